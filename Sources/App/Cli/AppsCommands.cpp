@@ -1,0 +1,7 @@
+#include "Cli/CliContext.h"
+
+namespace veltrane::cli {
+
+void registerAppsCommands(CLI::App&, CliContext&) {}
+
+} // namespace veltrane::cli

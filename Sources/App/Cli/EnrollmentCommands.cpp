@@ -1,0 +1,7 @@
+#include "Cli/CliContext.h"
+
+namespace veltrane::cli {
+
+void registerEnrollmentCommands(CLI::App&, CliContext&) {}
+
+} // namespace veltrane::cli

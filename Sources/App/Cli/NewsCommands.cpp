@@ -1,0 +1,7 @@
+#include "Cli/CliContext.h"
+
+namespace veltrane::cli {
+
+void registerNewsCommands(CLI::App&, CliContext&) {}
+
+} // namespace veltrane::cli

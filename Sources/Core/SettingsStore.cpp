@@ -1,0 +1,80 @@
+#include "Core/SettingsStore.h"
+
+#include "Platform/Sandbox.h"
+
+#include <filesystem>
+
+namespace veltrane {
+
+SettingsStore& SettingsStore::shared()
+{
+    static SettingsStore* store = new SettingsStore();
+    return *store;
+}
+
+void SettingsStore::loadIfNeeded()
+{
+    if (_loaded)
+        return;
+    _loaded = true;
+    auto stored = PlistValue::readFile(Sandbox::documentsDirectory() / fileName);
+    if (stored && stored->isDictionary())
+        _values = stored->dictionary();
+}
+
+std::optional<PlistValue> SettingsStore::value(std::string_view key)
+{
+    std::lock_guard guard(_lock);
+    loadIfNeeded();
+    if (const auto* found = _values.find(key))
+        return *found;
+    return std::nullopt;
+}
+
+std::optional<std::string> SettingsStore::string(std::string_view key)
+{
+    auto found = value(key);
+    if (found && found->isString())
+        return found->string();
+    return std::nullopt;
+}
+
+void SettingsStore::setValue(std::string_view key, std::optional<PlistValue> value)
+{
+    std::lock_guard guard(_lock);
+    loadIfNeeded();
+    if (value)
+        _values.set(std::string(key), std::move(*value));
+    else
+        _values.remove(key);
+}
+
+bool SettingsStore::save()
+{
+    std::lock_guard guard(_lock);
+    loadIfNeeded();
+    return PlistValue(_values).writeFile(Sandbox::documentsDirectory() / fileName);
+}
+
+bool SettingsStore::exists()
+{
+    std::lock_guard guard(_lock);
+    std::error_code ignored;
+    return std::filesystem::exists(Sandbox::documentsDirectory() / fileName, ignored);
+}
+
+PlistDictionary SettingsStore::snapshot()
+{
+    std::lock_guard guard(_lock);
+    loadIfNeeded();
+    return _values;
+}
+
+void SettingsStore::resetForTesting()
+{
+    std::lock_guard guard(_lock);
+    _loaded = false;
+    _values = PlistDictionary();
+}
+
+} // namespace veltrane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Core/Result.h"
+#include "Core/TaskType.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace veltrane {
+
+// The worker side of the tasks: the property-list fetches, the configuration download, and the
+// work of the task types whose engines live in other subsystems (installed at start-up).
+class TaskHelper {
+public:
+    enum class Root { Array, Dictionary };
+    using Work = std::function<Result(const std::optional<PlistDictionary>& params)>;
+
+    static Result loadZefaNewsItem(int start, int count);
+    static Result loadZefaNewsDetail(const std::string& newsId);
+    static Result getNotificationList();
+    static Result getNotificationDetail(const std::string& notificationId);
+    static Result getAppList();
+    static Result getConfigFiles();
+
+    // GET `url` (nothing: the no-server error), parse the body whatever the status, keep it only
+    // when its root is of the expected kind.
+    static Result fetchPropertyList(const std::optional<std::string>& url, Root expected);
+
+    // The work of types 6, 7, 9, 10 and 11 is installed by their subsystems; until then they do
+    // nothing and give nothing.
+    static void installWork(int type, Work work);
+    static Result runWork(int type, const std::optional<PlistDictionary>& params);
+
+    // 30 seconds; tests shorten it.
+    static double requestTimeoutSeconds();
+    static void setRequestTimeoutSeconds(double seconds);
+
+    static constexpr const char* noServerMessage = "没有服务器地址，请先加入系统";
+    static constexpr const char* companyInfoFileName = "CompanyInfoFile.xml";
+    static constexpr const char* otaInfoFileName = "OTAInfoFile.xml";
+};
+
+} // namespace veltrane

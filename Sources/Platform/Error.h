@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace veltrane {
+
+// A failure handed back as a value. Errors the system makes itself have the empty domain and
+// code 0; transport errors carry the HTTP client's own domain, code and description.
+struct Error {
+    std::string domain;
+    long code = 0;
+    std::string description;
+
+    static Error system(std::string description) { return Error{"", 0, std::move(description)}; }
+    bool operator==(const Error&) const = default;
+};
+
+} // namespace veltrane

@@ -1,0 +1,118 @@
+#include "Platform/HttpClient.h"
+
+#include "Platform/RunLoop.h"
+#include "Platform/WorkerPool.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace veltrane {
+
+namespace {
+
+constexpr std::size_t maximumResponseBytes = 256u << 20;
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target)
+{
+    auto* body = static_cast<std::string*>(target);
+    std::size_t bytes = size * count;
+    if (body->size() + bytes > maximumResponseBytes)
+        return 0; // abort: a body this large is no answer the client can use
+    body->append(data, bytes);
+    return bytes;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+WorkerPool& asyncPool()
+{
+    static WorkerPool* pool = new WorkerPool(4);
+    return *pool;
+}
+
+} // namespace
+
+HttpResult HttpClient::send(const HttpRequest& request)
+{
+    initialiseCurlOnce();
+    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    if (!handle)
+        return HttpResult{std::nullopt, Error{"curl", CURLE_FAILED_INIT, "could not create an HTTP request"}};
+
+    char errorText[CURL_ERROR_SIZE] = {};
+    std::string body;
+    CURL* curl = handle.get();
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSeconds * 1000));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers;
+    auto addHeader = [&](const std::string& line) { headers.reset(curl_slist_append(headers.release(), line.c_str())); };
+    for (const auto& line : request.headers)
+        addHeader(line);
+    if (request.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        addHeader("Expect:"); // no 100-continue round trip for large bodies
+    } else if (request.method != "GET") {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    if (headers)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+
+    CURLcode code = curl_easy_perform(curl);
+    if (code != CURLE_OK) {
+        std::string description = errorText[0] ? errorText : curl_easy_strerror(code);
+        return HttpResult{std::nullopt, Error{"curl", static_cast<long>(code), description}};
+    }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return HttpResult{HttpResponse{status, std::move(body)}, std::nullopt};
+}
+
+HttpResult HttpClient::get(const std::string& url, double timeoutSeconds)
+{
+    return send(HttpRequest{"GET", url, {}, timeoutSeconds, {}});
+}
+
+HttpResult HttpClient::post(const std::string& url, std::string body, double timeoutSeconds)
+{
+    return send(HttpRequest{"POST", url, std::move(body), timeoutSeconds, {}});
+}
+
+void HttpClient::sendAsync(HttpRequest request, Completion completion)
+{
+    asyncPool().submit([request = std::move(request), completion = std::move(completion)]() mutable {
+        auto result = std::make_shared<HttpResult>(send(request));
+        RunLoop::main().post([result, completion = std::move(completion)] {
+            if (completion)
+                completion(*result);
+        });
+    });
+}
+
+void HttpClient::waitForAsyncIdle() { asyncPool().waitIdle(); }
+
+} // namespace veltrane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Platform/Error.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrane {
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::string body;
+    double timeoutSeconds = 30;
+    // Extra header lines ("Name: value"); the system's own requests leave this empty.
+    std::vector<std::string> headers;
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::string body;
+};
+
+// Either a response (any status code) or a transport error with libcurl's own description.
+struct HttpResult {
+    std::optional<HttpResponse> response;
+    std::optional<Error> error;
+    bool succeeded() const { return response.has_value(); }
+};
+
+// HTTP on libcurl. send() blocks the calling worker; sendAsync() runs the exchange on a small pool
+// and calls `completion` on the main run loop.
+class HttpClient {
+public:
+    using Completion = std::function<void(const HttpResult&)>;
+
+    static HttpResult send(const HttpRequest& request);
+    static void sendAsync(HttpRequest request, Completion completion);
+    static HttpResult get(const std::string& url, double timeoutSeconds = 30);
+    static HttpResult post(const std::string& url, std::string body, double timeoutSeconds = 30);
+
+    // Waits until every asynchronous exchange has finished (their completions are posted).
+    static void waitForAsyncIdle();
+};
+
+} // namespace veltrane

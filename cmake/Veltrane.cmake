@@ -1,0 +1,30 @@
+# Each folder is one library made of the .cpp files it holds, so adding a class is adding its files.
+#   veltrane_library(NAME DIR DEPS...)   -> static library veltrane_<NAME>
+#   veltrane_test(NAME DIR DEPS...)      -> test executable <NAME>_tests, registered with CTest
+function(veltrane_library name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    add_library(veltrane_${name} INTERFACE)
+    target_include_directories(veltrane_${name} INTERFACE ${CMAKE_SOURCE_DIR}/Sources)
+    target_link_libraries(veltrane_${name} INTERFACE ${ARGN})
+    return()
+  endif()
+  add_library(veltrane_${name} STATIC ${sources})
+  target_include_directories(veltrane_${name} PUBLIC ${CMAKE_SOURCE_DIR}/Sources ${CMAKE_SOURCE_DIR})
+  target_link_libraries(veltrane_${name} PUBLIC ${ARGN})
+  target_compile_definitions(veltrane_${name} PUBLIC VELTRANE_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/Resources")
+endfunction()
+
+function(veltrane_test name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/Tests ${CMAKE_SOURCE_DIR}/Sources)
+  target_link_libraries(${name}_tests PRIVATE ${ARGN} veltrane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name}_tests PRIVATE
+    VELTRANE_BINARY_DIR="${CMAKE_BINARY_DIR}" VELTRANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
