@@ -1,0 +1,125 @@
+#include "Support/DevServerProcess.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <regex>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef VELTRANE_BINARY_DIR
+#define VELTRANE_BINARY_DIR "."
+#endif
+
+namespace veltrane::testsupport {
+
+namespace {
+
+// Safety bound for a slow first start (database seeding, certificate); never a measurement.
+constexpr int kReadySafetyMilliseconds = 60000;
+
+bool parseReadyLine(const std::string& output, DevServerPorts& ports)
+{
+    static const std::regex ready(R"(veltrane-devserver ready http=(\d+) tls=(\d+) apn=(\d+))");
+    std::smatch match;
+    if (!std::regex_search(output, match, ready))
+        return false;
+    ports.http = std::stoi(match[1]);
+    ports.tls = std::stoi(match[2]);
+    ports.apn = std::stoi(match[3]);
+    return true;
+}
+
+} // namespace
+
+DevServerProcess::~DevServerProcess() { stop(); }
+
+std::filesystem::path DevServerProcess::binaryPath()
+{
+    if (const char* overridePath = std::getenv("VELTRANE_DEVSERVER"))
+        return overridePath;
+    return std::filesystem::path(VELTRANE_BINARY_DIR) / "DevServer" / "veltrane-devserver";
+}
+
+DevServerPorts DevServerProcess::start(const std::filesystem::path& dataDir, const std::vector<std::string>& extraArgs)
+{
+    if (_pid > 0)
+        throw std::runtime_error("devserver already started");
+    std::vector<std::string> args = {binaryPath().string(), "--host", "127.0.0.1", "--port", "0",
+        "--tls-port", "0", "--apn-port", "0", "--data", dataDir.string()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    _pid = child;
+    _outputFd = pipeFds[0];
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadySafetyMilliseconds);
+    while (!parseReadyLine(_output, _ports)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd waitFor{_outputFd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
+            stop();
+            throw std::runtime_error("devserver did not become ready; output: " + _output);
+        }
+        char buffer[4096];
+        ssize_t count = ::read(_outputFd, buffer, sizeof buffer);
+        if (count <= 0) {
+            stop();
+            throw std::runtime_error("devserver exited before ready; output: " + _output);
+        }
+        _output.append(buffer, static_cast<size_t>(count));
+    }
+    // Keep reading so the server never blocks on a full pipe; the text is not needed any more.
+    int fd = _outputFd;
+    _drain = std::thread([fd] {
+        char buffer[4096];
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+    });
+    return _ports;
+}
+
+int DevServerProcess::stop()
+{
+    if (_pid <= 0)
+        return -1;
+    ::kill(_pid, SIGTERM);
+    int status = 0;
+    while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    _pid = -1;
+    if (_drain.joinable())
+        _drain.join();
+    if (_outputFd >= 0)
+        ::close(_outputFd);
+    _outputFd = -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+std::string DevServerProcess::output() const { return _output; }
+
+} // namespace veltrane::testsupport

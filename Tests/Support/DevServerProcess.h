@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace veltrane::testsupport {
+
+// The ports a started veltrane-devserver listens on (all on 127.0.0.1).
+struct DevServerPorts {
+    int http = 0;
+    int tls = 0;
+    int apn = 0;
+};
+
+// Starts the built veltrane-devserver binary on free loopback ports with the given data directory,
+// waits for its ready line, and stops it with SIGTERM when asked or destroyed.
+//
+//   testsupport::TemporaryHome home;
+//   testsupport::DevServerProcess server;
+//   auto ports = server.start(home.path() / "server");
+//   // http://127.0.0.1:<ports.http>/zefa/resource/...
+class DevServerProcess {
+public:
+    DevServerProcess() = default;
+    ~DevServerProcess();
+    DevServerProcess(const DevServerProcess&) = delete;
+    DevServerProcess& operator=(const DevServerProcess&) = delete;
+
+    // Extra arguments go after the defaults (e.g. {"--fault", "/zefa/resource/softwarelist=500"}).
+    // Throws std::runtime_error when the server does not come up within the safety bound.
+    DevServerPorts start(const std::filesystem::path& dataDir, const std::vector<std::string>& extraArgs = {});
+    // SIGTERM and wait; returns the exit status (0 for a clean shutdown), -1 when not running.
+    int stop();
+
+    const DevServerPorts& ports() const { return _ports; }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_ports.http); }
+    std::string tlsBaseUrl() const { return "https://127.0.0.1:" + std::to_string(_ports.tls); }
+    std::string apnBaseUrl() const { return "http://127.0.0.1:" + std::to_string(_ports.apn); }
+    // Everything the server printed on stdout so far (its address lines, ready line).
+    std::string output() const;
+
+    // Where the binary is: ${VELTRANE_BINARY_DIR}/DevServer/veltrane-devserver, or the
+    // VELTRANE_DEVSERVER environment variable when set.
+    static std::filesystem::path binaryPath();
+
+private:
+    pid_t _pid = -1;
+    int _outputFd = -1;
+    DevServerPorts _ports;
+    std::thread _drain;
+    std::string _output;
+};
+
+} // namespace veltrane::testsupport
