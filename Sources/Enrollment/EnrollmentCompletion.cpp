@@ -1,0 +1,103 @@
+#include "Enrollment/EnrollmentCompletion.h"
+
+#include "Core/AppDelegate.h"
+#include "Core/DataLoader.h"
+#include "Core/SettingsStore.h"
+#include "Core/TaskHelper.h"
+#include "Platform/Log.h"
+#include "Platform/Sandbox.h"
+#include "Platform/UrlOpener.h"
+
+namespace veltrane {
+
+namespace {
+
+// The text of dmconfig/<section>/<key>; a number is used as its decimal text. Missing entries
+// are noted and read as the empty text.
+std::string configText(const PlistValue* file, const char* section, const char* key, std::vector<std::string>& missing)
+{
+    const PlistValue* dmconfig = file ? file->get("dmconfig") : nullptr;
+    const PlistValue* part = dmconfig ? dmconfig->get(section) : nullptr;
+    const PlistValue* value = part ? part->get(key) : nullptr;
+    if (!value || !(value->isString() || value->isInteger() || value->isReal())) {
+        missing.push_back(std::string("dmconfig/") + section + "/" + key);
+        return {};
+    }
+    return value->text();
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const auto& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+} // namespace
+
+std::shared_ptr<EnrollmentCompletion> EnrollmentCompletion::installInto(AppDelegate& delegate)
+{
+    auto completion = std::make_shared<EnrollmentCompletion>();
+    auto& hooks = delegate.hooks();
+    hooks.configurationTaskStarted = [completion, earlier = hooks.configurationTaskStarted] {
+        completion->taskStarted();
+        if (earlier)
+            earlier();
+    };
+    hooks.configurationTaskFinished = [completion, earlier = hooks.configurationTaskFinished](const Result& result) {
+        completion->taskFinished(result);
+        if (earlier)
+            earlier(result);
+    };
+    return completion;
+}
+
+void EnrollmentCompletion::taskStarted()
+{
+    if (_listener.progressShown)
+        _listener.progressShown(progressLabel);
+}
+
+void EnrollmentCompletion::taskFinished(const Result& result)
+{
+    if (_listener.progressHidden)
+        _listener.progressHidden();
+    // Whatever the outcome, the download has run: no activation screen and no new download at
+    // later starts; only a new launch address starts another attempt.
+    auto& settings = SettingsStore::shared();
+    settings.setValue(SettingsKey::CodeKey, PlistValue(""));
+    settings.save();
+    if (const auto* error = result.error()) {
+        Log::warning("configuration download failed: " + error->description);
+        if (_listener.failureShown)
+            _listener.failureShown(failureMessage, failureOverlaySeconds);
+        return;
+    }
+    auto address = enrollmentAddress();
+    if (!address.missing.empty())
+        Log::warning("OTAInfoFile.xml lacks " + joined(address.missing) + "; opening the enrollment page anyway");
+    bool opened = UrlOpener::shared()->open(address.url);
+    if (_listener.enrollmentOpened)
+        _listener.enrollmentOpened(address.url, opened);
+}
+
+EnrollmentCompletion::EnrollmentAddress EnrollmentCompletion::enrollmentAddress()
+{
+    EnrollmentAddress address;
+    auto file = PlistValue::readFile(Sandbox::documentsDirectory() / TaskHelper::otaInfoFileName);
+    // With no file at all, naming its missing keys one by one would say nothing more.
+    std::vector<std::string> missingKeys;
+    const PlistValue* root = file ? &*file : nullptr;
+    std::string host = configText(root, "dmserver", "address", missingKeys);
+    std::string port = configText(root, "dmserver", "port", missingKeys);
+    std::string code = configText(root, "activationCode", "code", missingKeys);
+    if (file)
+        address.missing = std::move(missingKeys);
+    else
+        address.missing.push_back(TaskHelper::otaInfoFileName);
+    address.url = DataLoader::getEnrollOTAUrl(host, port, code);
+    return address;
+}
+
+} // namespace veltrane
