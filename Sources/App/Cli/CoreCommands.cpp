@@ -1,7 +1,188 @@
+// Commands of the core: launch addresses, the settings store, endpoint addresses, raw fetches.
 #include "Cli/CliContext.h"
+#include "Cli/TaskWaiter.h"
+
+#include "Core/AppDelegate.h"
+#include "Core/DataLoader.h"
+#include "Core/SettingsStore.h"
+#include "Platform/RunLoop.h"
+
+#include <iostream>
+#include <memory>
 
 namespace veltrane::cli {
 
-void registerCoreCommands(CLI::App&, CliContext&) {}
+namespace {
+
+int openAddress(const std::string& url)
+{
+    auto delegate = AppDelegate::shared();
+    std::optional<Result> outcome;
+    auto previousFinish = delegate->hooks().configurationTaskFinished;
+    delegate->hooks().configurationTaskFinished = [&outcome, previousFinish](const Result& result) {
+        if (previousFinish)
+            previousFinish(result);
+        outcome = result;
+    };
+    if (!delegate->handleOpenURL(url, AppDelegate::AddressSource::User)) {
+        std::cerr << "error: not a zefa:// launch address: " << url << "\n";
+        return ExitUsage;
+    }
+    auto& loader = DataLoader::loader();
+    if (!loader.holdsTaskOfType(TaskTypeConfigFiles)) {
+        std::cout << "ServerUrl\t" << SettingsStore::shared().string(SettingsKey::ServerUrl).value_or("") << "\n";
+        return ExitSuccess;
+    }
+    RunLoop::main().runUntil([&] { return outcome.has_value(); }, 300);
+    if (!outcome)
+        return ExitTaskError;
+    if (const auto* error = outcome->error()) {
+        std::cerr << "error: " << error->description << "\n";
+        return ExitTaskError;
+    }
+    std::cout << "configuration files downloaded\n";
+    return ExitSuccess;
+}
+
+void registerSettings(CLI::App& app, CliContext& context)
+{
+    auto* settings = app.add_subcommand("settings", "read and change the settings store");
+    settings->require_subcommand(1);
+    settings->add_subcommand("dump", "print the whole store as a property list")->callback(context.run([] {
+        std::cout << PlistValue(SettingsStore::shared().snapshot()).toXml();
+        return ExitSuccess;
+    }));
+    auto key = std::make_shared<std::string>();
+    auto value = std::make_shared<std::string>();
+    auto* get = settings->add_subcommand("get", "print one value");
+    get->add_option("KEY", *key)->required();
+    get->callback(context.run([key] {
+        auto stored = SettingsStore::shared().value(*key);
+        if (!stored) {
+            std::cerr << "no value for " << *key << "\n";
+            return ExitNoAnswer;
+        }
+        std::cout << (stored->isArray() || stored->isDictionary() ? stored->toXml() : stored->text() + "\n");
+        return ExitSuccess;
+    }));
+    auto* set = settings->add_subcommand("set", "set a text value and save");
+    set->add_option("KEY", *key)->required();
+    set->add_option("VALUE", *value)->required();
+    set->callback(context.run([key, value] {
+        SettingsStore::shared().setValue(*key, PlistValue(*value));
+        return SettingsStore::shared().save() ? ExitSuccess : ExitTaskError;
+    }));
+    auto* unset = settings->add_subcommand("unset", "remove a key and save");
+    unset->add_option("KEY", *key)->required();
+    unset->callback(context.run([key] {
+        SettingsStore::shared().setValue(*key, std::nullopt);
+        return SettingsStore::shared().save() ? ExitSuccess : ExitTaskError;
+    }));
+}
+
+struct UrlOptions {
+    int start = 0;
+    int count = 20;
+    std::string id = "ID";
+    std::string survey = "SURVEY";
+    std::string version = "VERSION";
+    std::string host = "HOST";
+    std::string port;
+    std::string code = "CODE";
+};
+
+void printUrls(const UrlOptions& options)
+{
+    auto line = [](const char* name, const std::optional<std::string>& address) {
+        std::cout << name << "\t" << address.value_or("") << "\n";
+    };
+    line("getCompanyConfigUrl", DataLoader::getCompanyConfigUrl());
+    line("getOTAFileUrl", DataLoader::getOTAFileUrl());
+    line("getEnrollOTAUrl", DataLoader::getEnrollOTAUrl(options.host, options.port, options.code));
+    line("getDeviceInfoPostUrl", DataLoader::getDeviceInfoPostUrl());
+    line("getNewsListUrl", DataLoader::getNewsListUrl(options.start, options.count));
+    line("getNewsDetailUrl", DataLoader::getNewsDetailUrl(options.id));
+    line("getNotificationListUrl", DataLoader::getNotificationListUrl());
+    line("getNotificationDetailUrl", DataLoader::getNotificationDetailUrl(options.id));
+    line("getAppListUrl", DataLoader::getAppListUrl());
+    line("getSurveyUrl", DataLoader::getSurveyUrl(options.survey));
+    line("getFlowDataPostUrl", DataLoader::getFlowDataPostUrl());
+    line("getContactsVersionsUrl", DataLoader::getContactsVersionsUrl());
+    line("getContactLatestVersionInfoUrl", DataLoader::getContactLatestVersionInfoUrl());
+    line("getContactsDetailsUrl", DataLoader::getContactsDetailsUrl(options.version));
+    line("getContactsChangeIdUrl", DataLoader::getContactsChangeIdUrl());
+}
+
+void registerUrls(CLI::App& app, CliContext& context)
+{
+    auto options = std::make_shared<UrlOptions>();
+    auto* urls = app.add_subcommand("urls", "print the address every endpoint builder gives");
+    urls->add_option("--start", options->start, "news page start");
+    urls->add_option("--count", options->count, "news page size");
+    urls->add_option("--id", options->id, "news or notification id");
+    urls->add_option("--survey", options->survey, "survey id");
+    urls->add_option("--version", options->version, "backup version");
+    urls->add_option("--host", options->host, "enrollment host");
+    urls->add_option("--port", options->port, "enrollment port");
+    urls->add_option("--code", options->code, "enrollment code");
+    urls->callback(context.run([options] {
+        printUrls(*options);
+        return ExitSuccess;
+    }));
+}
+
+int runFetch(const std::function<void(DataLoader&, const std::shared_ptr<TaskWaiter>&)>& request)
+{
+    auto waiter = TaskWaiter::make();
+    request(DataLoader::loader(), waiter);
+    if (!waiter->waitForFinish())
+        return ExitTaskError;
+    return printResult(waiter->result());
+}
+
+void registerFetch(CLI::App& app, CliContext& context)
+{
+    auto* fetch = app.add_subcommand("fetch", "run one server fetch and print the result as a property list");
+    fetch->require_subcommand(1);
+    auto start = std::make_shared<int>(0);
+    auto count = std::make_shared<int>(20);
+    auto id = std::make_shared<std::string>();
+
+    auto* news = fetch->add_subcommand("news", "a page of news");
+    news->add_option("START", *start)->required();
+    news->add_option("COUNT", *count)->required();
+    news->callback(context.run([start, count] {
+        return runFetch([&](DataLoader& loader, const auto& waiter) { loader.getNewsList(waiter, *start, *count); });
+    }));
+    auto* newsDetail = fetch->add_subcommand("news-detail", "one news entry");
+    newsDetail->add_option("ID", *id)->required();
+    newsDetail->callback(context.run([id] {
+        return runFetch([&](DataLoader& loader, const auto& waiter) { loader.getNewsDetail(waiter, PlistValue(*id)); });
+    }));
+    fetch->add_subcommand("notifications", "the notification list")->callback(context.run([] {
+        return runFetch([](DataLoader& loader, const auto& waiter) { loader.getNotificationList(waiter); });
+    }));
+    auto* notification = fetch->add_subcommand("notification", "one notification");
+    notification->add_option("ID", *id)->required();
+    notification->callback(context.run([id] {
+        return runFetch([&](DataLoader& loader, const auto& waiter) { loader.getNotificationDetails(waiter, PlistValue(*id)); });
+    }));
+    fetch->add_subcommand("apps", "the application catalogue")->callback(context.run([] {
+        return runFetch([](DataLoader& loader, const auto& waiter) { loader.getAppList(waiter); });
+    }));
+}
+
+} // namespace
+
+void registerCoreCommands(CLI::App& app, CliContext& context)
+{
+    auto url = std::make_shared<std::string>();
+    auto* open = app.add_subcommand("open", "handle a zefa:// launch address, as the app does");
+    open->add_option("URL", *url)->required();
+    open->callback(context.run([url] { return openAddress(*url); }));
+    registerSettings(app, context);
+    registerUrls(app, context);
+    registerFetch(app, context);
+}
 
 } // namespace veltrane::cli

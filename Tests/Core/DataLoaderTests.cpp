@@ -1,0 +1,302 @@
+#include "CoreTestFixture.h"
+
+#include "Core/DataLoader.h"
+#include "Core/TaskHelper.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Sandbox.h"
+
+#include "Support/LoopbackServer.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+using namespace veltrane;
+using testsupport::RecordingDelegate;
+
+namespace {
+
+std::string plistBody(const PlistValue& value) { return value.toXml(); }
+
+// Holds requests until released, so a test can see a task while it runs.
+class Gate {
+public:
+    void wait()
+    {
+        std::unique_lock guard(_lock);
+        ++_waiting;
+        _changed.notify_all();
+        _changed.wait(guard, [this] { return _open; });
+    }
+    void open()
+    {
+        std::lock_guard guard(_lock);
+        _open = true;
+        _changed.notify_all();
+    }
+    void waitForArrivals(int count)
+    {
+        std::unique_lock guard(_lock);
+        _changed.wait(guard, [&] { return _waiting >= count; });
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _changed;
+    int _waiting = 0;
+    bool _open = false;
+};
+
+class DataLoaderTest : public testsupport::CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        auto& server = _server.server();
+        server.Get("/zefa/resource/notificationSurvey", [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.has_param("id")) {
+                _gate.wait();
+                response.set_content(plistBody(PlistDictionary{{"title", "t"}}), "text/xml");
+                return;
+            }
+            response.status = _listStatus;
+            response.set_content(_listBody, "text/xml");
+        });
+        server.Get("/zefa/resource/informationList", [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.has_param("start")) {
+                _gate.wait();
+                response.set_content(plistBody(PlistArray{}), "text/xml");
+                return;
+            }
+            response.set_content(plistBody(PlistDictionary{{"id", request.get_param_value("id")}}), "text/xml");
+        });
+        server.Get("/zefa/resource/softwarelist", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(plistBody(PlistDictionary{{"carrier", PlistDictionary{}}}), "text/xml");
+        });
+        server.Get("/zefa/resource/sif", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(_sifBody, "text/xml");
+        });
+        server.Get("/zefa/resource/dmc", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(_dmcBody, "text/xml");
+        });
+        _server.start();
+        SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(_server.baseUrl()));
+        SettingsStore::shared().setValue(SettingsKey::CodeKey, PlistValue("CODE"));
+    }
+    void TearDown() override
+    {
+        _gate.open();
+        _loader.waitUntilIdle();
+        CoreTest::TearDown();
+    }
+
+    testsupport::LoopbackServer _server;
+    Gate _gate;
+    int _listStatus = 200;
+    std::string _listBody = plistBody(PlistArray{PlistDictionary{{"id", 1}}});
+    std::string _sifBody = plistBody(PlistDictionary{{"company", "c"}});
+    std::string _dmcBody = plistBody(PlistDictionary{{"dmconfig", PlistDictionary{}}});
+    DataLoader _loader{DataLoader::Startup::Quiet};
+};
+
+} // namespace
+
+TEST_F(DataLoaderTest, AnswerKindsAndFailuresBecomeResults)
+{
+    struct Case {
+        int status;
+        std::string body;
+        bool expectArray;
+    } cases[] = {
+        {500, plistBody(PlistArray{PlistDictionary{{"id", 1}}}), true}, // status codes are not examined
+        {200, plistBody(PlistDictionary{{"id", 1}}), false},              // wrong root
+        {200, "<html>not a plist</html>", false},
+    };
+    for (const auto& testCase : cases) {
+        _listStatus = testCase.status;
+        _listBody = testCase.body;
+        EXPECT_EQ(TaskHelper::getNotificationList().isArray(), testCase.expectArray) << testCase.body;
+        EXPECT_EQ(TaskHelper::getNotificationList().isNothing(), !testCase.expectArray);
+    }
+}
+
+TEST_F(DataLoaderTest, NoServerAndRefusedConnectionAreErrors)
+{
+    SettingsStore::shared().setValue(SettingsKey::ServerUrl, std::nullopt);
+    auto noServer = TaskHelper::getAppList();
+    ASSERT_TRUE(noServer.isError());
+    EXPECT_EQ(noServer.error()->description, "没有服务器地址，请先加入系统");
+    EXPECT_EQ(noServer.error()->domain, "");
+
+    int closedPort = 0;
+    {
+        testsupport::LoopbackServer closed;
+        closed.start();
+        closedPort = closed.port();
+    }
+    SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue("http://127.0.0.1:" + std::to_string(closedPort)));
+    auto refused = TaskHelper::getAppList();
+    ASSERT_TRUE(refused.isError());
+    EXPECT_EQ(refused.error()->domain, "curl");
+}
+
+TEST_F(DataLoaderTest, TaskQueueDeliversStartBeforeFinishOnTheMainThread)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    _loader.getAppList(delegate);
+    _loader.startTaskForResult(TaskTypeNone, std::nullopt, delegate);
+    _loader.startTaskForResult(-4, std::nullopt, delegate);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return delegate->finishedCount(3); }));
+    // Each task's start comes before its own finish.
+    for (int type : {5, 8, -4}) {
+        auto started = std::find(delegate->events.begin(), delegate->events.end(), "started " + std::to_string(type));
+        auto finished = std::find(delegate->events.begin(), delegate->events.end(), "finished " + std::to_string(type));
+        EXPECT_LT(started, finished);
+    }
+    ASSERT_TRUE(_loader.appsDictionary());
+    EXPECT_TRUE(_loader.appsDictionary()->contains("carrier"));
+}
+
+TEST_F(DataLoaderTest, TaskQueueKeepsSingleInstanceTypesSingle)
+{
+    _gate.open();
+    auto first = std::make_shared<RecordingDelegate>();
+    auto second = std::make_shared<RecordingDelegate>();
+    _loader.getNotificationList(first);
+    _loader.getNotificationList(second);
+    _loader.waitUntilIdle();
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return first->finishedCount(1); }));
+    RunLoop::main().runPending();
+    EXPECT_TRUE(second->events.empty());
+    ASSERT_TRUE(_loader.notificationArray());
+    EXPECT_EQ(_loader.notificationArray()->size(), 1u);
+}
+
+TEST_F(DataLoaderTest, TaskQueueRunsEveryDetailRequest)
+{
+    _gate.open();
+    auto delegate = std::make_shared<RecordingDelegate>();
+    _loader.getNewsDetail(delegate, PlistValue("a"));
+    _loader.getNewsDetail(delegate, PlistValue(7));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return delegate->finishedCount(2); }));
+    std::set<std::string> ids;
+    for (const auto& result : delegate->results) {
+        ASSERT_TRUE(result.isDictionary());
+        ids.insert(result.dictionary()->find("id")->string());
+    }
+    EXPECT_EQ(ids, (std::set<std::string>{"a", "7"}));
+}
+
+TEST_F(DataLoaderTest, TaskQueueContactsCountYieldsToBackupButNotTheReverse)
+{
+    Gate engine;
+    TaskHelper::installWork(TaskTypeBackupContacts, [&](const auto&) {
+        engine.wait();
+        return Result();
+    });
+    TaskHelper::installWork(TaskTypeContactsCount, [&](const auto&) {
+        engine.wait();
+        return Result();
+    });
+    _loader.backupPersonalContacts({});
+    engine.waitForArrivals(1);
+    _loader.getLocalAndServerContactsCount({});
+    EXPECT_FALSE(_loader.holdsTaskOfType(TaskTypeContactsCount));
+    engine.open();
+    _loader.waitUntilIdle();
+
+    Gate second;
+    TaskHelper::installWork(TaskTypeContactsCount, [&](const auto&) {
+        second.wait();
+        return Result();
+    });
+    _loader.getLocalAndServerContactsCount({});
+    second.waitForArrivals(1);
+    _loader.backupPersonalContacts({});
+    EXPECT_TRUE(_loader.holdsTaskOfType(TaskTypeBackupContacts));
+    second.open();
+    _loader.waitUntilIdle();
+    TaskHelper::installWork(TaskTypeBackupContacts, nullptr);
+    TaskHelper::installWork(TaskTypeContactsCount, nullptr);
+}
+
+TEST_F(DataLoaderTest, TaskQueueCancelledRunningTaskCallsNobody)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    _loader.getNotificationDetails(delegate, PlistValue("9"));
+    _gate.waitForArrivals(1);
+    _loader.closeTaskWithType(TaskTypeNotificationDetail);
+    _gate.open();
+    _loader.waitUntilIdle();
+    RunLoop::main().runPending();
+    EXPECT_FALSE(delegate->finishedCount(1));
+}
+
+TEST_F(DataLoaderTest, TaskQueueCancelledWaitingTaskNeverRuns)
+{
+    // Fill every worker with a held news page, so the next task waits.
+    std::vector<std::shared_ptr<RecordingDelegate>> holders;
+    for (std::size_t index = 0; index < DataLoader::maximumRunningTasks; ++index)
+        _loader.startTaskForResult(TaskTypeNewsList, PlistDictionary{{"Start", 0}, {"Count", 20}}, {});
+    _gate.waitForArrivals(static_cast<int>(DataLoader::maximumRunningTasks));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    _loader.getAppList(delegate);
+    EXPECT_TRUE(_loader.holdsTaskOfType(TaskTypeAppList));
+    _loader.closeTaskWithType(TaskTypeAppList);
+    EXPECT_FALSE(_loader.holdsTaskOfType(TaskTypeAppList));
+    _gate.open();
+    _loader.waitUntilIdle();
+    RunLoop::main().runPending();
+    EXPECT_TRUE(delegate->events.empty());
+}
+
+TEST_F(DataLoaderTest, NotificationListPostsItsNotificationWhateverTheResult)
+{
+    int posted = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver("GetNotificationListNotification", [&](const Notification& note) {
+        EXPECT_FALSE(note.userInfo);
+        ++posted;
+    });
+    _loader.getNotificationList({});
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return posted == 1; }));
+    auto kept = _loader.notificationArray();
+
+    _listBody = "garbage";
+    _loader.getNotificationList({});
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return posted == 2; }));
+    EXPECT_EQ(_loader.notificationArray(), kept); // an unusable answer leaves the old list
+}
+
+TEST_F(DataLoaderTest, ConfigurationDownloadWritesDictionariesOnly)
+{
+    auto documents = Sandbox::documentsDirectory();
+    EXPECT_TRUE(TaskHelper::getConfigFiles().isNothing());
+    EXPECT_EQ(PlistValue::readFile(documents / "CompanyInfoFile.xml")->get("company")->string(), "c");
+    EXPECT_TRUE(PlistValue::readFile(documents / "OTAInfoFile.xml")->isDictionary());
+
+    _sifBody = plistBody(PlistArray{"wrong root"});
+    _dmcBody = "not a plist";
+    EXPECT_TRUE(TaskHelper::getConfigFiles().isNothing());
+    EXPECT_EQ(PlistValue::readFile(documents / "CompanyInfoFile.xml")->get("company")->string(), "c");
+}
+
+TEST_F(DataLoaderTest, ConfigurationDownloadReportsTheSecondErrorFirst)
+{
+    testsupport::LoopbackServer onlyCompany;
+    onlyCompany.server().Get("/zefa/resource/sif", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(PlistValue(PlistDictionary{}).toXml(), "text/xml");
+    });
+    onlyCompany.server().Get("/zefa/resource/dmc", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content("x", "text/plain");
+    });
+    onlyCompany.start();
+    SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(onlyCompany.baseUrl()));
+    EXPECT_TRUE(TaskHelper::getConfigFiles().isNothing()); // a 500 is an answer, not a transport error
+
+    SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue("http://127.0.0.1:1"));
+    auto failed = TaskHelper::getConfigFiles();
+    ASSERT_TRUE(failed.isError());
+    EXPECT_EQ(failed.error()->domain, "curl");
+}
