@@ -1,0 +1,150 @@
+#include "Contacts/ContactRecord.h"
+
+#include "Platform/AddressBook.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace veltrane {
+
+namespace {
+
+constexpr double propertyListEpoch = 978307200.0; // 2001-01-01, the origin of property-list dates
+
+bool hasShownLabels(ABPropertyID property)
+{
+    return property == kABPersonPhoneProperty || property == kABPersonURLProperty || property == kABPersonDateProperty
+        || property == kABPersonEmailProperty;
+}
+
+// A date as the snapshot keeps it: whole seconds from the property-list origin, cut toward it.
+double secondsAsKept(PlistDate date) { return std::trunc(date.secondsSince1970 - propertyListEpoch); }
+
+bool fitsRecord(const PlistValue& value) { return !value.isDate() || ContactRecord::fitsPropertyList(value.date()); }
+
+PlistArray entriesOf(const AddressBookPerson& person, ABPropertyID property)
+{
+    PlistArray entries;
+    for (const auto& entry : person.entries(property)) {
+        if (!fitsRecord(entry.value))
+            continue;
+        std::string label = hasShownLabels(property) ? AddressBook::localizedLabel(entry.label) : entry.label;
+        entries.emplace_back(PlistDictionary{{std::move(label), entry.value}});
+    }
+    return entries;
+}
+
+std::vector<AddressBookEntry> entriesFrom(const PlistArray& items, ABPropertyID property)
+{
+    std::vector<AddressBookEntry> entries;
+    for (const auto& item : items) {
+        const auto* pairs = item.dictionaryIf();
+        if (!pairs)
+            continue;
+        for (const auto& [label, value] : *pairs)
+            if (AddressBookPerson::valueFitsProperty(property, value))
+                entries.push_back({label, value});
+    }
+    return entries;
+}
+
+} // namespace
+
+std::string ContactRecord::keyOf(ABPropertyID property) { return std::to_string(property); }
+
+bool ContactRecord::fitsPropertyList(PlistDate date)
+{
+    double kept = date.secondsSince1970 - propertyListEpoch;
+    return kept > static_cast<double>(INT32_MIN) && kept < static_cast<double>(INT32_MAX);
+}
+
+PlistDictionary ContactRecord::fromPerson(const AddressBookPerson& person)
+{
+    PlistDictionary record;
+    record.reserve(2 + kABPersonSingleValueProperties.size() + kABPersonMultiValueProperties.size());
+    record.append(recordIdKey, PlistValue(static_cast<int>(person.recordId())));
+    record.append(statusKey, PlistValue(statusNew));
+    for (auto property : kABPersonSingleValueProperties) {
+        // A date the property list cannot carry is left out rather than sent wrong; the person
+        // in the book keeps it.
+        if (const auto* value = person.value(property); value && fitsRecord(*value))
+            record.append(keyOf(property), *value);
+    }
+    for (auto property : kABPersonMultiValueProperties) {
+        auto entries = entriesOf(person, property);
+        if (!entries.empty())
+            record.append(keyOf(property), PlistValue(std::move(entries)));
+    }
+    return record;
+}
+
+void ContactRecord::writeToPerson(const PlistDictionary& record, AddressBookPerson& person)
+{
+    for (auto property : kABPersonTextProperties)
+        if (const auto* value = record.find(keyOf(property)); value && value->isString())
+            person.setValue(property, *value);
+    if (const auto* birthday = record.find(keyOf(kABPersonBirthdayProperty)); birthday && birthday->isDate())
+        person.setValue(kABPersonBirthdayProperty, *birthday);
+
+    for (auto property : kABPersonMultiValueProperties) {
+        const auto* items = record.find(keyOf(property));
+        if (!items || !items->isArray())
+            continue;
+        auto entries = entriesFrom(items->array(), property);
+        // Replace the field only with something: a list of nothing but malformed entries would
+        // otherwise wipe what the person has.
+        if (!entries.empty())
+            person.setEntries(property, std::move(entries));
+    }
+}
+
+std::optional<ABRecordID> ContactRecord::recordId(const PlistDictionary& record)
+{
+    const auto* value = record.find(recordIdKey);
+    if (!value || !value->isInteger())
+        return std::nullopt;
+    auto number = value->integer().asSigned();
+    if (value->integer().isUnsigned && value->integer().bits > static_cast<std::uint64_t>(INT64_MAX))
+        return std::nullopt;
+    if (number < INT32_MIN || number > INT32_MAX)
+        return std::nullopt;
+    return static_cast<ABRecordID>(number);
+}
+
+std::string ContactRecord::status(const PlistDictionary& record)
+{
+    const auto* value = record.find(statusKey);
+    return value && value->isString() ? value->string() : std::string();
+}
+
+PlistDictionary ContactRecord::withStatus(PlistDictionary record, const char* status)
+{
+    record.set(statusKey, PlistValue(status));
+    return record;
+}
+
+bool ContactRecord::sameModificationDate(const PlistDictionary& first, const PlistDictionary& second)
+{
+    const auto key = keyOf(kABPersonModificationDateProperty);
+    const auto* firstDate = first.find(key);
+    const auto* secondDate = second.find(key);
+    if (!firstDate || !secondDate)
+        return firstDate == secondDate;
+    if (firstDate->isDate() && secondDate->isDate())
+        return secondsAsKept(firstDate->date()) == secondsAsKept(secondDate->date());
+    return *firstDate == *secondDate;
+}
+
+bool ContactRecord::sameNames(const PlistDictionary& first, const PlistDictionary& second)
+{
+    auto textOf = [](const PlistDictionary& record, ABPropertyID property) {
+        const auto* value = record.find(keyOf(property));
+        return value && value->isString() ? value->string() : std::string();
+    };
+    for (auto property : {kABPersonFirstNameProperty, kABPersonMiddleNameProperty, kABPersonLastNameProperty, kABPersonOrganizationProperty})
+        if (textOf(first, property) != textOf(second, property))
+            return false;
+    return true;
+}
+
+} // namespace veltrane

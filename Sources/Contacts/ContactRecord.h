@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Platform/AddressBookPerson.h"
+#include "Platform/PlistValue.h"
+
+#include <optional>
+#include <string>
+
+namespace veltrane {
+
+// The flat dictionary form of an address-book person that backups store and upload: "200" is the
+// record identifier, "100" the change status, and each field the person holds sits under the
+// decimal text of its property identifier.
+class ContactRecord {
+public:
+    static constexpr const char* recordIdKey = "200";
+    static constexpr const char* statusKey = "100";
+    static constexpr const char* statusNew = "NEW";
+    static constexpr const char* statusUpdate = "UPDATE";
+    static constexpr const char* statusDelete = "DELETE";
+
+    static std::string keyOf(ABPropertyID property);
+
+    // The record of `person`, saying "NEW". Labels of phones, URLs, dates and e-mail addresses are
+    // the shown texts; those of instant messaging and addresses stay raw.
+    static PlistDictionary fromPerson(const AddressBookPerson& person);
+    // Writes the fields `record` holds into `person`, leaving the others as they are. Values of
+    // the wrong kind are skipped, so a malformed record never clears a field.
+    static void writeToPerson(const PlistDictionary& record, AddressBookPerson& person);
+
+    // The record identifier, when the record holds one that fits.
+    static std::optional<ABRecordID> recordId(const PlistDictionary& record);
+    static std::string status(const PlistDictionary& record);
+    static PlistDictionary withStatus(PlistDictionary record, const char* status);
+
+    // Whether two records carry the same modification date, to the whole second that a property
+    // list keeps (a date read back from a snapshot has lost its fractions).
+    static bool sameModificationDate(const PlistDictionary& first, const PlistDictionary& second);
+    // Whether a property list can carry `date` at all (the library's dates span about 1933-2069).
+    static bool fitsPropertyList(PlistDate date);
+    // Whether the two records name the same person (first, middle and last name, organisation).
+    static bool sameNames(const PlistDictionary& first, const PlistDictionary& second);
+};
+
+} // namespace veltrane

@@ -1,0 +1,410 @@
+#include "Contacts/ContactsDetector.h"
+
+#include "Contacts/ContactRecord.h"
+#include "Contacts/ContactsAnswer.h"
+#include "Core/DataLoader.h"
+#include "Core/TaskHelper.h"
+#include "Core/TaskType.h"
+#include "Platform/AddressBook.h"
+#include "Platform/HttpClient.h"
+#include "Platform/Log.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/RunLoop.h"
+#include "Platform/Sandbox.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <unordered_map>
+
+namespace veltrane {
+
+namespace {
+
+struct IdentifiedRecord {
+    ABRecordID recordId;
+    const PlistDictionary* record;
+};
+
+// The dictionary records of `list` that carry a record identifier, in ascending identifier order
+// (stable, so equal identifiers keep their listing order).
+std::vector<IdentifiedRecord> byRecordId(const PlistArray& list)
+{
+    std::vector<IdentifiedRecord> ordered;
+    ordered.reserve(list.size());
+    for (const auto& item : list) {
+        const auto* record = item.dictionaryIf();
+        if (!record)
+            continue;
+        if (auto recordId = ContactRecord::recordId(*record))
+            ordered.push_back({*recordId, record});
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.recordId < b.recordId; });
+    return ordered;
+}
+
+void countUnlessZero(PlistDictionary& changes, const char* key, std::size_t count)
+{
+    if (count != 0)
+        changes.set(key, PlistValue(static_cast<int>(count)));
+}
+
+int countOf(const PlistDictionary& changes, const char* key)
+{
+    const auto* value = changes.find(key);
+    return value ? ContactsAnswer::wholeNumber(*value) : 0;
+}
+
+// Progress as the screen shows it: a share of a span, cut to a whole percentage.
+int percentageAt(int start, std::size_t index, std::size_t total, int span)
+{
+    return start + static_cast<int>(static_cast<double>(index) * span / static_cast<double>(total));
+}
+
+double secondsSince1970()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::filesystem::path snapshotPath() { return Sandbox::documentsDirectory() / ContactsDetector::snapshotFileName; }
+
+Result transportOutcome(const HttpResult& answer)
+{
+    if (!answer.succeeded())
+        return *answer.error;
+    return Result();
+}
+
+} // namespace
+
+ContactsDetector& ContactsDetector::detector()
+{
+    static ContactsDetector shared;
+    return shared;
+}
+
+void ContactsDetector::installTaskWork()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        TaskHelper::installWork(TaskTypeBackupContacts, [](const auto&) { return detector().checkChangesAndPost(); });
+        TaskHelper::installWork(TaskTypeRestoreContacts, [](const auto&) { return detector().restoreFromServer(); });
+        TaskHelper::installWork(TaskTypeContactsCount, [](const auto&) { return detector().checkLocalAndServerContactsInfo(); });
+        DataLoader::installCreationStep([] { detector(); });
+    });
+}
+
+int ContactsDetector::getLocalContactsCount()
+{
+    std::string reason;
+    auto book = AddressBook::open(&reason);
+    if (!book) {
+        Log::warning("address book: " + reason);
+        return 0;
+    }
+    return book->personCount();
+}
+
+std::optional<PlistArray> ContactsDetector::parseAllLocalContacts(int startPercentage)
+{
+    std::string reason;
+    auto book = AddressBook::open(&reason);
+    if (!book) {
+        Log::warning("address book: " + reason);
+        return std::nullopt;
+    }
+    auto people = book->copyArrayOfAllPeople();
+    publishProgress(startPercentage);
+    PlistArray records;
+    records.reserve(people.size());
+    for (std::size_t index = 0; index < people.size(); ++index) {
+        records.emplace_back(ContactRecord::fromPerson(people[index]));
+        publishProgress(percentageAt(startPercentage, index, people.size(), 40));
+    }
+    return records;
+}
+
+PlistArray ContactsDetector::changedContacts(const PlistArray& current, const std::optional<PlistArray>& lastPost, PlistDictionary& changes)
+{
+    auto currentRecords = byRecordId(current);
+    auto postedRecords = lastPost ? byRecordId(*lastPost) : std::vector<IdentifiedRecord>();
+    PlistArray added, updated, deleted;
+    std::size_t i = 0, j = 0;
+    const std::size_t n = currentRecords.size();
+    while (i < n) {
+        publishProgress(percentageAt(40, i, n, 20));
+        if (j >= postedRecords.size())
+            break;
+        const auto& now = currentRecords[i];
+        const auto& then = postedRecords[j];
+        if (now.recordId == then.recordId) {
+            if (!ContactRecord::sameModificationDate(*now.record, *then.record))
+                updated.emplace_back(ContactRecord::withStatus(*now.record, ContactRecord::statusUpdate));
+            ++i;
+            ++j;
+        } else if (now.recordId < then.recordId) {
+            added.emplace_back(*now.record);
+            ++i;
+        } else {
+            deleted.emplace_back(ContactRecord::withStatus(*then.record, ContactRecord::statusDelete));
+            ++j;
+        }
+    }
+    for (; i < n; ++i)
+        added.emplace_back(*currentRecords[i].record);
+    for (; j < postedRecords.size(); ++j)
+        deleted.emplace_back(ContactRecord::withStatus(*postedRecords[j].record, ContactRecord::statusDelete));
+
+    countUnlessZero(changes, ContactRecord::statusNew, added.size());
+    countUnlessZero(changes, ContactRecord::statusUpdate, updated.size());
+    countUnlessZero(changes, ContactRecord::statusDelete, deleted.size());
+    PlistArray upload = std::move(added);
+    upload.reserve(upload.size() + updated.size() + deleted.size());
+    std::move(updated.begin(), updated.end(), std::back_inserter(upload));
+    std::move(deleted.begin(), deleted.end(), std::back_inserter(upload));
+    return upload;
+}
+
+PlistDictionary ContactsDetector::dictionaryToPost(PlistArray records)
+{
+    PlistDictionary body;
+    body.append("name", PlistValue(""));
+    body.append("description", PlistValue(""));
+    body.append("version", PlistValue(secondsSince1970()));
+    body.append("content", PlistValue(std::move(records)));
+    return body;
+}
+
+Result ContactsDetector::checkChangesAndPost()
+{
+    auto current = parseAllLocalContacts(0);
+    if (!current)
+        return Error::system(addressBookUnavailableMessage);
+    std::optional<PlistArray> lastPost;
+    if (auto snapshot = PlistValue::readFile(snapshotPath()); snapshot && snapshot->isArray())
+        lastPost = std::move(snapshot->array());
+
+    PlistDictionary changes;
+    auto upload = changedContacts(*current, lastPost, changes);
+    if (upload.empty())
+        return Error::system(nothingChangedMessage);
+
+    auto body = PlistValue(dictionaryToPost(std::move(upload))).toXml();
+    publishProgress(85);
+    if (body.empty())
+        return Error::system("备份数据无法生成");
+    if (auto posted = postContactsToServer(body); posted.isError())
+        return posted;
+
+    // The snapshot moves forward only now that the server holds the changes.
+    if (!PlistValue(*current).writeFile(snapshotPath()))
+        Log::warning("contacts: the backup snapshot could not be written; the next backup posts these changes again");
+    _localContactsCount.store(static_cast<std::int32_t>(current->size()));
+    learnServerCountAfterBackup(changes);
+    publishProgress(100);
+    return changes;
+}
+
+void ContactsDetector::learnServerCountAfterBackup(const PlistDictionary& changes)
+{
+    _serverContactsCount.store(_serverContactsCount.load() + countOf(changes, ContactRecord::statusNew)
+        - countOf(changes, ContactRecord::statusDelete));
+    auto status = getLatestContactInfo();
+    if (const auto* latest = status.dictionary(); latest && !latest->empty()) {
+        const auto& count = latest->begin()->second;
+        if (count.isInteger() || count.isReal())
+            _serverContactsCount.store(ContactsAnswer::wholeNumber(count));
+    }
+}
+
+Result ContactsDetector::loadServerRecords(std::optional<PlistArray>& records)
+{
+    auto status = getLatestContactInfo();
+    if (status.isError())
+        return status;
+    const auto* latest = status.dictionary();
+    if (!latest || latest->empty()) {
+        _serverContactsCount.store(0);
+        return Result();
+    }
+    const auto& [version, count] = *latest->begin();
+    _serverContactsCount.store(ContactsAnswer::wholeNumber(count));
+    if (version.empty())
+        return Result();
+    auto fetched = getContactsOfVersion(version);
+    if (fetched.isError())
+        return fetched;
+    if (!fetched.array()) {
+        _serverContactsCount.store(0);
+        return Result();
+    }
+    records = *fetched.array();
+    auto kept = std::count_if(records->begin(), records->end(), [](const PlistValue& item) {
+        const auto* record = item.dictionaryIf();
+        return !record || ContactRecord::status(*record) != ContactRecord::statusDelete;
+    });
+    _serverContactsCount.store(static_cast<std::int32_t>(kept));
+    return Result();
+}
+
+Result ContactsDetector::restoreFromServer()
+{
+    publishProgress(0);
+    std::optional<PlistArray> serverRecords;
+    if (auto loaded = loadServerRecords(serverRecords); loaded.isError())
+        return loaded;
+
+    publishProgress(20);
+    auto localRecords = parseAllLocalContacts(20);
+    if (!localRecords)
+        return Error::system(addressBookUnavailableMessage);
+
+    RestoreCounts counts;
+    PlistDictionary idMap;
+    if (serverRecords) {
+        if (auto restored = restoreRecords(*serverRecords, *localRecords, counts, idMap); restored.isError())
+            return restored;
+    }
+
+    PlistDictionary changes;
+    countUnlessZero(changes, ContactRecord::statusUpdate, static_cast<std::size_t>(counts.updated));
+    countUnlessZero(changes, ContactRecord::statusNew, static_cast<std::size_t>(counts.added));
+    _localContactsCount.store(static_cast<std::int32_t>(localRecords->size()) + counts.added);
+    if (!idMap.empty())
+        postNewIdsToServer(idMap); // its outcome changes nothing the user sees
+    publishProgress(100);
+    return changes;
+}
+
+Result ContactsDetector::restoreRecords(const PlistArray& serverRecords, const PlistArray& localRecords, RestoreCounts& counts, PlistDictionary& idMap)
+{
+    std::string reason;
+    auto book = AddressBook::open(&reason);
+    if (!book) {
+        Log::warning("address book: " + reason);
+        return Error::system(addressBookUnavailableMessage);
+    }
+    std::unordered_map<ABRecordID, const PlistDictionary*> localById;
+    for (const auto& item : localRecords)
+        if (const auto* record = item.dictionaryIf())
+            if (auto recordId = ContactRecord::recordId(*record))
+                localById.emplace(*recordId, record);
+
+    const std::size_t total = serverRecords.size();
+    for (std::size_t k = 0; k < total; ++k) {
+        publishProgress(percentageAt(60, k, total, 30));
+        const auto* record = serverRecords[k].dictionaryIf();
+        if (!record || ContactRecord::status(*record) == ContactRecord::statusDelete)
+            continue; // a restore never deletes local persons
+        auto serverId = ContactRecord::recordId(*record);
+        const PlistDictionary* local = nullptr;
+        if (serverId) {
+            auto found = localById.find(*serverId);
+            if (found != localById.end())
+                local = found->second;
+        }
+        // The same identifier on another handset may name someone else: overwrite only a person
+        // with the same names, and keep a differently named one beside a new person.
+        if (local && ContactRecord::sameNames(*local, *record)) {
+            if (ContactRecord::sameModificationDate(*local, *record))
+                continue;
+            auto person = book->personWithRecordId(*serverId);
+            if (!person)
+                continue;
+            saveInfoToPerson(*record, *person);
+            if (book->updatePerson(*person))
+                ++counts.updated;
+            else
+                Log::warning("contacts: person " + std::to_string(*serverId) + " could not be saved");
+            continue;
+        }
+        AddressBookPerson person;
+        saveInfoToPerson(*record, person);
+        auto newId = book->addPerson(person);
+        if (!newId) {
+            Log::warning("contacts: a restored person could not be saved");
+            continue;
+        }
+        ++counts.added;
+        if (serverId)
+            idMap.set(std::to_string(*serverId), PlistValue(static_cast<int>(*newId)));
+    }
+    return Result();
+}
+
+Result ContactsDetector::checkLocalAndServerContactsInfo()
+{
+    auto status = getLatestContactInfo();
+    if (status.isError())
+        return status;
+    const auto* latest = status.dictionary();
+    if (!latest || latest->empty()) {
+        _serverContactsCount.store(0);
+    } else if (const auto& count = latest->begin()->second; count.isInteger() || count.isReal()) {
+        _serverContactsCount.store(ContactsAnswer::wholeNumber(count));
+    }
+    _localContactsCount.store(getLocalContactsCount());
+    return Result();
+}
+
+void ContactsDetector::saveInfoToPerson(const PlistDictionary& record, AddressBookPerson& person)
+{
+    ContactRecord::writeToPerson(record, person);
+}
+
+void ContactsDetector::publishProgress(std::int32_t percentage)
+{
+    RunLoop::main().post([percentage] { publishProgressFunction(percentage); });
+}
+
+void ContactsDetector::publishProgressFunction(std::int32_t percentage)
+{
+    NotificationCenter::defaultCenter().post(progressNotification, nullptr, PlistDictionary{{progressKey, PlistValue(percentage)}});
+}
+
+Result ContactsDetector::postContactsToServer(const std::string& body)
+{
+    auto url = DataLoader::getContactsVersionsUrl();
+    if (!url)
+        return Error::system(TaskHelper::noServerMessage);
+    return transportOutcome(HttpClient::post(*url, body));
+}
+
+Result ContactsDetector::getLatestContactInfo()
+{
+    auto url = DataLoader::getContactLatestVersionInfoUrl();
+    if (!url)
+        return Error::system(TaskHelper::noServerMessage);
+    auto answer = HttpClient::get(*url, TaskHelper::requestTimeoutSeconds());
+    if (!answer.succeeded())
+        return *answer.error;
+    auto latest = ContactsAnswer::parseLatestVersion(answer.response->body);
+    if (!latest)
+        return Result();
+    return PlistDictionary{{latest->version, latest->count}};
+}
+
+Result ContactsDetector::getContactsOfVersion(const std::string& version)
+{
+    auto url = DataLoader::getContactsDetailsUrl(version);
+    if (!url)
+        return Error::system(TaskHelper::noServerMessage);
+    auto answer = HttpClient::get(*url, TaskHelper::requestTimeoutSeconds());
+    if (!answer.succeeded())
+        return *answer.error;
+    auto records = ContactsAnswer::parseRecordList(answer.response->body);
+    if (!records)
+        return Result();
+    return std::move(*records);
+}
+
+Result ContactsDetector::postNewIdsToServer(const PlistDictionary& idMap)
+{
+    auto url = DataLoader::getContactsChangeIdUrl();
+    if (!url)
+        return Error::system(TaskHelper::noServerMessage);
+    return transportOutcome(HttpClient::post(*url, PlistValue(idMap).toXml()));
+}
+
+} // namespace veltrane

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Core/Result.h"
+#include "Platform/AddressBookPerson.h"
+#include "Platform/PlistValue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace veltrane {
+
+// Keeps a copy of the personal address book on the management server: the backup posts what
+// changed since the last successful one, the restore brings the server's latest version back,
+// and the count learns how many persons each side holds. All three run on task-queue workers
+// and block on their requests; progress reaches the main thread as a notification.
+class ContactsDetector {
+public:
+    // The shared instance, made on the first call.
+    static ContactsDetector& detector();
+    // Plugs backup, restore and count into the task queue and has the shared loader make the
+    // shared instance; called once at start-up by the app and the command line.
+    static void installTaskWork();
+
+    ContactsDetector() = default;
+
+    std::int32_t serverContactsCount() const { return _serverContactsCount.load(); }
+    std::int32_t localContactsCount() const { return _localContactsCount.load(); }
+
+    static int getLocalContactsCount();
+    // Every person of the book as a record saying "NEW", publishing progress from `startPercentage`
+    // up to 40 points above it. Nothing when the book cannot be opened.
+    static std::optional<PlistArray> parseAllLocalContacts(int startPercentage);
+    // The records to upload (new, then updated, then deleted) and their counts in `changes`.
+    // Both lists are taken in ascending record identifier, whatever order they came in.
+    static PlistArray changedContacts(const PlistArray& current, const std::optional<PlistArray>& lastPost, PlistDictionary& changes);
+    static PlistDictionary dictionaryToPost(PlistArray records);
+
+    Result checkChangesAndPost();
+    Result restoreFromServer();
+    Result checkLocalAndServerContactsInfo();
+
+    static void saveInfoToPerson(const PlistDictionary& record, AddressBookPerson& person);
+
+    // Any thread: hands `percentage` to the main thread without waiting.
+    static void publishProgress(std::int32_t percentage);
+    // Main thread: posts "ContactProgressNotification".
+    static void publishProgressFunction(std::int32_t percentage);
+
+    // The server exchanges, each blocking on the calling worker.
+    static Result postContactsToServer(const std::string& body);
+    // The status answer as a dictionary, nothing, or the transport error.
+    static Result getLatestContactInfo();
+    // The records of `version` as an array, nothing, or the transport error.
+    static Result getContactsOfVersion(const std::string& version);
+    static Result postNewIdsToServer(const PlistDictionary& idMap);
+
+    static constexpr const char* progressNotification = "ContactProgressNotification";
+    static constexpr const char* progressKey = "ContactProgressKey";
+    static constexpr const char* snapshotFileName = "LastPostedContactsFile.xml";
+    static constexpr const char* nothingChangedMessage = "备份已完成";
+    static constexpr const char* addressBookUnavailableMessage = "无法打开通讯录";
+
+private:
+    struct RestoreCounts {
+        int updated = 0;
+        int added = 0;
+    };
+    void learnServerCountAfterBackup(const PlistDictionary& changes);
+    Result loadServerRecords(std::optional<PlistArray>& records);
+    Result restoreRecords(const PlistArray& serverRecords, const PlistArray& localRecords, RestoreCounts& counts, PlistDictionary& idMap);
+
+    std::atomic<std::int32_t> _serverContactsCount{0};
+    std::atomic<std::int32_t> _localContactsCount{0};
+};
+
+} // namespace veltrane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Core/Result.h"
+
+#include <string>
+
+namespace veltrane {
+
+// The text the personal contacts page shows when a backup (task type 6) or a restore (type 7)
+// ends: the error's description, or the summary of the changes dictionary.
+class ContactsResultMessage {
+public:
+    static std::string forResult(int taskType, const Result& result);
+    static std::string forChanges(int taskType, const PlistDictionary& changes);
+    // The counts line: "本地:%d, 云端:%d".
+    static std::string countsLine(int localCount, int serverCount);
+};
+
+} // namespace veltrane

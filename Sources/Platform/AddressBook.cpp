@@ -1,0 +1,394 @@
+#include "Platform/AddressBook.h"
+
+#include "Platform/Log.h"
+#include "Platform/Sandbox.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <system_error>
+#include <unordered_map>
+
+namespace veltrane {
+
+namespace {
+
+constexpr const char* schemaSql = R"sql(
+CREATE TABLE IF NOT EXISTS person (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    modified REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS single_value (
+    person INTEGER NOT NULL REFERENCES person(id) ON DELETE CASCADE,
+    property INTEGER NOT NULL,
+    text TEXT,
+    date REAL,
+    PRIMARY KEY (person, property)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS multi_value (
+    id INTEGER PRIMARY KEY,
+    person INTEGER NOT NULL REFERENCES person(id) ON DELETE CASCADE,
+    property INTEGER NOT NULL,
+    position INTEGER NOT NULL,
+    label TEXT NOT NULL,
+    text TEXT,
+    date REAL
+);
+CREATE INDEX IF NOT EXISTS multi_value_by_person ON multi_value(person, property, position);
+CREATE TABLE IF NOT EXISTS multi_value_part (
+    entry INTEGER NOT NULL REFERENCES multi_value(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    key TEXT NOT NULL,
+    value TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS multi_value_part_by_entry ON multi_value_part(entry, position);
+)sql";
+
+// One prepared statement, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* database, const char* sql)
+    {
+        if (sqlite3_prepare_v2(database, sql, -1, &_statement, nullptr) != SQLITE_OK)
+            Log::error(std::string("address book: ") + sqlite3_errmsg(database));
+    }
+    ~Statement() { sqlite3_finalize(_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool isValid() const { return _statement != nullptr; }
+    void bind(int index, long long number) { sqlite3_bind_int64(_statement, index, number); }
+    void bind(int index, double number) { sqlite3_bind_double(_statement, index, number); }
+    void bind(int index, const std::string& text)
+    {
+        sqlite3_bind_text(_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void bindNull(int index) { sqlite3_bind_null(_statement, index); }
+    // True while a row is ready.
+    bool step() { return _statement && sqlite3_step(_statement) == SQLITE_ROW; }
+    // Runs a statement that returns no rows.
+    bool run()
+    {
+        if (!_statement)
+            return false;
+        int code = sqlite3_step(_statement);
+        sqlite3_reset(_statement);
+        return code == SQLITE_DONE;
+    }
+    void reset() { sqlite3_reset(_statement); sqlite3_clear_bindings(_statement); }
+
+    long long integer(int column) const { return sqlite3_column_int64(_statement, column); }
+    double real(int column) const { return sqlite3_column_double(_statement, column); }
+    bool isNull(int column) const { return sqlite3_column_type(_statement, column) == SQLITE_NULL; }
+    std::string text(int column) const
+    {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(_statement, column));
+        return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(_statement, column))) : std::string();
+    }
+
+private:
+    sqlite3_stmt* _statement = nullptr;
+};
+
+// A write transaction that rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* database) : _database(database)
+    {
+        _open = sqlite3_exec(_database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~Transaction()
+    {
+        if (_open)
+            sqlite3_exec(_database, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    bool isOpen() const { return _open; }
+    bool commit()
+    {
+        if (!_open)
+            return false;
+        _open = false;
+        return sqlite3_exec(_database, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* _database;
+    bool _open = false;
+};
+
+// A date or text column pair as the value it holds.
+PlistValue columnValue(const Statement& statement, int textColumn, int dateColumn)
+{
+    if (!statement.isNull(dateColumn))
+        return PlistValue(PlistDate{statement.real(dateColumn)});
+    return PlistValue(statement.text(textColumn));
+}
+
+void bindValue(Statement& statement, int textColumn, int dateColumn, const PlistValue& value)
+{
+    if (value.isDate()) {
+        statement.bindNull(textColumn);
+        statement.bind(dateColumn, value.date().secondsSince1970);
+    } else {
+        statement.bind(textColumn, value.isString() ? value.string() : std::string());
+        statement.bindNull(dateColumn);
+    }
+}
+
+double systemWallClock()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::filesystem::path AddressBook::defaultPath() { return Sandbox::libraryDirectory() / "AddressBook.sqlite"; }
+
+std::unique_ptr<AddressBook> AddressBook::open(std::string* error) { return open(defaultPath(), error); }
+
+std::unique_ptr<AddressBook> AddressBook::open(const std::filesystem::path& path, std::string* error)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    sqlite3* database = nullptr;
+    int code = sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        if (error)
+            *error = database ? sqlite3_errmsg(database) : sqlite3_errstr(code);
+        sqlite3_close(database);
+        return nullptr;
+    }
+    std::unique_ptr<AddressBook> book(new AddressBook(database));
+    if (!book->createSchema()) {
+        if (error)
+            *error = sqlite3_errmsg(database);
+        return nullptr;
+    }
+    return book;
+}
+
+AddressBook::AddressBook(sqlite3* database) : _database(database), _wallClock(systemWallClock) {}
+
+AddressBook::~AddressBook() { sqlite3_close(_database); }
+
+bool AddressBook::execute(const char* sql) { return sqlite3_exec(_database, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool AddressBook::createSchema()
+{
+    // Another connection (the command line beside the app) may hold the write lock for a moment.
+    sqlite3_busy_timeout(_database, 10000);
+    // WAL with normal syncing: a commit is durable across a crash of the program, and a restore
+    // that saves after every person does not pay one disk flush per person.
+    return execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=NORMAL")
+        && execute("PRAGMA foreign_keys=ON") && execute(schemaSql);
+}
+
+std::vector<AddressBookPerson> AddressBook::loadPeople(std::optional<ABRecordID> only)
+{
+    std::vector<AddressBookPerson> people;
+    std::unordered_map<long long, std::size_t> indexOfPerson;
+    auto filter = [&](Statement& statement) {
+        if (only)
+            statement.bind(1, static_cast<long long>(*only));
+    };
+
+    Statement persons(_database, only ? "SELECT id, modified FROM person WHERE id = ?1" : "SELECT id, modified FROM person ORDER BY id");
+    filter(persons);
+    while (persons.step()) {
+        AddressBookPerson person;
+        person.setRecordId(static_cast<ABRecordID>(persons.integer(0)));
+        person.setValue(kABPersonModificationDateProperty, PlistDate{persons.real(1)});
+        indexOfPerson.emplace(persons.integer(0), people.size());
+        people.push_back(std::move(person));
+    }
+    if (people.empty())
+        return people;
+
+    Statement singles(_database, only ? "SELECT person, property, text, date FROM single_value WHERE person = ?1"
+                                      : "SELECT person, property, text, date FROM single_value");
+    filter(singles);
+    while (singles.step()) {
+        auto found = indexOfPerson.find(singles.integer(0));
+        if (found != indexOfPerson.end())
+            people[found->second].setValue(static_cast<ABPropertyID>(singles.integer(1)), columnValue(singles, 2, 3));
+    }
+
+    // Entries are gathered per person and field first, their dictionary parts after, then set.
+    struct EntryPlace {
+        std::size_t person;
+        ABPropertyID property;
+        std::size_t index;
+    };
+    std::map<std::pair<std::size_t, ABPropertyID>, std::vector<AddressBookEntry>> gathered;
+    std::unordered_map<long long, EntryPlace> placeOfEntry;
+    Statement multis(_database,
+        only ? "SELECT id, person, property, label, text, date FROM multi_value WHERE person = ?1 ORDER BY person, property, position"
+             : "SELECT id, person, property, label, text, date FROM multi_value ORDER BY person, property, position");
+    filter(multis);
+    while (multis.step()) {
+        auto found = indexOfPerson.find(multis.integer(1));
+        if (found == indexOfPerson.end())
+            continue;
+        auto property = static_cast<ABPropertyID>(multis.integer(2));
+        PlistValue value = valueKindOfProperty(property) == ABValueKind::Dictionary ? PlistValue(PlistDictionary()) : columnValue(multis, 4, 5);
+        auto& list = gathered[{found->second, property}];
+        placeOfEntry.emplace(multis.integer(0), EntryPlace{found->second, property, list.size()});
+        list.push_back({multis.text(3), std::move(value)});
+    }
+
+    Statement parts(_database,
+        only ? "SELECT p.entry, p.key, p.value FROM multi_value_part p JOIN multi_value m ON m.id = p.entry WHERE m.person = ?1 ORDER BY p.entry, p.position"
+             : "SELECT entry, key, value FROM multi_value_part ORDER BY entry, position");
+    filter(parts);
+    while (parts.step()) {
+        auto found = placeOfEntry.find(parts.integer(0));
+        if (found == placeOfEntry.end())
+            continue;
+        auto& entry = gathered[{found->second.person, found->second.property}][found->second.index];
+        entry.value.dictionary().append(parts.text(1), PlistValue(parts.text(2)));
+    }
+
+    for (auto& [place, entries] : gathered)
+        people[place.first].setEntries(place.second, std::move(entries));
+    return people;
+}
+
+std::vector<AddressBookPerson> AddressBook::copyArrayOfAllPeople() { return loadPeople(std::nullopt); }
+
+std::optional<AddressBookPerson> AddressBook::personWithRecordId(ABRecordID recordId)
+{
+    auto people = loadPeople(recordId);
+    if (people.empty())
+        return std::nullopt;
+    return std::move(people.front());
+}
+
+int AddressBook::personCount()
+{
+    Statement count(_database, "SELECT COUNT(*) FROM person");
+    return count.step() ? static_cast<int>(count.integer(0)) : 0;
+}
+
+double AddressBook::nextModificationDate(std::optional<PlistDate> previous) const
+{
+    // Whole seconds, and at least one second past the previous date: a snapshot keeps dates to the
+    // second, so two versions of a person must never share a second.
+    double now = std::floor(_wallClock());
+    if (previous)
+        now = std::max(now, std::floor(previous->secondsSince1970) + 1);
+    return now;
+}
+
+bool AddressBook::writeFields(ABRecordID recordId, const AddressBookPerson& person)
+{
+    Statement single(_database, "INSERT INTO single_value (person, property, text, date) VALUES (?1, ?2, ?3, ?4)");
+    for (auto property : kABPersonSingleValueProperties) {
+        const auto* value = person.value(property);
+        if (property == kABPersonModificationDateProperty || !value)
+            continue;
+        single.reset();
+        single.bind(1, static_cast<long long>(recordId));
+        single.bind(2, static_cast<long long>(property));
+        bindValue(single, 3, 4, *value);
+        if (!single.run())
+            return false;
+    }
+
+    Statement multi(_database, "INSERT INTO multi_value (person, property, position, label, text, date) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    Statement part(_database, "INSERT INTO multi_value_part (entry, position, key, value) VALUES (?1, ?2, ?3, ?4)");
+    for (auto property : kABPersonMultiValueProperties) {
+        const auto& entries = person.entries(property);
+        for (std::size_t position = 0; position < entries.size(); ++position) {
+            const auto& entry = entries[position];
+            multi.reset();
+            multi.bind(1, static_cast<long long>(recordId));
+            multi.bind(2, static_cast<long long>(property));
+            multi.bind(3, static_cast<long long>(position));
+            multi.bind(4, entry.label);
+            bindValue(multi, 5, 6, entry.value.isDictionary() ? PlistValue() : entry.value);
+            if (!multi.run())
+                return false;
+            const auto* dictionary = entry.value.dictionaryIf();
+            if (!dictionary)
+                continue;
+            long long entryId = sqlite3_last_insert_rowid(_database);
+            long long partPosition = 0;
+            for (const auto& [key, text] : *dictionary) {
+                part.reset();
+                part.bind(1, entryId);
+                part.bind(2, partPosition++);
+                part.bind(3, key);
+                part.bind(4, text.isString() ? text.string() : std::string());
+                if (!part.run())
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<ABRecordID> AddressBook::addPerson(const AddressBookPerson& person)
+{
+    Transaction transaction(_database);
+    if (!transaction.isOpen())
+        return std::nullopt;
+    Statement insert(_database, "INSERT INTO person (modified) VALUES (?1)");
+    insert.bind(1, nextModificationDate(std::nullopt));
+    if (!insert.run())
+        return std::nullopt;
+    long long recordId = sqlite3_last_insert_rowid(_database);
+    if (recordId > INT32_MAX || !writeFields(static_cast<ABRecordID>(recordId), person) || !transaction.commit())
+        return std::nullopt;
+    return static_cast<ABRecordID>(recordId);
+}
+
+bool AddressBook::updatePerson(const AddressBookPerson& person)
+{
+    Transaction transaction(_database);
+    if (!transaction.isOpen())
+        return false;
+    Statement previous(_database, "SELECT modified FROM person WHERE id = ?1");
+    previous.bind(1, static_cast<long long>(person.recordId()));
+    if (!previous.step())
+        return false;
+    double modified = nextModificationDate(PlistDate{previous.real(0)});
+
+    Statement touch(_database, "UPDATE person SET modified = ?2 WHERE id = ?1");
+    touch.bind(1, static_cast<long long>(person.recordId()));
+    touch.bind(2, modified);
+    Statement clearSingles(_database, "DELETE FROM single_value WHERE person = ?1");
+    clearSingles.bind(1, static_cast<long long>(person.recordId()));
+    Statement clearMultis(_database, "DELETE FROM multi_value WHERE person = ?1");
+    clearMultis.bind(1, static_cast<long long>(person.recordId()));
+    return touch.run() && clearSingles.run() && clearMultis.run() && writeFields(person.recordId(), person) && transaction.commit();
+}
+
+bool AddressBook::removePerson(ABRecordID recordId)
+{
+    Statement remove(_database, "DELETE FROM person WHERE id = ?1");
+    remove.bind(1, static_cast<long long>(recordId));
+    return remove.run() && sqlite3_changes(_database) > 0;
+}
+
+std::string AddressBook::localizedLabel(const std::string& label)
+{
+    static const std::map<std::string, std::string> shown{
+        {kABHomeLabel, "住宅"},
+        {kABWorkLabel, "工作"},
+        {kABOtherLabel, "其他"},
+        {kABPersonPhoneMobileLabel, "手机"},
+        {kABPersonPhoneMainLabel, "主要"},
+        {kABPersonPhoneHomeFAXLabel, "住宅传真"},
+        {kABPersonPhoneWorkFAXLabel, "工作传真"},
+        {kABPersonPhonePagerLabel, "传呼机"},
+        {kABPersonHomePageLabel, "主页"},
+        {kABPersonAnniversaryLabel, "纪念日"},
+    };
+    auto found = shown.find(label);
+    return found == shown.end() ? label : found->second;
+}
+
+} // namespace veltrane

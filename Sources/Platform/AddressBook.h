@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/AddressBookPerson.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace veltrane {
+
+// The personal address book: an SQLite database in the home (Library/AddressBook.sqlite). Persons
+// get ascending record identifiers that are never reused; every change to a person is saved at
+// once and moves its modification date forward. One object is one connection: use it on one
+// thread; several objects (threads, processes) may share the file.
+class AddressBook {
+public:
+    // Opens (creating when missing) the book at `path`; nothing, and a reason, when it cannot.
+    static std::unique_ptr<AddressBook> open(const std::filesystem::path& path, std::string* error = nullptr);
+    // The book of the current home.
+    static std::unique_ptr<AddressBook> open(std::string* error = nullptr);
+    static std::filesystem::path defaultPath();
+
+    ~AddressBook();
+    AddressBook(const AddressBook&) = delete;
+    AddressBook& operator=(const AddressBook&) = delete;
+
+    // Every person, by ascending record identifier.
+    std::vector<AddressBookPerson> copyArrayOfAllPeople();
+    std::optional<AddressBookPerson> personWithRecordId(ABRecordID recordId);
+    int personCount();
+
+    // Saves a new person (its record identifier is ignored) and returns the identifier it got.
+    std::optional<ABRecordID> addPerson(const AddressBookPerson& person);
+    // Saves every field of an existing person in place of the stored ones. False when the person
+    // is not in the book or the write failed (the stored person is then unchanged).
+    bool updatePerson(const AddressBookPerson& person);
+    bool removePerson(ABRecordID recordId);
+
+    // The text shown for a raw entry label; labels the book does not know are shown as they are.
+    static std::string localizedLabel(const std::string& label);
+
+    // Where new modification dates come from (seconds since 1970); tests pin it.
+    using WallClock = std::function<double()>;
+    void setWallClock(WallClock clock) { _wallClock = std::move(clock); }
+
+private:
+    explicit AddressBook(sqlite3* database);
+    bool createSchema();
+    bool execute(const char* sql);
+    std::vector<AddressBookPerson> loadPeople(std::optional<ABRecordID> only);
+    bool writeFields(ABRecordID recordId, const AddressBookPerson& person);
+    double nextModificationDate(std::optional<PlistDate> previous) const;
+
+    sqlite3* _database = nullptr;
+    WallClock _wallClock;
+};
+
+} // namespace veltrane
