@@ -1,0 +1,103 @@
+#include "APNSwitch/ProfileGenerator.h"
+
+#include "Platform/AtomicFile.h"
+#include "Platform/Log.h"
+#include "Platform/PlistValue.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace veltrane {
+
+namespace {
+
+void replaceAll(std::string& text, std::string_view placeholder, std::string_view value)
+{
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t found; (found = text.find(placeholder, start)) != std::string::npos; start = found + placeholder.size())
+        result.append(text, start, found - start).append(value);
+    result.append(text, start, std::string::npos);
+    text = std::move(result);
+}
+
+// Values go into XML text, so markup characters in a password or a name must not end the string early.
+std::string xmlEscaped(std::string_view value)
+{
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (char character : value) {
+        switch (character) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&apos;"; break;
+        default: escaped += character;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+std::filesystem::path ProfileGenerator::defaultTemplatePath()
+{
+    return std::filesystem::path(VELTRANE_RESOURCES_DIR) / templateFileName;
+}
+
+ProfileGenerator::ProfileGenerator(std::filesystem::path templatePath) : _templatePath(std::move(templatePath)) {}
+
+std::optional<std::string> ProfileGenerator::templateText() const
+{
+    std::ifstream file(_templatePath, std::ios::binary);
+    if (!file) {
+        Log::warning("profile template missing: " + _templatePath.string());
+        return std::nullopt;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    std::string text = contents.str();
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; })) {
+        Log::warning("profile template is not ASCII: " + _templatePath.string());
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::string ProfileGenerator::profileText(std::string_view templateText, const ApnInfo& record)
+{
+    // Every step works on the text the previous one left, so the order is part of the format.
+    std::string text(templateText);
+    replaceAll(text, "testapn", xmlEscaped(record.apn));
+    replaceAll(text, "testuser", xmlEscaped(record.user));
+    replaceAll(text, "testpwd", xmlEscaped(record.pwd));
+    replaceAll(text, "InternetApn", xmlEscaped(record.apn));
+    replaceAll(text, "apnname", profileDescription);
+    if (record.ip.empty()) {
+        replaceAll(text, "<key>proxy</key>", "");
+        replaceAll(text, "<string>testip</string>", "");
+    } else {
+        replaceAll(text, "testip", xmlEscaped(record.ip));
+    }
+    replaceAll(text, "testport", xmlEscaped(record.port));
+    return text;
+}
+
+bool ProfileGenerator::writeConfigContent(const ApnInfo& record, const std::filesystem::path& documents) const
+{
+    auto profileTemplate = templateText();
+    if (!profileTemplate) {
+        Log::warning("no profile written for APN " + record.apn);
+        return false;
+    }
+    std::string parseError;
+    if (!PlistValue::parse(*profileTemplate, &parseError))
+        Log::info("Error: " + parseError);
+    // The profile carries the APN password as typed: owner-only, like the record file.
+    return AtomicFile::write(documents / profileFileName(record.apn), profileText(*profileTemplate, record), 0600);
+}
+
+} // namespace veltrane
