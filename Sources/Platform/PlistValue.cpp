@@ -71,11 +71,10 @@ std::optional<PlistValue> fromNode(plist_t node, std::size_t depth)
     }
     case PLIST_STRING:
     case PLIST_KEY: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        PlistValue value(std::string(text ? text : ""));
-        std::free(text);
-        return value;
+        // The pointer form keeps the stored length; the copying getter asserts on embedded NULs.
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return PlistValue(std::string(text ? text : "", text ? length : 0));
     }
     case PLIST_DATA: {
         char* bytes = nullptr;

@@ -93,6 +93,14 @@ TEST(PlistValue, MalformedInputIsNotAPropertyList)
     }
 }
 
+TEST(PlistValue, EmbeddedNulsInStringsDoNotAbort)
+{
+    std::string input = wrap(std::string("<dict><key>a</key><string>x\0y</string></dict>", 47));
+    auto parsed = PlistValue::parse(input);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->get("a")->string().size(), 3u);
+}
+
 TEST(PlistValue, DeepNestingIsRejectedNotOverflowed)
 {
     std::string deep;
