@@ -1,0 +1,126 @@
+#include "ContactsTestFixture.h"
+
+using namespace veltrane;
+using testsupport::makePerson;
+
+namespace {
+
+const std::string phoneKey = ContactRecord::keyOf(kABPersonPhoneProperty);
+const std::string modifiedKey = ContactRecord::keyOf(kABPersonModificationDateProperty);
+
+PlistDictionary recordWithDate(double seconds)
+{
+    return PlistDictionary{{"200", 1}, {"100", "NEW"}, {modifiedKey, PlistValue(PlistDate{seconds})}};
+}
+
+TEST(ContactRecord, ListsIdentifierStatusThenFieldsWithShownOrRawLabels)
+{
+    auto person = makePerson("三", "张", "138");
+    person.setRecordId(7);
+    person.setValue(kABPersonModificationDateProperty, PlistValue(PlistDate{1700000000}));
+    person.setEntries(kABPersonAddressProperty, {{kABHomeLabel, PlistValue(PlistDictionary{{kABPersonAddressCityKey, "北京"}})}});
+    person.setEntries(kABPersonEmailProperty, {{"", PlistValue("x@example.org")}});
+
+    auto record = ContactRecord::fromPerson(person);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : record)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"200", "100", "1", "3", "9", "11", "15", "16"}));
+    EXPECT_EQ(*record.find("200"), PlistValue(7));
+    EXPECT_EQ(*record.find("100"), PlistValue("NEW"));
+    // Phones carry the shown label, addresses the raw one; an entry without a label keeps its
+    // value under the empty key.
+    EXPECT_EQ(*record.find(phoneKey), PlistValue(PlistArray{PlistDictionary{{"手机", "138"}}}));
+    EXPECT_EQ(*record.find("16"), PlistValue(PlistArray{PlistDictionary{{"home", PlistDictionary{{kABPersonAddressCityKey, "北京"}}}}}));
+    EXPECT_EQ(*record.find("15"), PlistValue(PlistArray{PlistDictionary{{"", "x@example.org"}}}));
+}
+
+TEST(ContactRecord, APersonWithoutPhonesHasNoPhoneKey)
+{
+    auto record = ContactRecord::fromPerson(makePerson("a", "b"));
+    EXPECT_FALSE(record.contains(phoneKey));
+}
+
+TEST(ContactRecord, ABirthdayThePropertyListCannotCarryIsLeftOut)
+{
+    auto person = makePerson("old", "timer");
+    person.setValue(kABPersonBirthdayProperty, PlistValue(PlistDate{-1893456000})); // 1910-01-01
+    auto record = ContactRecord::fromPerson(person);
+    EXPECT_FALSE(record.contains(ContactRecord::keyOf(kABPersonBirthdayProperty)));
+    // And the record still writes and reads back as a property list.
+    auto reread = PlistValue::parse(PlistValue(PlistArray{record}).toXml());
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->array().front().dictionary(), record);
+
+    person.setValue(kABPersonBirthdayProperty, PlistValue(PlistDate{-946771200})); // 1940-01-01
+    EXPECT_TRUE(ContactRecord::fromPerson(person).contains(ContactRecord::keyOf(kABPersonBirthdayProperty)));
+}
+
+TEST(ContactRecord, ModificationDatesCompareToTheWholeSecond)
+{
+    struct Case {
+        double first, second;
+        bool same;
+    };
+    const Case cases[] = {
+        {1700000000.0, 1700000000.0, true},
+        {1700000000.25, 1700000000.0, true},  // fractions a snapshot has dropped
+        {1700000000.99, 1700000000.01, true},
+        {1700000001.0, 1700000000.0, false},
+        {1700000000.0, 1700000060.0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContactRecord::sameModificationDate(recordWithDate(c.first), recordWithDate(c.second)), c.same) << c.first << " vs " << c.second;
+
+    PlistDictionary undated{{"200", 1}};
+    EXPECT_TRUE(ContactRecord::sameModificationDate(undated, undated));
+    EXPECT_FALSE(ContactRecord::sameModificationDate(undated, recordWithDate(1)));
+}
+
+TEST(ContactRecord, ARecordWithFractionalDateMatchesItselfAfterASnapshotRoundTrip)
+{
+    auto record = recordWithDate(1700000000.6);
+    auto reread = PlistValue::parse(PlistValue(PlistArray{record}).toXml());
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(ContactRecord::sameModificationDate(record, reread->array().front().dictionary()));
+}
+
+TEST(ContactRecord, WritingIntoAPersonSetsWhatTheRecordHoldsAndKeepsTheRest)
+{
+    auto person = makePerson("old", "name", "111");
+    person.setValue(kABPersonNoteProperty, PlistValue("keep me"));
+    person.setEntries(kABPersonEmailProperty, {{kABWorkLabel, PlistValue("keep@example.org")}});
+
+    PlistDictionary record{
+        {"200", 3},
+        {"100", "NEW"},
+        {ContactRecord::keyOf(kABPersonFirstNameProperty), "new"},
+        {ContactRecord::keyOf(kABPersonLastNameProperty), PlistValue(5)},                    // wrong kind: skipped
+        {ContactRecord::keyOf(kABPersonBirthdayProperty), PlistValue(PlistDate{478483200})},
+        {modifiedKey, PlistValue(PlistDate{1})},                                              // never written
+        {phoneKey, PlistArray{PlistDictionary{{"手机", "222"}}, PlistDictionary{{"", "333"}}}},
+        {ContactRecord::keyOf(kABPersonEmailProperty), PlistArray{PlistValue("garbage")}},   // nothing usable: field kept
+        {ContactRecord::keyOf(kABPersonInstantMessageProperty), PlistArray{PlistDictionary{{"work", PlistDictionary{{"service", "QQ"}}}}}},
+    };
+    ContactRecord::writeToPerson(record, person);
+
+    EXPECT_EQ(person.text(kABPersonFirstNameProperty), "new");
+    EXPECT_EQ(person.text(kABPersonLastNameProperty), "name");
+    EXPECT_EQ(person.text(kABPersonNoteProperty), "keep me");
+    EXPECT_EQ(*person.value(kABPersonBirthdayProperty), PlistValue(PlistDate{478483200}));
+    EXPECT_FALSE(person.modificationDate());
+    EXPECT_EQ(person.entries(kABPersonPhoneProperty),
+        (std::vector<AddressBookEntry>{{"手机", PlistValue("222")}, {"", PlistValue("333")}}));
+    EXPECT_EQ(person.entries(kABPersonEmailProperty), (std::vector<AddressBookEntry>{{kABWorkLabel, PlistValue("keep@example.org")}}));
+    EXPECT_EQ(person.entries(kABPersonInstantMessageProperty).size(), 1u);
+}
+
+TEST(ContactRecord, IdentifiersThatDoNotFitAreRefused)
+{
+    EXPECT_EQ(ContactRecord::recordId(PlistDictionary{{"200", 42}}), 42);
+    EXPECT_EQ(ContactRecord::recordId(PlistDictionary{{"200", "42"}}), std::nullopt);
+    EXPECT_EQ(ContactRecord::recordId(PlistDictionary{{"200", PlistValue(5000000000LL)}}), std::nullopt);
+    EXPECT_EQ(ContactRecord::recordId(PlistDictionary{}), std::nullopt);
+}
+
+} // namespace

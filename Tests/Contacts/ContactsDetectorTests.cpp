@@ -1,0 +1,322 @@
+#include "AddressBookStubServer.h"
+#include "ContactsTestFixture.h"
+
+#include "Core/CoreTestFixture.h"
+#include "Core/DataLoader.h"
+#include "Core/TaskHelper.h"
+#include "Core/TaskType.h"
+
+#include "Support/MainLoopWait.h"
+
+#include <algorithm>
+
+using namespace veltrane;
+
+namespace {
+
+const std::string firstNameKey = ContactRecord::keyOf(kABPersonFirstNameProperty);
+
+std::vector<std::string> statusesOf(const PlistArray& upload)
+{
+    std::vector<std::string> lines;
+    for (const auto& item : upload)
+        lines.push_back(item.get("100")->string() + " " + item.get(firstNameKey)->string());
+    return lines;
+}
+
+// An address nobody listens on: a loopback server that has stopped.
+std::string closedServerUrl()
+{
+    testsupport::LoopbackServer server;
+    server.start();
+    auto url = server.baseUrl();
+    server.stop();
+    return url;
+}
+
+class ContactsDetectorTest : public testsupport::ContactsTest {
+protected:
+    void SetUp() override
+    {
+        ContactsTest::SetUp();
+        pointAtServer(_server.baseUrl());
+        TaskHelper::setRequestTimeoutSeconds(5);
+    }
+    void TearDown() override
+    {
+        TaskHelper::setRequestTimeoutSeconds(30);
+        ContactsTest::TearDown();
+    }
+    std::optional<PlistValue> snapshot() { return PlistValue::readFile(snapshotPath()); }
+
+    testsupport::AddressBookStubServer _server;
+};
+
+TEST_F(ContactsDetectorTest, FirstBackupPostsEveryPersonAsNewAndKeepsTheSnapshot)
+{
+    add("Alice", "A", "111");
+    add("Bob", "B");
+
+    auto result = _engine.checkChangesAndPost();
+    ASSERT_TRUE(result.isDictionary());
+    EXPECT_EQ(*result.dictionary(), (PlistDictionary{{"NEW", 2}}));
+    EXPECT_EQ(_server.requests(), (std::vector<std::string>{"POST upload", "GET status"}));
+
+    auto body = _server.uploads().front();
+    EXPECT_EQ(*body.get("name"), PlistValue(""));
+    EXPECT_EQ(*body.get("description"), PlistValue(""));
+    ASSERT_TRUE(body.get("version") && body.get("version")->isReal());
+    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string>{"NEW Alice", "NEW Bob"}));
+
+    auto stored = snapshot();
+    ASSERT_TRUE(stored && stored->isArray());
+    EXPECT_EQ(stored->array(), _server.lastContent());
+    EXPECT_EQ(_engine.localContactsCount(), 2);
+    EXPECT_EQ(_engine.serverContactsCount(), 2);
+    // Reading 0, 0, 20; walking once (no snapshot); then 85 and 100.
+    EXPECT_EQ(progress(), (std::vector<int>{0, 0, 20, 40, 85, 100}));
+}
+
+TEST_F(ContactsDetectorTest, LaterBackupsPostOnlyWhatChanged)
+{
+    auto alice = add("Alice", "A");
+    auto bob = add("Bob", "B");
+    add("Carol", "C");
+    ASSERT_TRUE(_engine.checkChangesAndPost().isDictionary());
+
+    rename(alice, "Alicia");
+    auto edited = _engine.checkChangesAndPost();
+    ASSERT_TRUE(edited.isDictionary());
+    EXPECT_EQ(*edited.dictionary(), (PlistDictionary{{"UPDATE", 1}}));
+    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string>{"UPDATE Alicia"}));
+
+    ASSERT_TRUE(_book->removePerson(bob));
+    auto deleted = _engine.checkChangesAndPost();
+    ASSERT_TRUE(deleted.isDictionary());
+    EXPECT_EQ(*deleted.dictionary(), (PlistDictionary{{"DELETE", 1}}));
+    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string>{"DELETE Bob"}));
+    EXPECT_EQ(_engine.serverContactsCount(), 2);
+    EXPECT_EQ(_engine.localContactsCount(), 2);
+}
+
+TEST_F(ContactsDetectorTest, ABackupWithNoChangeSaysSoAndSendsNothing)
+{
+    add("Alice", "A");
+    ASSERT_TRUE(_engine.checkChangesAndPost().isDictionary());
+    auto before = snapshot();
+    _server.clearRequests();
+
+    auto result = _engine.checkChangesAndPost();
+    ASSERT_TRUE(result.isError());
+    EXPECT_EQ(*result.error(), Error::system("备份已完成"));
+    EXPECT_TRUE(_server.requests().empty());
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ContactsDetectorTest, AFailedUploadLeavesTheSnapshotSoTheNextBackupPostsTheSameChanges)
+{
+    auto alice = add("Alice", "A");
+    ASSERT_TRUE(_engine.checkChangesAndPost().isDictionary());
+    auto before = snapshot();
+    rename(alice, "Alicia");
+
+    pointAtServer(closedServerUrl());
+    auto failed = _engine.checkChangesAndPost();
+    ASSERT_TRUE(failed.isError());
+    EXPECT_FALSE(failed.error()->domain.empty()) << "the transport's own error";
+    EXPECT_EQ(snapshot(), before);
+
+    pointAtServer(_server.baseUrl());
+    auto retried = _engine.checkChangesAndPost();
+    ASSERT_TRUE(retried.isDictionary());
+    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string>{"UPDATE Alicia"}));
+}
+
+TEST_F(ContactsDetectorTest, WithoutAServerAddressEveryOperationFails)
+{
+    SettingsStore::shared().setValue(SettingsKey::ServerUrl, std::nullopt);
+    add("Alice", "A");
+    const Error noServer = Error::system("没有服务器地址，请先加入系统");
+    EXPECT_EQ(*_engine.checkChangesAndPost().error(), noServer);
+    EXPECT_EQ(*_engine.restoreFromServer().error(), noServer);
+    EXPECT_EQ(*_engine.checkLocalAndServerContactsInfo().error(), noServer);
+    EXPECT_FALSE(std::filesystem::exists(snapshotPath()));
+}
+
+TEST_F(ContactsDetectorTest, RestoreOntoAnEmptiedBookBringsEveryoneBackAndPostsTheIdMap)
+{
+    auto alice = add("Alice", "A", "111");
+    auto bob = add("Bob", "B");
+    ASSERT_TRUE(_engine.checkChangesAndPost().isDictionary());
+    auto snapshotBefore = snapshot();
+    _book->removePerson(alice);
+    _book->removePerson(bob);
+    _server.clearRequests();
+    progress();
+    _progress.clear();
+
+    auto result = _engine.restoreFromServer();
+    ASSERT_TRUE(result.isDictionary());
+    EXPECT_EQ(*result.dictionary(), (PlistDictionary{{"NEW", 2}}));
+    EXPECT_EQ(_server.requests(), (std::vector<std::string>{"GET status", "GET version=v1", "POST type=update"}));
+
+    auto people = _book->copyArrayOfAllPeople();
+    ASSERT_EQ(people.size(), 2u);
+    EXPECT_EQ(people[0].text(kABPersonFirstNameProperty), "Alice");
+    EXPECT_EQ(people[0].entries(kABPersonPhoneProperty), (std::vector<AddressBookEntry>{{"手机", PlistValue("111")}}));
+    EXPECT_EQ(people[1].text(kABPersonFirstNameProperty), "Bob");
+    PlistDictionary expectedMap{{std::to_string(alice), PlistValue(people[0].recordId())}, {std::to_string(bob), PlistValue(people[1].recordId())}};
+    ASSERT_EQ(_server.idMaps().size(), 1u);
+    EXPECT_EQ(_server.idMaps().front().dictionary(), expectedMap);
+
+    EXPECT_EQ(_engine.localContactsCount(), 2);
+    EXPECT_EQ(_engine.serverContactsCount(), 2);
+    EXPECT_EQ(snapshot(), snapshotBefore) << "a restore never moves the snapshot";
+    // 0; 20; reading an empty book (20); two server records at 60 and 75; 100.
+    EXPECT_EQ(progress(), (std::vector<int>{0, 20, 20, 60, 75, 100}));
+}
+
+TEST_F(ContactsDetectorTest, RestoreUpdatesChangedPersonsLeavesEqualOnesAndSkipsDeletions)
+{
+    auto alice = add("Alice", "A");
+    auto bob = add("Bob", "B", "222");
+    auto alsoHere = add("Dave", "D");
+    auto alsoHereRecord = ContactRecord::fromPerson(*_book->personWithRecordId(alsoHere));
+    auto aliceRecord = ContactRecord::fromPerson(*_book->personWithRecordId(alice));
+    // The server's Bob has a new phone and an older date; Alice is as here; Carol was deleted.
+    auto bobRecord = ContactRecord::fromPerson(*_book->personWithRecordId(bob));
+    bobRecord.set(ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate{1000000000}));
+    bobRecord.set(ContactRecord::keyOf(kABPersonPhoneProperty), PlistArray{PlistDictionary{{"手机", "333"}}});
+    PlistDictionary carol{{"200", 99}, {"100", "DELETE"}, {firstNameKey, "Carol"}};
+    auto deletedDave = ContactRecord::withStatus(alsoHereRecord, "DELETE");
+    _server.setState({aliceRecord, bobRecord, carol, deletedDave});
+
+    auto result = _engine.restoreFromServer();
+    ASSERT_TRUE(result.isDictionary());
+    EXPECT_EQ(*result.dictionary(), (PlistDictionary{{"UPDATE", 1}}));
+    EXPECT_EQ(_book->personWithRecordId(bob)->entries(kABPersonPhoneProperty), (std::vector<AddressBookEntry>{{"手机", PlistValue("333")}}));
+    EXPECT_EQ(_book->personWithRecordId(alice)->modificationDate(), aliceRecord.find("9")->date()) << "left alone";
+    EXPECT_TRUE(_book->personWithRecordId(alsoHere)) << "a DELETE record never deletes a local person";
+    EXPECT_EQ(_book->personCount(), 3);
+    EXPECT_EQ(_engine.serverContactsCount(), 2) << "DELETE records do not count";
+    EXPECT_EQ(_engine.localContactsCount(), 3);
+    EXPECT_TRUE(_server.idMaps().empty());
+}
+
+TEST_F(ContactsDetectorTest, RestoreNeverOverwritesADifferentPersonUnderTheSameIdentifier)
+{
+    // Another handset's backup: its person 1 is Zoe, ours is Alice.
+    auto alice = add("Alice", "A", "111");
+    PlistDictionary zoe{{"200", PlistValue(alice)}, {"100", "NEW"}, {firstNameKey, "Zoe"},
+        {ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate{1000000000})}};
+    _server.setState({zoe});
+
+    auto result = _engine.restoreFromServer();
+    ASSERT_TRUE(result.isDictionary());
+    EXPECT_EQ(*result.dictionary(), (PlistDictionary{{"NEW", 1}}));
+    auto people = _book->copyArrayOfAllPeople();
+    ASSERT_EQ(people.size(), 2u);
+    EXPECT_EQ(people[0].text(kABPersonFirstNameProperty), "Alice");
+    EXPECT_EQ(people[0].entries(kABPersonPhoneProperty).size(), 1u);
+    EXPECT_EQ(people[1].text(kABPersonFirstNameProperty), "Zoe");
+    ASSERT_EQ(_server.idMaps().size(), 1u);
+    EXPECT_EQ(_server.idMaps().front().dictionary(), (PlistDictionary{{std::to_string(alice), PlistValue(people[1].recordId())}}));
+}
+
+TEST_F(ContactsDetectorTest, RestoreReadsOddStatusAnswersAsTheyAreMeant)
+{
+    add("Alice", "A");
+    struct Case {
+        const char* name;
+        std::string statusBody;
+        std::vector<std::string> requests;
+        int serverCount;
+    };
+    const Case cases[] = {
+        {"empty body", "", {"GET status"}, 0},
+        {"not a property list", "<html>busy</html>", {"GET status"}, 0},
+        {"an array", PlistValue(PlistArray{1}).toXml(), {"GET status"}, 0},
+        {"an empty dictionary", PlistValue(PlistDictionary{}).toXml(), {"GET status"}, 0},
+        {"empty version key", PlistValue(PlistDictionary{{"", 7}}).toXml(), {"GET status"}, 7},
+        {"count as text", PlistValue(PlistDictionary{{"", "12"}}).toXml(), {"GET status"}, 12},
+        // A version from the answer stays one query value.
+        {"version with separators", PlistValue(PlistDictionary{{"v 1&x=2", 3}}).toXml(), {"GET status", "GET version=v 1&x=2"}, 0},
+    };
+    for (const auto& c : cases) {
+        _server.setStatusBody(c.statusBody);
+        _server.clearRequests();
+        auto result = _engine.restoreFromServer();
+        ASSERT_TRUE(result.isDictionary()) << c.name;
+        EXPECT_TRUE(result.dictionary()->empty()) << c.name;
+        EXPECT_EQ(_server.requests(), c.requests) << c.name;
+        EXPECT_EQ(_engine.serverContactsCount(), c.serverCount) << c.name;
+        EXPECT_EQ(_book->personCount(), 1) << c.name;
+    }
+}
+
+TEST_F(ContactsDetectorTest, RestoreWhoseRecordsAnswerIsUnusableRestoresNothing)
+{
+    _server.setStatusBody(PlistValue(PlistDictionary{{"v9", 5}}).toXml());
+    for (std::string body : {std::string(), std::string("garbage"), PlistValue(PlistDictionary{{"recordlist", "no"}}).toXml()}) {
+        _server.setRecordsBody(body);
+        auto result = _engine.restoreFromServer();
+        ASSERT_TRUE(result.isDictionary());
+        EXPECT_TRUE(result.dictionary()->empty());
+        EXPECT_EQ(_engine.serverContactsCount(), 0);
+    }
+    EXPECT_EQ(_book->personCount(), 0);
+}
+
+TEST_F(ContactsDetectorTest, RestoreHandsBackAFailedStatusRequest)
+{
+    add("Alice", "A");
+    pointAtServer(closedServerUrl());
+    auto result = _engine.restoreFromServer();
+    ASSERT_TRUE(result.isError());
+    EXPECT_FALSE(result.error()->domain.empty());
+    EXPECT_EQ(_book->personCount(), 1);
+}
+
+TEST_F(ContactsDetectorTest, CountLearnsBothSides)
+{
+    add("Alice", "A");
+    add("Bob", "B");
+    struct Case {
+        std::string statusBody;
+        int serverCount;
+    };
+    const Case cases[] = {
+        {PlistValue(PlistDictionary{{"v3", 40}, {"v2", 30}}).toXml(), 40},  // only the first entry counts
+        {PlistValue(PlistDictionary{{"v3", "oops"}}).toXml(), 40},          // not a number: kept
+        {"", 0},                                                             // no answer
+    };
+    for (const auto& c : cases) {
+        _server.setStatusBody(c.statusBody);
+        EXPECT_TRUE(_engine.checkLocalAndServerContactsInfo().isNothing());
+        EXPECT_EQ(_engine.serverContactsCount(), c.serverCount);
+        EXPECT_EQ(_engine.localContactsCount(), 2);
+    }
+}
+
+TEST_F(ContactsDetectorTest, TaskTypesRunTheEngineThroughTheLoader)
+{
+    ContactsDetector::installTaskWork();
+    add("Alice", "A");
+    DataLoader loader(DataLoader::Startup::Quiet);
+    auto delegate = std::make_shared<testsupport::RecordingDelegate>();
+    loader.backupPersonalContacts(delegate);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return delegate->finishedCount(1); }));
+    loader.getLocalAndServerContactsCount(delegate);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return delegate->finishedCount(2); }));
+    loader.restorePersonalContacts(delegate);
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return delegate->finishedCount(3); }));
+
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"started 6", "finished 6", "started 11", "finished 11", "started 7", "finished 7"}));
+    EXPECT_EQ(*delegate->results[0].dictionary(), (PlistDictionary{{"NEW", 1}}));
+    EXPECT_TRUE(delegate->results[1].isNothing());
+    EXPECT_TRUE(delegate->results[2].dictionary()->empty());
+    EXPECT_EQ(ContactsDetector::detector().localContactsCount(), 1);
+    EXPECT_EQ(ContactsDetector::detector().serverContactsCount(), 1);
+}
+
+} // namespace
