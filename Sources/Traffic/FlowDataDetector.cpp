@@ -297,6 +297,8 @@ void FlowDataDetector::postToServer(const std::string& month)
     request.method = "POST";
     request.url = *url;
     request.body = std::move(*body);
+    // The post carries no content type: this drops the form type that libcurl would add.
+    request.headers = {"Content-Type:"};
     ++*_postsInFlight;
     HttpClient::sendAsync(std::move(request), [inFlight = _postsInFlight](const HttpResult& result) {
         if (result.succeeded()) {
