@@ -5,6 +5,7 @@
 #include "Platform/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace veltrane {
@@ -32,6 +33,16 @@ int intParam(const PlistDictionary& params, const char* key)
 
 } // namespace
 
+namespace {
+std::atomic<DataLoader*> sharedLoader{nullptr};
+} // namespace
+
+void DataLoader::waitForSharedLoaderIdle()
+{
+    if (auto* shared = sharedLoader.load())
+        shared->waitUntilIdle();
+}
+
 DataLoader& DataLoader::loader()
 {
     static DataLoader* shared = [] {
@@ -43,6 +54,7 @@ DataLoader& DataLoader::loader()
         }
         for (const auto& step : steps)
             step();
+        sharedLoader.store(made);
         return made;
     }();
     return *shared;

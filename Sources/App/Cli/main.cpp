@@ -1,5 +1,7 @@
 #include "Cli/CliContext.h"
 
+#include "Core/DataLoader.h"
+#include "Platform/HttpClient.h"
 #include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
@@ -39,5 +41,8 @@ int main(int argc, char** argv)
         int code = app.exit(error);
         return code == 0 ? ExitSuccess : ExitUsage;
     }
+    // No worker may still run while the process tears down its statics.
+    DataLoader::waitForSharedLoaderIdle();
+    HttpClient::waitForAsyncIdle();
     return context.exitCode;
 }

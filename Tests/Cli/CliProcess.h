@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace veltrane::testsupport {
+
+struct CliOutcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built veltrane-cli with `arguments` (argument vector, no shell) and collects its output.
+CliOutcome runCli(const std::vector<std::string>& arguments);
+
+} // namespace veltrane::testsupport

@@ -1,0 +1,96 @@
+#include "CliProcess.h"
+
+#include "Platform/PlistValue.h"
+#include "Support/LoopbackServer.h"
+#include "Support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace veltrane;
+using testsupport::runCli;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        result.push_back(line);
+    return result;
+}
+
+class CoreCommandsTest : public ::testing::Test {
+protected:
+    std::vector<std::string> withHome(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"--home", _home.path().string()});
+        return arguments;
+    }
+    testsupport::TemporaryHome _home;
+};
+
+} // namespace
+
+TEST_F(CoreCommandsTest, UrlsPrintsEveryBuilderInOrder)
+{
+    auto before = runCli(withHome({"urls"}));
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    auto rows = lines(before.out);
+    ASSERT_EQ(rows.size(), 15u);
+    EXPECT_EQ(rows[0].substr(0, rows[0].find('\t')), "getCompanyConfigUrl");
+    EXPECT_EQ(rows[3], "getDeviceInfoPostUrl\t"); // nothing without a server
+    EXPECT_EQ(rows[14], "getContactsChangeIdUrl\t");
+
+    ASSERT_EQ(runCli(withHome({"settings", "set", "ServerUrl", "http://b:1"})).exitCode, 0);
+    auto after = lines(runCli(withHome({"urls", "--start", "40", "--count", "20", "--id", "a b"})).out);
+    EXPECT_TRUE(after[4].ends_with("&start=40&size=20")) << after[4];
+    EXPECT_TRUE(after[5].ends_with("&id=a%20b")) << after[5];
+    EXPECT_EQ(after[2], "getEnrollOTAUrl\thttps://HOST/zefa/resource/ota/startEnroll?code=CODE&os=ios");
+}
+
+TEST_F(CoreCommandsTest, SettingsRoundTripAndMissingKeys)
+{
+    EXPECT_EQ(runCli(withHome({"settings", "set", "CodeKey", "X"})).exitCode, 0);
+    EXPECT_EQ(runCli(withHome({"settings", "get", "CodeKey"})).out, "X\n");
+    EXPECT_EQ(runCli(withHome({"settings", "unset", "CodeKey"})).exitCode, 0);
+    EXPECT_EQ(runCli(withHome({"settings", "get", "CodeKey"})).exitCode, 3);
+    EXPECT_EQ(runCli(withHome({"settings", "frobnicate"})).exitCode, 2);
+}
+
+TEST_F(CoreCommandsTest, OpenRefusesOtherSchemesAndTakesAddressesWithoutCode)
+{
+    EXPECT_EQ(runCli(withHome({"open", "http://evil/?code=1"})).exitCode, 2);
+    auto taken = runCli(withHome({"open", "zefa://host:81"}));
+    EXPECT_EQ(taken.exitCode, 0) << taken.err;
+    EXPECT_EQ(runCli(withHome({"settings", "get", "ServerUrl"})).out, "http://host:81\n");
+}
+
+TEST_F(CoreCommandsTest, FetchExitCodesFollowTheResult)
+{
+    auto noServer = runCli(withHome({"fetch", "apps"}));
+    EXPECT_EQ(noServer.exitCode, 1);
+    EXPECT_NE(noServer.err.find("error: 没有服务器地址，请先加入系统"), std::string::npos) << noServer.err;
+
+    testsupport::LoopbackServer server;
+    server.server().Get("/zefa/resource/notificationSurvey", [](const httplib::Request& request, httplib::Response& response) {
+        if (request.has_param("id"))
+            response.set_content("<html>no</html>", "text/html");
+        else
+            response.set_content(PlistValue(PlistArray{PlistDictionary{{"id", 3}, {"title", "通知"}}}).toXml(), "text/xml");
+    });
+    server.start();
+    runCli(withHome({"settings", "set", "ServerUrl", server.baseUrl()}));
+
+    auto list = runCli(withHome({"fetch", "notifications"}));
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    auto parsed = PlistValue::parse(list.out);
+    ASSERT_TRUE(parsed && parsed->isArray());
+    EXPECT_EQ(parsed->array().front().get("title")->string(), "通知");
+
+    auto detail = runCli(withHome({"fetch", "notification", "3"}));
+    EXPECT_EQ(detail.exitCode, 3);
+    EXPECT_NE(detail.err.find("no usable answer"), std::string::npos);
+}
