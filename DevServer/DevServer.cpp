@@ -1,0 +1,207 @@
+#include "DevServer/DevServer.h"
+
+#include "DevServer/AddressBookRoutes.h"
+#include "DevServer/BrowserPages.h"
+#include "DevServer/DemoSeeder.h"
+#include "DevServer/ManagementRoutes.h"
+#include "DevServer/SelfSignedCertificate.h"
+#include "DevServer/ServiceRoutes.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+namespace veltrane::devserver {
+
+namespace {
+
+// Long-polls hold a worker each, so the pool is larger than httplib's default.
+constexpr size_t kWorkerThreads = 96;
+
+struct Listener {
+    const char* name;
+    const char* scheme;
+    const char* purpose;
+    std::unique_ptr<httplib::Server> server;
+    int requestedPort = 0;
+    int port = 0;
+    std::thread thread;
+};
+
+std::string queryOf(const httplib::Request& request)
+{
+    auto mark = request.target.find('?');
+    return mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
+}
+
+void configure(Listener& listener, ServerStore& store, size_t maximumBodyBytes)
+{
+    auto& server = *listener.server;
+    // SO_REUSEADDR only: httplib's default SO_REUSEPORT would let a second server share the port.
+    server.set_socket_options([](socket_t socket) {
+        int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
+    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    server.set_keep_alive_timeout(2);
+    server.set_payload_max_length(maximumBodyBytes);
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
+        // A body past the limit is malformed input like any other: a 400 with a plain reason.
+        if (response.status == 413) {
+            Router::refuse(response, 400, "request body too large");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (response.body.empty() && response.status == 404) {
+            Router::refuse(response, 404, "not found");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    }));
+    const char* name = listener.name;
+    server.set_logger([&store, name](const httplib::Request& request, const httplib::Response& response) {
+        // Reading the log must not grow it.
+        if (request.path.rfind("/devserver/", 0) == 0)
+            return;
+        try {
+            store.logRequest({0, {}, name, request.method, request.path, queryOf(request),
+                static_cast<std::int64_t>(request.body.size()), response.status});
+        } catch (const SqliteError& error) {
+            std::fprintf(stderr, "veltrane-devserver: request log: %s\n", error.what());
+        }
+    });
+}
+
+bool bindListener(Listener& listener, const std::string& host)
+{
+    auto& server = *listener.server;
+    if (listener.requestedPort == 0) {
+        listener.port = server.bind_to_any_port(host.c_str());
+        return listener.port > 0;
+    }
+    listener.port = listener.requestedPort;
+    return server.bind_to_port(host.c_str(), listener.requestedPort);
+}
+
+std::string hostForAddress(const std::string& host)
+{
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+} // namespace
+
+std::filesystem::path DevServer::defaultDataDirectory()
+{
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome)
+        return std::filesystem::path(dataHome) / "veltrane-devserver";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "veltrane-devserver";
+    return std::filesystem::current_path() / "veltrane-devserver-data";
+}
+
+int DevServer::run()
+{
+    // Every thread started below inherits this mask; the main thread takes the signals in sigwait.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::error_code error;
+    std::filesystem::create_directories(_options.dataDirectory, error);
+    if (error) {
+        std::fprintf(stderr, "veltrane-devserver: cannot create %s: %s\n", _options.dataDirectory.c_str(), error.message().c_str());
+        return 1;
+    }
+    std::string certificateError;
+    if (!SelfSignedCertificate::ensure(_options.dataDirectory, &certificateError)) {
+        std::fprintf(stderr, "veltrane-devserver: %s\n", certificateError.c_str());
+        return 1;
+    }
+
+    std::unique_ptr<ServerStore> store;
+    try {
+        store = std::make_unique<ServerStore>(_options.dataDirectory);
+        DemoSeeder::seedIfNeeded(*store);
+    } catch (const SqliteError& failure) {
+        std::fprintf(stderr, "veltrane-devserver: database: %s\n", failure.what());
+        return 1;
+    }
+
+    ShutdownLatch shutdown;
+    PushHub push(*store, shutdown);
+    ServerContext context{*store, push, {}, _options.pushWaitSeconds, {}, {}};
+
+    auto tlsServer = std::make_unique<httplib::SSLServer>(SelfSignedCertificate::certificatePath(_options.dataDirectory).c_str(),
+        SelfSignedCertificate::keyPath(_options.dataDirectory).c_str());
+    if (!tlsServer->is_valid()) {
+        std::fprintf(stderr, "veltrane-devserver: the TLS certificate in %s cannot be used\n", _options.dataDirectory.c_str());
+        return 1;
+    }
+    std::vector<Listener> listeners;
+    listeners.push_back({"http", "http", "management server", std::make_unique<httplib::Server>(), _options.port, 0, {}});
+    listeners.push_back({"https", "https", "enrollment", std::move(tlsServer), _options.tlsPort, 0, {}});
+    listeners.push_back({"apn", "http", "APN activation and advert", std::make_unique<httplib::Server>(), _options.apnPort, 0, {}});
+    for (auto& listener : listeners) {
+        configure(listener, *store, _options.maximumBodyBytes);
+        if (!bindListener(listener, _options.host)) {
+            std::fprintf(stderr, "veltrane-devserver: cannot listen on %s port %d (%s)\n", _options.host.c_str(),
+                listener.requestedPort, listener.purpose);
+            return 1;
+        }
+    }
+    context.ports = {listeners[0].port, listeners[1].port, listeners[2].port};
+
+    Router management(*listeners[0].server, _options.faults, shutdown);
+    ManagementRoutes::install(management, context);
+    AddressBookRoutes::install(management, context);
+    BrowserPages::installSurvey(management, context);
+    BrowserPages::installApplicationPages(management, context);
+    ServiceRoutes::install(management, context);
+    Router enrollment(*listeners[1].server, _options.faults, shutdown);
+    BrowserPages::installEnrollment(enrollment, context);
+    Router apn(*listeners[2].server, _options.faults, shutdown);
+    BrowserPages::installApnPages(apn, context);
+
+    for (auto& listener : listeners)
+        listener.thread = std::thread([&listener] { listener.server->listen_after_bind(); });
+    // A stop() before the accept loop runs would be lost, so the ready line waits for all three.
+    for (auto& listener : listeners)
+        while (!listener.server->is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    std::printf("veltrane-devserver: data in %s\n", _options.dataDirectory.c_str());
+    for (const auto& listener : listeners)
+        std::printf("listening on %s://%s:%d (%s)\n", listener.scheme, hostForAddress(_options.host).c_str(), listener.port,
+            listener.purpose);
+    std::printf("demo activation code: %s\n", DemoSeeder::demoActivationCode);
+    std::printf("veltrane-devserver ready http=%d tls=%d apn=%d\n", listeners[0].port, listeners[1].port, listeners[2].port);
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+
+    // Wake long waits first so the listeners' workers can finish, then stop accepting.
+    shutdown.trigger();
+    for (auto& listener : listeners)
+        listener.server->stop();
+    for (auto& listener : listeners)
+        if (listener.thread.joinable())
+            listener.thread.join();
+    listeners.clear();
+    store.reset();
+    std::printf("veltrane-devserver stopped (%s)\n", received == SIGINT ? "SIGINT" : "SIGTERM");
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace veltrane::devserver

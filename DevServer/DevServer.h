@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DevServer/FaultPlan.h"
+
+#include <filesystem>
+#include <string>
+
+namespace veltrane::devserver {
+
+struct DevServerOptions {
+    std::string host = "127.0.0.1";
+    // 0 picks a free port; the ready line names the ports in use.
+    int port = 8080;
+    int tlsPort = 8443;
+    int apnPort = 8007;
+    std::filesystem::path dataDirectory;
+    FaultPlan faults;
+    double pushWaitSeconds = 25;
+    size_t maximumBodyBytes = 16u << 20;
+};
+
+// The three listeners (management HTTP, enrollment HTTPS, APN) over one store. run() serves until
+// SIGINT or SIGTERM, then stops the listeners, lets running requests end and closes the database.
+class DevServer {
+public:
+    explicit DevServer(DevServerOptions options) : _options(std::move(options)) {}
+    // The exit status: 0 after a clean shutdown, 1 when the server could not start.
+    int run();
+
+    static std::filesystem::path defaultDataDirectory();
+
+private:
+    DevServerOptions _options;
+};
+
+} // namespace veltrane::devserver

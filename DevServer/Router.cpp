@@ -1,0 +1,135 @@
+#include "DevServer/Router.h"
+
+#include "DevServer/InputChecks.h"
+
+#include <cctype>
+#include <chrono>
+
+namespace veltrane::devserver {
+
+namespace {
+
+bool isPlainHost(const std::string& host)
+{
+    if (host.empty() || host.size() > 255)
+        return false;
+    for (char character : host) {
+        bool allowed = std::isalnum(static_cast<unsigned char>(character)) || character == '.' || character == '-'
+            || character == ':' || character == '[' || character == ']';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Router::Handler Router::wrap(Handler handler) const
+{
+    return [this, handler](const httplib::Request& request, httplib::Response& response) {
+        const Fault* fault = _faults.find(request.path);
+        if (fault && fault->kind == Fault::Kind::Delay)
+            _shutdown.waitFor(std::chrono::duration<double>(fault->delaySeconds));
+        if (fault && fault->kind == Fault::Kind::Garbage) {
+            response.set_content("<html><body>this is not a property list</body></html>", "text/html");
+            return;
+        }
+        if (fault && fault->kind == Fault::Kind::Reset) {
+            // Headers go out, then the body stops: the handset sees a broken transfer.
+            response.set_chunked_content_provider("application/xml", [](size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        try {
+            handler(request, response);
+        } catch (const SqliteError& error) {
+            refuse(response, 500, std::string("storage failure: ") + error.what());
+            return;
+        }
+        if (fault && fault->kind == Fault::Kind::ServerError)
+            response.status = 500;
+    };
+}
+
+void Router::get(const std::string& pattern, Handler handler) { _server.Get(pattern, wrap(std::move(handler))); }
+
+void Router::post(const std::string& pattern, Handler handler) { _server.Post(pattern, wrap(std::move(handler))); }
+
+void Router::answerPlist(httplib::Response& response, const PlistValue& value) { answerXml(response, value.toXml()); }
+
+void Router::answerXml(httplib::Response& response, const std::string& xml)
+{
+    response.status = 200;
+    response.set_content(xml, "application/xml; charset=utf-8");
+}
+
+void Router::answerHtml(httplib::Response& response, const std::string& html, int status)
+{
+    response.status = status;
+    response.set_content(html, "text/html; charset=utf-8");
+}
+
+void Router::refuse(httplib::Response& response, int status, const std::string& message)
+{
+    response.status = status;
+    response.set_content(message + "\n", "text/plain; charset=utf-8");
+}
+
+const std::string* Router::requireParameter(const httplib::Request& request, httplib::Response& response, const char* name)
+{
+    auto found = request.params.find(name);
+    if (found == request.params.end()) {
+        refuse(response, 400, std::string("missing query value \"") + name + "\"");
+        return nullptr;
+    }
+    if (!InputChecks::isValidUtf8(found->second)) {
+        refuse(response, 400, std::string("query value \"") + name + "\" is not UTF-8");
+        return nullptr;
+    }
+    return &found->second;
+}
+
+std::string Router::hostName(const httplib::Request& request)
+{
+    std::string host = request.get_header_value("Host");
+    if (!isPlainHost(host))
+        return request.local_addr;
+    auto closing = host.rfind(']');
+    auto colon = host.rfind(':');
+    if (colon != std::string::npos && (closing == std::string::npos || colon > closing))
+        host.resize(colon);
+    return host.empty() ? request.local_addr : host;
+}
+
+std::string Router::baseUrl(const httplib::Request& request, const char* scheme)
+{
+    std::string host = request.get_header_value("Host");
+    if (!isPlainHost(host))
+        host = request.local_addr + ":" + std::to_string(request.local_port);
+    return std::string(scheme) + "://" + host;
+}
+
+std::string Router::absolute(const httplib::Request& request, const std::string& pathOrUrl)
+{
+    if (pathOrUrl.empty() || pathOrUrl[0] != '/')
+        return pathOrUrl;
+    return baseUrl(request) + pathOrUrl;
+}
+
+std::string Router::escapeHtml(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char character : text) {
+        switch (character) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += character;
+        }
+    }
+    return escaped;
+}
+
+} // namespace veltrane::devserver

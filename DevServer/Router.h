@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DevServer/FaultPlan.h"
+#include "DevServer/ServerStore.h"
+#include "DevServer/ShutdownLatch.h"
+#include "Platform/PlistValue.h"
+
+#include <httplib.h>
+
+#include <functional>
+#include <string>
+
+namespace veltrane::devserver {
+
+// Registers handlers on one listener, with the staged faults and storage failures handled in one
+// place, and the small answer helpers every handler uses.
+class Router {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    Router(httplib::Server& server, const FaultPlan& faults, ShutdownLatch& shutdown)
+        : _server(server), _faults(faults), _shutdown(shutdown)
+    {
+    }
+
+    void get(const std::string& pattern, Handler handler);
+    void post(const std::string& pattern, Handler handler);
+
+    static void answerPlist(httplib::Response& response, const PlistValue& value);
+    static void answerXml(httplib::Response& response, const std::string& xml);
+    static void answerHtml(httplib::Response& response, const std::string& html, int status = 200);
+    // A plain-text refusal: 400 for malformed input, 404 for unknown ids and codes. The body is
+    // never a property list, so the handset treats it as no answer.
+    static void refuse(httplib::Response& response, int status, const std::string& message);
+    // A required query value that is valid UTF-8; refuses (400) and gives nothing otherwise.
+    static const std::string* requireParameter(const httplib::Request& request, httplib::Response& response, const char* name);
+    // "http://host:port" as the handset reached us, for addresses inside answers.
+    // The host the handset used to reach us, without the port.
+    static std::string hostName(const httplib::Request& request);
+    static std::string baseUrl(const httplib::Request& request, const char* scheme = "http");
+    // A server path ("/pictures/x.png") made absolute for the handset; full addresses stay.
+    static std::string absolute(const httplib::Request& request, const std::string& pathOrUrl);
+    static std::string escapeHtml(const std::string& text);
+
+private:
+    Handler wrap(Handler handler) const;
+
+    httplib::Server& _server;
+    const FaultPlan& _faults;
+    ShutdownLatch& _shutdown;
+};
+
+} // namespace veltrane::devserver

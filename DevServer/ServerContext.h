@@ -1,0 +1,29 @@
+#pragma once
+
+#include "DevServer/PushHub.h"
+#include "DevServer/ServerStore.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace veltrane::devserver {
+
+struct ListenPorts {
+    int http = 0;
+    int tls = 0;
+    int apn = 0;
+};
+
+// What every route needs: the store, the push hub and where the listeners are.
+struct ServerContext {
+    ServerStore& store;
+    PushHub& push;
+    ListenPorts ports;
+    double pushWaitSeconds = 25;
+    // The company directory never changes while the server runs: its answers are made once.
+    std::mutex directoryCacheMutex;
+    std::unordered_map<std::string, std::string> directoryCache;
+};
+
+} // namespace veltrane::devserver

@@ -1,0 +1,564 @@
+#include "DevServer/ServerStore.h"
+
+#include <ctime>
+
+namespace veltrane::devserver {
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+constexpr const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS activation_codes (code TEXT PRIMARY KEY, company TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS news (id INTEGER PRIMARY KEY, title TEXT, summary TEXT, photos_path TEXT,
+  recommend TEXT, publisher TEXT, date TEXT, body TEXT);
+CREATE TABLE IF NOT EXISTS pictures (name TEXT PRIMARY KEY, content_type TEXT NOT NULL, bytes BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS applications (id INTEGER PRIMARY KEY, owner TEXT NOT NULL, category TEXT NOT NULL,
+  focus INTEGER NOT NULL, plist BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS notifications (id INTEGER PRIMARY KEY, title TEXT, origin TEXT, date TEXT, body TEXT,
+  survey_id TEXT);
+CREATE TABLE IF NOT EXISTS surveys (uuid TEXT PRIMARY KEY, title TEXT NOT NULL, questions BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS survey_answers (id INTEGER PRIMARY KEY, uuid TEXT NOT NULL, udid TEXT NOT NULL,
+  answers BLOB NOT NULL, created TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS push_tokens (token TEXT PRIMARY KEY, udid TEXT NOT NULL, registered TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS pushes (id INTEGER PRIMARY KEY, token TEXT NOT NULL, payload BLOB NOT NULL,
+  delivered INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS pushes_by_token ON pushes (token, delivered);
+CREATE TABLE IF NOT EXISTS device_reports (udid TEXT PRIMARY KEY, json TEXT NOT NULL, received TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS traffic (udid TEXT NOT NULL, year TEXT NOT NULL, summary BLOB NOT NULL,
+  received TEXT NOT NULL, PRIMARY KEY (udid, year));
+CREATE TABLE IF NOT EXISTS backups (id INTEGER PRIMARY KEY, udid TEXT NOT NULL, version_id TEXT UNIQUE,
+  client_version REAL, name TEXT, description TEXT, person_count INTEGER NOT NULL, state BLOB NOT NULL,
+  created TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS backups_by_device ON backups (udid, id);
+CREATE TABLE IF NOT EXISTS id_maps (id INTEGER PRIMARY KEY, udid TEXT NOT NULL, body BLOB NOT NULL, created TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS directory (id INTEGER PRIMARY KEY, section TEXT NOT NULL, name TEXT NOT NULL,
+  phone TEXT, email TEXT, department TEXT);
+CREATE INDEX IF NOT EXISTS directory_by_section ON directory (section, id);
+CREATE TABLE IF NOT EXISTS requests (id INTEGER PRIMARY KEY, time TEXT NOT NULL, listener TEXT NOT NULL,
+  method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL, body_size INTEGER NOT NULL, status INTEGER NOT NULL);
+)SQL";
+
+NewsEntry readNews(const SqliteStatement& row)
+{
+    return NewsEntry{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6), row.text(7)};
+}
+
+NotificationEntry readNotification(const SqliteStatement& row)
+{
+    return NotificationEntry{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5)};
+}
+
+DirectoryPerson readPerson(const SqliteStatement& row)
+{
+    return DirectoryPerson{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4)};
+}
+
+PlistArray recordsFromBlob(const std::string& blob)
+{
+    auto value = PlistValue::parse(blob);
+    if (!value || !value->isArray())
+        return {};
+    return value->array();
+}
+
+// LIKE would treat "%" and "_" in the search text as wildcards; instr() matches the text as typed.
+constexpr const char* kSearchSql =
+    "SELECT section, name, phone, email, department FROM directory WHERE instr(name, ?1) > 0 ORDER BY section, id";
+
+} // namespace
+
+ServerStore::ServerStore(const std::filesystem::path& dataDirectory) : _database(databasePath(dataDirectory))
+{
+    createSchema();
+}
+
+std::filesystem::path ServerStore::databasePath(const std::filesystem::path& dataDirectory)
+{
+    return dataDirectory / "devserver.sqlite";
+}
+
+void ServerStore::createSchema() { _database.execute(kSchema); }
+
+std::string ServerStore::nowText()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
+    return buffer;
+}
+
+void ServerStore::inTransaction(const std::function<void()>& work)
+{
+    Lock lock(_mutex);
+    SqliteTransaction transaction(_database);
+    work();
+    transaction.commit();
+}
+
+bool ServerStore::isSeeded()
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT value FROM meta WHERE key = 'seeded'");
+    return query.step();
+}
+
+void ServerStore::markSeeded()
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT OR REPLACE INTO meta (key, value) VALUES ('seeded', ?1)").bind(1, nowText()).run();
+}
+
+void ServerStore::addActivationCode(const std::string& code, const std::string& company)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT OR REPLACE INTO activation_codes (code, company) VALUES (?1, ?2)")
+        .bind(1, code)
+        .bind(2, company)
+        .run();
+}
+
+std::optional<std::string> ServerStore::companyForCode(const std::string& code)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT company FROM activation_codes WHERE code = ?1");
+    query.bind(1, code);
+    if (!query.step())
+        return std::nullopt;
+    return query.text(0);
+}
+
+std::vector<std::string> ServerStore::activationCodes()
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT code FROM activation_codes ORDER BY code");
+    std::vector<std::string> codes;
+    while (query.step())
+        codes.push_back(query.text(0));
+    return codes;
+}
+
+std::int64_t ServerStore::addNews(const NewsEntry& entry)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database,
+        "INSERT INTO news (title, summary, photos_path, recommend, publisher, date, body) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .bind(1, entry.title)
+        .bind(2, entry.summary)
+        .bind(3, entry.photosPath)
+        .bind(4, entry.recommend)
+        .bind(5, entry.publisher)
+        .bind(6, entry.date)
+        .bind(7, entry.bodyHtml)
+        .run();
+    return _database.lastInsertId();
+}
+
+std::vector<NewsEntry> ServerStore::newsPage(std::int64_t start, std::int64_t size)
+{
+    Lock lock(_mutex);
+    // Newest first, as a feed reads.
+    SqliteStatement query(_database,
+        "SELECT id, title, summary, photos_path, recommend, publisher, date, body FROM news ORDER BY id DESC LIMIT ?1 OFFSET ?2");
+    query.bind(1, size).bind(2, start);
+    std::vector<NewsEntry> page;
+    while (query.step())
+        page.push_back(readNews(query));
+    return page;
+}
+
+std::optional<NewsEntry> ServerStore::news(std::int64_t id)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database,
+        "SELECT id, title, summary, photos_path, recommend, publisher, date, body FROM news WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.step())
+        return std::nullopt;
+    return readNews(query);
+}
+
+void ServerStore::putPicture(const std::string& name, const std::string& contentType, const std::string& bytes)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT OR REPLACE INTO pictures (name, content_type, bytes) VALUES (?1, ?2, ?3)")
+        .bind(1, name)
+        .bind(2, contentType)
+        .bindBlob(3, bytes)
+        .run();
+}
+
+std::optional<Picture> ServerStore::picture(const std::string& name)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT content_type, bytes FROM pictures WHERE name = ?1");
+    query.bind(1, name);
+    if (!query.step())
+        return std::nullopt;
+    return Picture{query.text(0), query.text(1)};
+}
+
+void ServerStore::addApplication(const StoredApplication& application)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT INTO applications (owner, category, focus, plist) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, application.owner)
+        .bind(2, application.category)
+        .bind(3, application.focus ? 1 : 0)
+        .bindBlob(4, application.application.toXml())
+        .run();
+}
+
+std::vector<StoredApplication> ServerStore::applications()
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT owner, category, focus, plist FROM applications ORDER BY id");
+    std::vector<StoredApplication> applications;
+    while (query.step()) {
+        auto value = PlistValue::parse(query.text(3));
+        if (value && value->isDictionary())
+            applications.push_back({query.text(0), query.text(1), query.integer(2) != 0, std::move(*value)});
+    }
+    return applications;
+}
+
+std::int64_t ServerStore::addNotification(const NotificationEntry& entry)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database,
+        "INSERT INTO notifications (title, origin, date, body, survey_id) VALUES (?1, ?2, ?3, ?4, ?5)")
+        .bind(1, entry.title)
+        .bind(2, entry.origin)
+        .bind(3, entry.date)
+        .bind(4, entry.body)
+        .bind(5, entry.surveyId)
+        .run();
+    return _database.lastInsertId();
+}
+
+std::vector<NotificationEntry> ServerStore::notifications()
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT id, title, origin, date, body, survey_id FROM notifications ORDER BY id DESC");
+    std::vector<NotificationEntry> entries;
+    while (query.step())
+        entries.push_back(readNotification(query));
+    return entries;
+}
+
+std::optional<NotificationEntry> ServerStore::notification(std::int64_t id)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT id, title, origin, date, body, survey_id FROM notifications WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.step())
+        return std::nullopt;
+    return readNotification(query);
+}
+
+void ServerStore::addSurvey(const SurveyEntry& survey)
+{
+    PlistArray questions;
+    for (const auto& question : survey.questions) {
+        PlistArray parts;
+        for (const auto& part : question)
+            parts.emplace_back(part);
+        questions.emplace_back(std::move(parts));
+    }
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT OR REPLACE INTO surveys (uuid, title, questions) VALUES (?1, ?2, ?3)")
+        .bind(1, survey.uuid)
+        .bind(2, survey.title)
+        .bindBlob(3, PlistValue(std::move(questions)).toXml())
+        .run();
+}
+
+std::optional<SurveyEntry> ServerStore::survey(const std::string& uuid)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT uuid, title, questions FROM surveys WHERE uuid = ?1");
+    query.bind(1, uuid);
+    if (!query.step())
+        return std::nullopt;
+    SurveyEntry survey{query.text(0), query.text(1), {}};
+    for (const auto& question : recordsFromBlob(query.text(2))) {
+        std::vector<std::string> parts;
+        if (const auto* items = question.arrayIf())
+            for (const auto& part : *items)
+                parts.push_back(part.text());
+        if (!parts.empty())
+            survey.questions.push_back(std::move(parts));
+    }
+    return survey;
+}
+
+void ServerStore::saveSurveyAnswers(const std::string& uuid, const std::string& udid, const PlistValue& answers)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT INTO survey_answers (uuid, udid, answers, created) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, uuid)
+        .bind(2, udid)
+        .bindBlob(3, answers.toXml())
+        .bind(4, nowText())
+        .run();
+}
+
+std::int64_t ServerStore::surveyAnswerCount(const std::string& uuid)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT count(*) FROM survey_answers WHERE uuid = ?1");
+    query.bind(1, uuid);
+    query.step();
+    return query.integer(0);
+}
+
+void ServerStore::registerPushToken(const std::string& udid, const std::string& token)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT OR REPLACE INTO push_tokens (token, udid, registered) VALUES (?1, ?2, ?3)")
+        .bind(1, token)
+        .bind(2, udid)
+        .bind(3, nowText())
+        .run();
+}
+
+std::vector<std::string> ServerStore::pushTokens()
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT token FROM push_tokens ORDER BY token");
+    std::vector<std::string> tokens;
+    while (query.step())
+        tokens.push_back(query.text(0));
+    return tokens;
+}
+
+void ServerStore::queuePush(const std::string& token, const std::string& payload)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT INTO pushes (token, payload) VALUES (?1, ?2)").bind(1, token).bindBlob(2, payload).run();
+}
+
+std::optional<std::string> ServerStore::takePush(const std::string& token)
+{
+    Lock lock(_mutex);
+    SqliteTransaction transaction(_database);
+    SqliteStatement query(_database, "SELECT id, payload FROM pushes WHERE token = ?1 AND delivered = 0 ORDER BY id LIMIT 1");
+    query.bind(1, token);
+    if (!query.step())
+        return std::nullopt;
+    std::int64_t id = query.integer(0);
+    std::string payload = query.text(1);
+    SqliteStatement(_database, "UPDATE pushes SET delivered = 1 WHERE id = ?1").bind(1, id).run();
+    transaction.commit();
+    return payload;
+}
+
+void ServerStore::saveDeviceInfo(const std::string& udid, const std::string& json)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT OR REPLACE INTO device_reports (udid, json, received) VALUES (?1, ?2, ?3)")
+        .bind(1, udid)
+        .bind(2, json)
+        .bind(3, nowText())
+        .run();
+}
+
+void ServerStore::saveTraffic(const std::string& udid, const std::string& year, const std::string& summaryXml)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT OR REPLACE INTO traffic (udid, year, summary, received) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, udid)
+        .bind(2, year)
+        .bindBlob(3, summaryXml)
+        .bind(4, nowText())
+        .run();
+}
+
+std::optional<BackupVersion> ServerStore::latestBackup(const std::string& udid)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database,
+        "SELECT version_id, person_count, state FROM backups WHERE udid = ?1 ORDER BY id DESC LIMIT 1");
+    query.bind(1, udid);
+    if (!query.step())
+        return std::nullopt;
+    return BackupVersion{query.text(0), query.integer(1), recordsFromBlob(query.text(2))};
+}
+
+std::optional<BackupVersion> ServerStore::backupVersion(const std::string& udid, const std::string& versionId)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database,
+        "SELECT version_id, person_count, state FROM backups WHERE udid = ?1 AND version_id = ?2");
+    query.bind(1, udid).bind(2, versionId);
+    if (!query.step())
+        return std::nullopt;
+    return BackupVersion{query.text(0), query.integer(1), recordsFromBlob(query.text(2))};
+}
+
+std::string ServerStore::insertBackupVersion(const std::string& udid, const BackupUpload& upload, const PlistArray& state)
+{
+    SqliteStatement(_database,
+        "INSERT INTO backups (udid, client_version, name, description, person_count, state, created) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .bind(1, udid)
+        .bind(2, upload.clientVersion)
+        .bind(3, upload.name)
+        .bind(4, upload.description)
+        .bind(5, static_cast<std::int64_t>(state.size()))
+        .bindBlob(6, PlistValue(state).toXml())
+        .bind(7, nowText())
+        .run();
+    std::int64_t row = _database.lastInsertId();
+    // Version ids are opaque to the handset; a prefix keeps them from reading as counts.
+    std::string versionId = "v" + std::to_string(row);
+    SqliteStatement(_database, "UPDATE backups SET version_id = ?1 WHERE id = ?2").bind(1, versionId).bind(2, row).run();
+    return versionId;
+}
+
+std::string ServerStore::storeBackup(const std::string& udid, const BackupUpload& upload)
+{
+    Lock lock(_mutex);
+    SqliteTransaction transaction(_database);
+    auto latest = latestBackup(udid);
+    PlistArray state = AddressBookBackup::applyChanges(latest ? latest->records : PlistArray{}, upload.content);
+    std::string versionId = insertBackupVersion(udid, upload, state);
+    transaction.commit();
+    return versionId;
+}
+
+void ServerStore::storeIdMap(const std::string& udid, const ContactIdMap& idMap, const std::string& rawBody)
+{
+    Lock lock(_mutex);
+    SqliteTransaction transaction(_database);
+    SqliteStatement(_database, "INSERT INTO id_maps (udid, body, created) VALUES (?1, ?2, ?3)")
+        .bind(1, udid)
+        .bindBlob(2, rawBody)
+        .bind(3, nowText())
+        .run();
+    auto latest = latestBackup(udid);
+    if (latest && !idMap.empty()) {
+        BackupUpload renumbering;
+        renumbering.name = "id update";
+        insertBackupVersion(udid, renumbering, AddressBookBackup::applyIdMap(latest->records, idMap));
+    }
+    transaction.commit();
+}
+
+void ServerStore::addDirectoryPerson(const DirectoryPerson& person)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database, "INSERT INTO directory (section, name, phone, email, department) VALUES (?1, ?2, ?3, ?4, ?5)")
+        .bind(1, person.section)
+        .bind(2, person.name)
+        .bind(3, person.phone)
+        .bind(4, person.email)
+        .bind(5, person.department)
+        .run();
+}
+
+std::vector<DirectoryPerson> ServerStore::directory(std::int64_t start, std::int64_t size)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database,
+        "SELECT section, name, phone, email, department FROM directory ORDER BY section, id LIMIT ?1 OFFSET ?2");
+    query.bind(1, size).bind(2, start);
+    std::vector<DirectoryPerson> persons;
+    while (query.step())
+        persons.push_back(readPerson(query));
+    return persons;
+}
+
+std::vector<DirectoryPerson> ServerStore::searchDirectory(const std::string& nameFragment)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, kSearchSql);
+    query.bind(1, nameFragment);
+    std::vector<DirectoryPerson> persons;
+    while (query.step())
+        persons.push_back(readPerson(query));
+    return persons;
+}
+
+void ServerStore::logRequest(const RequestLogEntry& entry)
+{
+    Lock lock(_mutex);
+    SqliteStatement(_database,
+        "INSERT INTO requests (time, listener, method, path, query, body_size, status) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .bind(1, entry.time.empty() ? nowText() : entry.time)
+        .bind(2, entry.listener)
+        .bind(3, entry.method)
+        .bind(4, entry.path)
+        .bind(5, entry.query)
+        .bind(6, entry.bodySize)
+        .bind(7, entry.status)
+        .run();
+}
+
+std::vector<RequestLogEntry> ServerStore::requests(std::int64_t limit, const std::string& pathFilter)
+{
+    Lock lock(_mutex);
+    // The newest `limit` requests, listed oldest first.
+    SqliteStatement query(_database,
+        "SELECT id, time, listener, method, path, query, body_size, status FROM ("
+        "  SELECT * FROM requests WHERE (?1 = '' OR path = ?1) ORDER BY id DESC LIMIT ?2"
+        ") ORDER BY id");
+    query.bind(1, pathFilter).bind(2, limit);
+    std::vector<RequestLogEntry> entries;
+    while (query.step())
+        entries.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5),
+            query.integer(6), static_cast<int>(query.integer(7))});
+    return entries;
+}
+
+PlistValue ServerStore::deviceSummary(const std::string& udid)
+{
+    Lock lock(_mutex);
+    PlistDictionary summary;
+    {
+        SqliteStatement query(_database, "SELECT json FROM device_reports WHERE udid = ?1");
+        query.bind(1, udid);
+        if (query.step())
+            summary.set("deviceInfo", query.text(0));
+    }
+    {
+        SqliteStatement query(_database, "SELECT token FROM push_tokens WHERE udid = ?1 ORDER BY token");
+        query.bind(1, udid);
+        PlistArray tokens;
+        while (query.step())
+            tokens.emplace_back(query.text(0));
+        summary.set("pushTokens", PlistValue(std::move(tokens)));
+    }
+    {
+        SqliteStatement query(_database, "SELECT year, summary FROM traffic WHERE udid = ?1 ORDER BY year");
+        query.bind(1, udid);
+        PlistDictionary years;
+        while (query.step())
+            if (auto value = PlistValue::parse(query.text(1)))
+                years.set(query.text(0), std::move(*value));
+        summary.set("traffic", PlistValue(std::move(years)));
+    }
+    {
+        SqliteStatement query(_database, "SELECT body FROM id_maps WHERE udid = ?1 ORDER BY id");
+        query.bind(1, udid);
+        PlistArray maps;
+        while (query.step())
+            if (auto value = PlistValue::parse(query.text(0)))
+                maps.push_back(std::move(*value));
+        summary.set("idMaps", PlistValue(std::move(maps)));
+    }
+    {
+        SqliteStatement query(_database, "SELECT version_id, person_count FROM backups WHERE udid = ?1 ORDER BY id");
+        query.bind(1, udid);
+        PlistArray versions;
+        while (query.step())
+            versions.emplace_back(PlistDictionary{{"version", query.text(0)}, {"persons", PlistValue(static_cast<long long>(query.integer(1)))}});
+        summary.set("backups", PlistValue(std::move(versions)));
+    }
+    return PlistValue(std::move(summary));
+}
+
+} // namespace veltrane::devserver

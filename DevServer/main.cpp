@@ -1,0 +1,40 @@
+// veltrane-devserver: a development management server for the Veltrane handset client.
+#include "DevServer/AdminCommands.h"
+#include "DevServer/DevServer.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <vector>
+
+using namespace veltrane::devserver;
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Development management server for the Veltrane client"};
+    DevServerOptions options;
+    options.dataDirectory = DevServer::defaultDataDirectory();
+    std::vector<std::string> faults;
+    app.add_option("--host", options.host, "Address to listen on")->capture_default_str();
+    app.add_option("--port", options.port, "Management server port (0: any free port)")->capture_default_str();
+    app.add_option("--tls-port", options.tlsPort, "HTTPS enrollment port (0: any free port)")->capture_default_str();
+    app.add_option("--apn-port", options.apnPort, "APN activation and advert port (0: any free port)")->capture_default_str();
+    app.add_option("--data", options.dataDirectory, "Data directory (database, certificate)")->capture_default_str();
+    app.add_option("--fault", faults, "PATH=delay:SECONDS | PATH=garbage | PATH=500 | PATH=reset (repeatable)");
+    app.add_option("--push-wait", options.pushWaitSeconds, "Seconds a push long-poll waits")->capture_default_str()->check(CLI::Range(0.0, 600.0));
+
+    std::function<int()> adminCommand;
+    AdminCommands::add(app, adminCommand);
+    CLI11_PARSE(app, argc, argv);
+    if (adminCommand)
+        return adminCommand();
+
+    for (const auto& fault : faults) {
+        std::string reason;
+        if (!options.faults.add(fault, &reason)) {
+            std::fprintf(stderr, "veltrane-devserver: --fault %s: %s\n", fault.c_str(), reason.c_str());
+            return 2;
+        }
+    }
+    return DevServer(std::move(options)).run();
+}
