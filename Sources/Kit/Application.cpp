@@ -1,0 +1,85 @@
+#include "Kit/Application.h"
+
+#include "Platform/UrlOpener.h"
+
+namespace veltrane::kit {
+
+Application& Application::shared()
+{
+    static Application app;
+    return app;
+}
+
+bool Application::openURL(const std::string& url)
+{
+    auto opener = UrlOpener::shared();
+    return opener && opener->open(url);
+}
+
+bool Application::canOpenURL(const std::string& url) const { return !url.empty() && UrlOpener::shared() != nullptr; }
+
+void Application::registerForRemoteNotificationTypes(unsigned types)
+{
+    _registeredTypes = types;
+    if (_registrar)
+        _registrar(*this);
+}
+
+void Application::setStatusBarHidden(bool hidden, StatusBarAnimation animation)
+{
+    _statusBarHidden = hidden;
+    _statusBarAnimation = animation;
+}
+
+int Application::beginBackgroundTask(std::function<void()> expirationHandler)
+{
+    (void)expirationHandler;
+    return _nextBackgroundTask++;
+}
+
+void Application::endBackgroundTask(int identifier) { (void)identifier; }
+
+bool Application::driveLaunch(const PlistDictionary& options)
+{
+    auto d = _delegate;
+    return d ? d->didFinishLaunchingWithOptions(*this, options) : true;
+}
+
+void Application::driveBecomeActive()
+{
+    _active = true;
+    if (auto d = _delegate)
+        d->applicationDidBecomeActive(*this);
+}
+
+void Application::driveEnterBackground()
+{
+    if (auto d = _delegate)
+        d->applicationWillResignActive(*this);
+    _active = false;
+    if (auto d = _delegate)
+        d->applicationDidEnterBackground(*this);
+}
+
+void Application::driveEnterForeground()
+{
+    if (auto d = _delegate)
+        d->applicationWillEnterForeground(*this);
+    driveBecomeActive();
+}
+
+bool Application::driveOpenURL(const std::string& url)
+{
+    auto d = _delegate;
+    return d && d->handleOpenURL(*this, url);
+}
+
+void Application::driveRegistrationToken(const std::string& token)
+{
+    if (auto d = _delegate)
+        d->didRegisterForRemoteNotificationsWithDeviceToken(*this, token);
+}
+
+void Application::reset() { *this = Application(); }
+
+} // namespace veltrane::kit

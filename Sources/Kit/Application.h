@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Platform/PlistDictionary.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace veltrane::kit {
+
+class Application;
+
+// The application's side of the process lifecycle; every call is optional.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool didFinishLaunchingWithOptions(Application& app, const PlistDictionary& options)
+    {
+        (void)app;
+        (void)options;
+        return true;
+    }
+    virtual void applicationDidBecomeActive(Application& app) { (void)app; }
+    virtual void applicationWillResignActive(Application& app) { (void)app; }
+    virtual void applicationDidEnterBackground(Application& app) { (void)app; }
+    virtual void applicationWillEnterForeground(Application& app) { (void)app; }
+    virtual bool handleOpenURL(Application& app, const std::string& url)
+    {
+        (void)app;
+        (void)url;
+        return false;
+    }
+    virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application& app, const std::string& token)
+    {
+        (void)app;
+        (void)token;
+    }
+    virtual void didFailToRegisterForRemoteNotificationsWithError(Application& app, const std::string& description)
+    {
+        (void)app;
+        (void)description;
+    }
+    virtual void didReceiveRemoteNotification(Application& app, const PlistDictionary& userInfo)
+    {
+        (void)app;
+        (void)userInfo;
+    }
+};
+
+enum class StatusBarAnimation { None, Fade, Slide };
+enum RemoteNotificationType : unsigned {
+    RemoteNotificationBadge = 1 << 0,
+    RemoteNotificationSound = 1 << 1,
+    RemoteNotificationAlert = 1 << 2,
+};
+
+// The process's application object. The hosts drive launch, activation, background and launch
+// addresses through the `drive…` calls; the app answers through its delegate.
+class Application {
+public:
+    static Application& shared();
+
+    std::shared_ptr<ApplicationDelegate> delegate() const { return _delegate; }
+    void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { _delegate = std::move(delegate); }
+
+    // Hands an address to the platform's opener (browser, dialler); false when refused.
+    bool openURL(const std::string& url);
+    bool canOpenURL(const std::string& url) const;
+
+    void registerForRemoteNotificationTypes(unsigned types);
+    unsigned registeredNotificationTypes() const { return _registeredTypes; }
+    // Who answers a registration with a token (the platform's push stand-in installs itself here).
+    void setRemoteNotificationRegistrar(std::function<void(Application&)> registrar)
+    {
+        _registrar = std::move(registrar);
+    }
+
+    int applicationIconBadgeNumber() const { return _badge; }
+    void setApplicationIconBadgeNumber(int number) { _badge = number; }
+
+    bool isStatusBarHidden() const { return _statusBarHidden; }
+    void setStatusBarHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::None);
+    StatusBarAnimation lastStatusBarAnimation() const { return _statusBarAnimation; }
+
+    // Background execution time, from the platform's fixed budget.
+    double backgroundTimeRemaining() const { return _backgroundBudget; }
+    void setBackgroundTimeBudget(double seconds) { _backgroundBudget = seconds; }
+    int beginBackgroundTask(std::function<void()> expirationHandler);
+    void endBackgroundTask(int identifier);
+
+    bool isActive() const { return _active; }
+
+    // Host side.
+    bool driveLaunch(const PlistDictionary& options = {});
+    void driveBecomeActive();
+    void driveEnterBackground();
+    void driveEnterForeground();
+    bool driveOpenURL(const std::string& url);
+    void driveRegistrationToken(const std::string& token);
+
+    // Back to a fresh process state; tests call it between cases.
+    void reset();
+
+private:
+    std::shared_ptr<ApplicationDelegate> _delegate;
+    std::function<void(Application&)> _registrar;
+    unsigned _registeredTypes = 0;
+    int _badge = 0;
+    bool _statusBarHidden = false;
+    StatusBarAnimation _statusBarAnimation = StatusBarAnimation::None;
+    double _backgroundBudget = 600;
+    int _nextBackgroundTask = 1;
+    bool _active = false;
+};
+
+} // namespace veltrane::kit

@@ -1,0 +1,54 @@
+#include "Kit/BarButtonItem.h"
+
+namespace veltrane::kit {
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<View> view)
+{
+    auto item = std::make_shared<BarButtonItem>();
+    item->_customView = std::move(view);
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, BarButtonItemStyle style)
+{
+    auto item = std::make_shared<BarButtonItem>();
+    item->_title = std::move(title);
+    item->_style = style;
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withImage(Image image, BarButtonItemStyle style)
+{
+    auto item = std::make_shared<BarButtonItem>();
+    item->_image = std::move(image);
+    item->_style = style;
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem systemItem)
+{
+    auto item = std::make_shared<BarButtonItem>();
+    item->_systemItem = systemItem;
+    item->_style = BarButtonItemStyle::Bordered;
+    switch (systemItem) {
+    case BarButtonSystemItem::Done:
+        item->_title = "Done";
+        item->_style = BarButtonItemStyle::Done;
+        break;
+    case BarButtonSystemItem::Cancel:
+        item->_title = "Cancel";
+        break;
+    case BarButtonSystemItem::Edit:
+        item->_title = "Edit";
+        break;
+    case BarButtonSystemItem::Add:
+        item->_title = "+";
+        break;
+    case BarButtonSystemItem::Info:
+    case BarButtonSystemItem::None:
+        break;
+    }
+    return item;
+}
+
+} // namespace veltrane::kit

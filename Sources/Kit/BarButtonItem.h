@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Kit/Control.h"
+#include "Kit/Image.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace veltrane::kit {
+
+enum class BarButtonItemStyle { Plain, Bordered, Done };
+enum class BarButtonSystemItem { None, Done, Cancel, Edit, Add, Info };
+
+// An item of a navigation bar: a custom view, or a title / image with a style, sending its action
+// to a target it does not own. The bar makes the button that shows it.
+class BarButtonItem {
+public:
+    BarButtonItem() = default;
+    static std::shared_ptr<BarButtonItem> withCustomView(std::shared_ptr<View> view);
+    static std::shared_ptr<BarButtonItem> withTitle(std::string title, BarButtonItemStyle style);
+    static std::shared_ptr<BarButtonItem> withImage(Image image, BarButtonItemStyle style);
+    static std::shared_ptr<BarButtonItem> withSystemItem(BarButtonSystemItem item);
+
+    template <class T> void setTarget(const std::shared_ptr<T>& target, void (T::*action)())
+    {
+        std::weak_ptr<T> weak = target;
+        _action = [weak, action] {
+            if (auto strong = weak.lock())
+                ((*strong).*action)();
+        };
+    }
+    // A closure action; it must hold only weak handles.
+    void setAction(std::function<void()> action) { _action = std::move(action); }
+    void trigger() const
+    {
+        if (_action)
+            _action();
+    }
+    bool hasAction() const { return static_cast<bool>(_action); }
+
+    const std::string& title() const { return _title; }
+    void setTitle(std::string title) { _title = std::move(title); }
+    const Image& image() const { return _image; }
+    void setImage(Image image) { _image = std::move(image); }
+    BarButtonItemStyle style() const { return _style; }
+    void setStyle(BarButtonItemStyle style) { _style = style; }
+    BarButtonSystemItem systemItem() const { return _systemItem; }
+    std::shared_ptr<View> customView() const { return _customView; }
+    void setCustomView(std::shared_ptr<View> view) { _customView = std::move(view); }
+    bool isEnabled() const { return _enabled; }
+    void setEnabled(bool enabled) { _enabled = enabled; }
+    int tag() const { return _tag; }
+    void setTag(int tag) { _tag = tag; }
+
+private:
+    std::string _title;
+    Image _image;
+    BarButtonItemStyle _style = BarButtonItemStyle::Plain;
+    BarButtonSystemItem _systemItem = BarButtonSystemItem::None;
+    std::shared_ptr<View> _customView;
+    std::function<void()> _action;
+    bool _enabled = true;
+    int _tag = 0;
+};
+
+} // namespace veltrane::kit

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace veltrane::kit {
+
+// Points, sizes and rectangles in points, y growing downwards, as the screens are written.
+struct Point {
+    double x = 0;
+    double y = 0;
+    bool operator==(const Point&) const = default;
+    Point operator+(const Point& other) const { return {x + other.x, y + other.y}; }
+    Point operator-(const Point& other) const { return {x - other.x, y - other.y}; }
+};
+
+struct Size {
+    double width = 0;
+    double height = 0;
+    bool operator==(const Size&) const = default;
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+};
+
+struct Rect {
+    Point origin;
+    Size size;
+
+    Rect() = default;
+    Rect(Point at, Size extent) : origin(at), size(extent) {}
+    Rect(double x, double y, double width, double height) : origin{x, y}, size{width, height} {}
+    bool operator==(const Rect&) const = default;
+
+    double x() const { return origin.x; }
+    double y() const { return origin.y; }
+    double width() const { return size.width; }
+    double height() const { return size.height; }
+    double minX() const { return origin.x; }
+    double minY() const { return origin.y; }
+    double midX() const { return origin.x + size.width / 2; }
+    double midY() const { return origin.y + size.height / 2; }
+    double maxX() const { return origin.x + size.width; }
+    double maxY() const { return origin.y + size.height; }
+    Point center() const { return {midX(), midY()}; }
+    bool isEmpty() const { return size.isEmpty(); }
+
+    // Edges included on the near side, excluded on the far side, as hit-testing wants.
+    bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    bool intersects(const Rect& other) const
+    {
+        return minX() < other.maxX() && other.minX() < maxX() && minY() < other.maxY() && other.minY() < maxY();
+    }
+    Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    Rect insetBy(double dx, double dy) const
+    {
+        return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
+    }
+    Rect intersection(const Rect& other) const
+    {
+        double left = std::max(minX(), other.minX());
+        double top = std::max(minY(), other.minY());
+        double right = std::min(maxX(), other.maxX());
+        double bottom = std::min(maxY(), other.maxY());
+        if (right <= left || bottom <= top)
+            return {};
+        return {left, top, right - left, bottom - top};
+    }
+};
+
+struct EdgeInsets {
+    double top = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    bool operator==(const EdgeInsets&) const = default;
+    Rect apply(const Rect& r) const
+    {
+        return {r.x() + left, r.y() + top, r.width() - left - right, r.height() - top - bottom};
+    }
+};
+
+// A 2-D affine transform [a b 0; c d 0; tx ty 1], applied as x' = a·x + c·y + tx, y' = b·x + d·y + ty.
+struct AffineTransform {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    bool operator==(const AffineTransform&) const = default;
+
+    static AffineTransform identity() { return {}; }
+    static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+    static AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+    static AffineTransform rotation(double radians)
+    {
+        double cs = std::cos(radians), sn = std::sin(radians);
+        return {cs, sn, -sn, cs, 0, 0};
+    }
+    bool isIdentity() const { return *this == AffineTransform{}; }
+    // This transform followed by `next`.
+    AffineTransform concat(const AffineTransform& next) const
+    {
+        return {a * next.a + b * next.c, a * next.b + b * next.d, c * next.a + d * next.c, c * next.b + d * next.d,
+            tx * next.a + ty * next.c + next.tx, tx * next.b + ty * next.d + next.ty};
+    }
+    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+};
+
+} // namespace veltrane::kit

@@ -1,0 +1,167 @@
+#include "Kit/Image.h"
+
+#include <stb_image.h>
+
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace veltrane::kit {
+
+namespace {
+
+std::mutex& imageLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::filesystem::path& resourcesFolder()
+{
+    static std::filesystem::path folder = VELTRANE_RESOURCES_DIR;
+    return folder;
+}
+
+std::map<std::string, Image>& namedCache()
+{
+    static std::map<std::string, Image> cache;
+    return cache;
+}
+
+bool endsWith(const std::string& text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Resource names come from code, but a name must still stay inside the resources folder.
+bool isSafeResourceName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/')
+        return false;
+    for (const auto& part : std::filesystem::path(name))
+        if (part == "..")
+            return false;
+    return true;
+}
+
+std::vector<std::string> candidatesFor(const std::string& name)
+{
+    std::string stem = name;
+    std::string extension = ".png";
+    auto dot = name.find_last_of('.');
+    auto slash = name.find_last_of('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    if (endsWith(stem, "@2x"))
+        return {name};
+    return {stem + "@2x" + extension, stem + extension};
+}
+
+} // namespace
+
+std::filesystem::path Image::resourcesDirectory()
+{
+    std::lock_guard guard(imageLock());
+    return resourcesFolder();
+}
+
+void Image::setResourcesDirectory(std::filesystem::path directory)
+{
+    std::lock_guard guard(imageLock());
+    resourcesFolder() = std::move(directory);
+    namedCache().clear();
+}
+
+Image Image::named(const std::string& name)
+{
+    if (!isSafeResourceName(name))
+        return {};
+    std::filesystem::path folder;
+    {
+        std::lock_guard guard(imageLock());
+        if (auto found = namedCache().find(name); found != namedCache().end())
+            return found->second;
+        folder = resourcesFolder();
+    }
+    Image image;
+    for (const auto& candidate : candidatesFor(name)) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder / candidate, error)) {
+            image = fromFile(folder / candidate);
+            break;
+        }
+    }
+    image._name = name;
+    std::lock_guard guard(imageLock());
+    namedCache()[name] = image;
+    return image;
+}
+
+Image Image::fromFile(const std::filesystem::path& path)
+{
+    std::ifstream input(path, std::ios::binary);
+    if (!input)
+        return {};
+    std::ostringstream bytes;
+    bytes << input.rdbuf();
+    double scale = path.stem().string().find("@2x") != std::string::npos ? 2 : 1;
+    Image image = fromBytes(bytes.str(), scale);
+    image._name = path.filename().string();
+    return image;
+}
+
+Image Image::fromBytes(std::string_view bytes, double scale)
+{
+    if (bytes.empty() || bytes.size() > (1u << 30))
+        return {};
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+        static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (!pixels)
+        return {};
+    Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(pixels);
+    return fromBitmap(std::move(bitmap), scale);
+}
+
+Image Image::fromBitmap(Bitmap bitmap, double scale)
+{
+    Image image;
+    if (bitmap.width <= 0 || bitmap.height <= 0)
+        return image;
+    image._bitmap = std::make_shared<const Bitmap>(std::move(bitmap));
+    image._scale = scale > 0 ? scale : 1;
+    return image;
+}
+
+Size Image::size() const
+{
+    if (isEmpty())
+        return {};
+    return {_bitmap->width / _scale, _bitmap->height / _scale};
+}
+
+Image Image::stretchable(double leftCapWidth, double topCapHeight) const
+{
+    // The platform's rule: the stretched middle is one point wide, right after the left cap.
+    Size extent = size();
+    EdgeInsets caps{topCapHeight, leftCapWidth, topCapHeight > 0 ? extent.height - topCapHeight - 1 : 0,
+        leftCapWidth > 0 ? extent.width - leftCapWidth - 1 : 0};
+    return resizable(caps);
+}
+
+Image Image::resizable(EdgeInsets capInsets) const
+{
+    Image image = *this;
+    image._capInsets = capInsets;
+    image._stretchable = true;
+    return image;
+}
+
+} // namespace veltrane::kit

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Kit/View.h"
+
+#include <memory>
+
+namespace veltrane::kit {
+
+class ScrollView;
+class ViewController;
+
+// The top of a view tree: holds the root controller, the first responder and the finger. Hosts (the
+// SDL window, the headless runner, tests through the Simulator) feed it touches and text.
+class Window : public View {
+public:
+    Window();
+    explicit Window(Rect frame);
+    ~Window() override;
+    const char* className() const override { return "Window"; }
+    Window* window() const override { return const_cast<Window*>(this); }
+
+    std::shared_ptr<ViewController> rootViewController() const { return _rootViewController; }
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+    void makeKeyAndVisible();
+    bool isKeyWindow() const { return _key; }
+    bool isVisible() const { return _visible; }
+    // The window the application shows (the last one made key).
+    static Window* keyWindow();
+
+    View* firstResponder() const { return _firstResponder; }
+    // Moves the focus; the old responder is told first. Nothing to clear the focus.
+    bool makeFirstResponder(View* responder);
+
+    // Coalesces layout requests into one pass on the next run-loop turn.
+    void scheduleLayout();
+
+    // Touch input in window coordinates; one finger at a time.
+    void sendTouch(TouchPhase phase, Point location, double timestamp);
+    // Text input goes to the first responder.
+    void sendText(const std::string& text);
+    void sendReturnKey();
+    void sendBackspace();
+
+protected:
+    void willRemoveSubview(View* subview) override;
+
+private:
+    void beginTouch(Point location, double timestamp);
+    void moveTouch(Point location, double timestamp);
+    void finishTouch(Point location, double timestamp, bool cancelled);
+    ScrollView* scrollViewToCapture(double dx, double dy) const;
+
+    std::shared_ptr<ViewController> _rootViewController;
+    View* _firstResponder = nullptr;
+    std::weak_ptr<View> _firstResponderHandle;
+    bool _key = false;
+    bool _visible = false;
+    bool _layoutScheduled = false;
+    // The finger.
+    bool _touchActive = false;
+    Touch _touch;
+    std::shared_ptr<View> _touchedView;
+    std::weak_ptr<ScrollView> _capturingScrollView;
+};
+
+} // namespace veltrane::kit
