@@ -76,7 +76,7 @@ void EnrollmentCompletion::taskFinished(const Result& result)
     }
     auto address = enrollmentAddress();
     if (!address.missing.empty())
-        Log::warning("OTAInfoFile.xml lacks " + joined(address.missing) + "; opening the enrollment page anyway");
+        Log::warning("enrollment address built without " + joined(address.missing) + "; opening it anyway");
     bool opened = UrlOpener::shared()->open(address.url);
     if (_listener.enrollmentOpened)
         _listener.enrollmentOpened(address.url, opened);

@@ -70,6 +70,7 @@ NewsFeedChange NewsFeedModel::pageFinished(bool isLoadMore, const Result& result
         change.errorMessage = error->description;
         return change;
     }
+    change.answered = result.isArray();
     if (isLoadMore)
         mergeNextPage(result);
     else

@@ -15,6 +15,7 @@ struct NewsFeedChange {
     std::optional<std::string> errorMessage; // a 2-second text overlay; nothing else changes
     bool focusListChanged = false;           // the carousel gets focusItems() and is shown
     bool reloadTable = false;
+    bool answered = false;                   // the server's answer was a list (not an error or nothing)
 };
 
 // The news list's data, owned by the news list screen: the entries received so far, the focus

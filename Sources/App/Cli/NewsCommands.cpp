@@ -1,7 +1,142 @@
+// Commands of the news feed: the list, page by page, and one entry's detail.
 #include "Cli/CliContext.h"
+#include "Cli/TaskWaiter.h"
+
+#include "Core/DataLoader.h"
+#include "News/NewsFeedModel.h"
+#include "News/NewsReaderModel.h"
+#include "Platform/RunLoop.h"
+
+#include <iostream>
+#include <memory>
 
 namespace veltrane::cli {
 
-void registerNewsCommands(CLI::App&, CliContext&) {}
+namespace {
+
+// Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
+// the process waits for them so that none runs while it is being torn down.
+struct DrainQueueAtEnd {
+    ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
+};
+
+// Hears the feed's pages in place of the list screen.
+class FeedListener final : public NewsFeedModel::Listener {
+public:
+    void newsFeedStarted(bool) override {}
+    void newsFeedFinished(const NewsFeedChange& change) override { _change = change; }
+
+    // Runs the main loop until the page asked for has been merged.
+    std::optional<NewsFeedChange> waitForPage()
+    {
+        _change.reset();
+        RunLoop::main().runUntil([this] { return _change.has_value(); }, 300);
+        return _change;
+    }
+
+private:
+    std::optional<NewsFeedChange> _change;
+};
+
+std::string textOf(const PlistValue& entry, const char* key)
+{
+    const PlistValue* value = entry.get(key);
+    return value ? value->text() : std::string();
+}
+
+int printFeed(const NewsFeedModel& feed)
+{
+    const auto& items = feed.items();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const auto& entry = items[index];
+        std::cout << index << "\t" << textOf(entry, "id") << "\t" << textOf(entry, "title") << "\t"
+                  << textOf(entry, "summary") << (NewsFeedModel::isFocusEntry(entry) ? "\t*" : "") << "\n";
+    }
+    std::cout << items.size() << " entries; " << (feed.moreAvailable() ? "more pages may follow" : "no more pages") << "\n";
+    return ExitSuccess;
+}
+
+// One page: an error ends the command (1); an unusable first page is "no usable answer" (3).
+std::optional<int> failureOf(const std::optional<NewsFeedChange>& change, bool firstPage)
+{
+    if (!change) {
+        std::cerr << "error: the news request did not end\n";
+        return ExitTaskError;
+    }
+    if (change->errorMessage) {
+        std::cerr << "error: " << *change->errorMessage << "\n";
+        return ExitTaskError;
+    }
+    if (firstPage && !change->answered) {
+        std::cerr << "no usable answer\n";
+        return ExitNoAnswer;
+    }
+    return std::nullopt;
+}
+
+int showNews(bool allPages)
+{
+    DrainQueueAtEnd drain;
+    auto listener = std::make_shared<FeedListener>();
+    NewsFeedModel feed(DataLoader::loader());
+    feed.setListener(listener);
+    feed.refresh();
+    if (auto failure = failureOf(listener->waitForPage(), true))
+        return *failure;
+    while (allPages && feed.moreAvailable()) {
+        feed.loadMore();
+        if (auto failure = failureOf(listener->waitForPage(), false))
+            return *failure;
+    }
+    return printFeed(feed);
+}
+
+int showNewsDetail(const std::string& newsId)
+{
+    DrainQueueAtEnd drain;
+    auto waiter = TaskWaiter::make();
+    NewsReaderModel reader(DataLoader::loader(), PlistValue(newsId));
+    reader.load(waiter);
+    if (!waiter->waitForFinish()) {
+        std::cerr << "error: the news request did not end\n";
+        return ExitTaskError;
+    }
+    auto change = reader.taskFinished(waiter->result());
+    if (change.outcome == NewsReaderModel::Outcome::Failed) {
+        std::cerr << "error: " << change.errorMessage << "\n";
+        return ExitTaskError;
+    }
+    if (change.outcome == NewsReaderModel::Outcome::Ignored) {
+        std::cerr << "no usable answer\n";
+        return ExitNoAnswer;
+    }
+    std::cout << "title\t" << reader.title() << "\n"
+              << "publisher\t" << reader.publisher() << "\n"
+              << "date\t" << reader.date() << "\n"
+              << "photosPath\t" << reader.photosPath() << "\n"
+              << "bodys\n"
+              << reader.bodys() << "\n";
+    return ExitSuccess;
+}
+
+} // namespace
+
+void registerNewsCommands(CLI::App& app, CliContext& context)
+{
+    auto allPages = std::make_shared<bool>(false);
+    auto* news = app.add_subcommand("news", "refresh the news list and print it");
+    news->add_flag("--all", *allPages, "fetch next pages until paging ends");
+    // "news show ID" sets the exit code in its own callback, which runs first; the list is
+    // printed only for "news" alone.
+    news->callback([&context, allPages, news] {
+        if (news->get_subcommands().empty())
+            context.exitCode = showNews(*allPages);
+    });
+
+    auto newsId = std::make_shared<std::string>();
+    auto* show = news->add_subcommand("show", "print one entry's detail");
+    show->add_option("ID", *newsId)->required();
+    show->callback(context.run([newsId] { return showNewsDetail(*newsId); }));
+}
 
 } // namespace veltrane::cli
