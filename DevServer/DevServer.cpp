@@ -25,6 +25,7 @@ namespace {
 
 // Long-polls hold a worker each, so the pool is larger than httplib's default.
 constexpr size_t kWorkerThreads = 96;
+constexpr int kListenBacklog = 256;
 
 struct Listener {
     const char* name;
@@ -34,6 +35,8 @@ struct Listener {
     int requestedPort = 0;
     int port = 0;
     std::thread thread;
+    // The listening socket, seen by the socket-options hook, to widen its backlog after bind.
+    std::shared_ptr<socket_t> socket = std::make_shared<socket_t>(INVALID_SOCKET);
 };
 
 std::string queryOf(const httplib::Request& request)
@@ -46,9 +49,10 @@ void configure(Listener& listener, ServerStore& store, size_t maximumBodyBytes)
 {
     auto& server = *listener.server;
     // SO_REUSEADDR only: httplib's default SO_REUSEPORT would let a second server share the port.
-    server.set_socket_options([](socket_t socket) {
+    server.set_socket_options([seen = listener.socket](socket_t socket) {
         int on = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        *seen = socket;
     });
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     server.set_keep_alive_timeout(2);
@@ -88,6 +92,14 @@ bool bindListener(Listener& listener, const std::string& host)
     }
     listener.port = listener.requestedPort;
     return server.bind_to_port(host.c_str(), listener.requestedPort);
+}
+
+// httplib listens with a backlog of 5: a burst of new connections overflows it and waits for SYN
+// retransmission (a second). Listening again on the bound socket only widens the queue.
+void widenBacklog(const Listener& listener)
+{
+    if (*listener.socket != INVALID_SOCKET)
+        ::listen(*listener.socket, kListenBacklog);
 }
 
 std::string hostForAddress(const std::string& host)
@@ -158,6 +170,7 @@ int DevServer::run()
                 listener.requestedPort, listener.purpose);
             return 1;
         }
+        widenBacklog(listener);
     }
     context.ports = {listeners[0].port, listeners[1].port, listeners[2].port};
 

@@ -1,0 +1,2 @@
+# The bench starts the built server binary.
+add_dependencies(bench_DevServerLoad veltrane-devserver)
