@@ -95,7 +95,9 @@ void ProfileServer::answer(const httplib::Request& request, httplib::Response& r
     if (isServableName(name))
         contents = readRegularFile(_documentRoot / std::string(name));
     if (!contents) {
+        // A short body so that the browser shows a page rather than a blank tab.
         response.status = 404;
+        response.set_content("404 Not Found", "text/plain");
         return;
     }
     response.set_content(std::move(*contents), profileContentType);
