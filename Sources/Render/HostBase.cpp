@@ -1,0 +1,113 @@
+#include "Render/HostBase.h"
+
+#include "Kit/Animation.h"
+#include "Kit/Application.h"
+#include "Kit/ScrollView.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/Log.h"
+#include "Platform/RunLoop.h"
+#include "Render/ViewTreeDump.h"
+
+namespace veltrane::render {
+
+namespace {
+
+bool hasMovingScrollView(const kit::View& view)
+{
+    if (auto* scrollView = dynamic_cast<const kit::ScrollView*>(&view))
+        if (scrollView->isMoving() || scrollView->isDragging())
+            return true;
+    for (const auto& subview : view.subviews())
+        if (hasMovingScrollView(*subview))
+            return true;
+    return false;
+}
+
+} // namespace
+
+HostBase::HostBase(HostOptions options) : _options(std::move(options)), _frames(_options.screen, _options.scale)
+{
+    if (_options.virtualClock)
+        _frames.setTimeText([] { return std::string("09:41"); });
+}
+
+bool HostBase::isIdle() const
+{
+    if (kit::Animation::hasRunningAnimations())
+        return false;
+    if (_options.isAppBusy && _options.isAppBusy())
+        return false;
+    kit::Window* current = window();
+    return !current || !hasMovingScrollView(*current);
+}
+
+void HostBase::waitUntilIdle()
+{
+    constexpr double step = 1.0 / 60;
+    constexpr double bound = 60;
+    double waited = 0;
+    pump(0);
+    while (!isIdle() && waited < bound) {
+        pump(step);
+        waited += step;
+    }
+    if (!isIdle())
+        Log::info("until-idle: still busy after " + std::to_string(static_cast<int>(bound)) + " seconds, going on");
+}
+
+bool HostBase::renderFrame()
+{
+    kit::Window* current = window();
+    if (!current)
+        return false;
+    return _frames.renderIfNeeded(*current, RunLoop::main().now());
+}
+
+bool HostBase::writeShot(const std::filesystem::path& path)
+{
+    kit::Window* current = window();
+    if (current)
+        _frames.render(*current, RunLoop::main().now());
+    return Snapshot::writePng(_frames.surface(), path);
+}
+
+std::string HostBase::dumpText() const
+{
+    kit::Window* current = window();
+    return current ? ViewTreeDump::dumpText(*current) : std::string("{}\n");
+}
+
+bool HostBase::writeDump(const std::filesystem::path& path)
+{
+    if (kit::Window* current = window())
+        current->layoutIfNeeded();
+    return AtomicFile::write(path, dumpText());
+}
+
+void HostBase::openUrl(const std::string& url)
+{
+    kit::Application::shared().driveOpenURL(url);
+    pump(0);
+}
+
+void HostBase::receivePush()
+{
+    auto& app = kit::Application::shared();
+    if (auto delegate = app.delegate())
+        delegate->didReceiveRemoteNotification(app, {});
+    pump(0);
+}
+
+void HostBase::enterBackground()
+{
+    kit::Application::shared().driveEnterBackground();
+    pump(0);
+}
+
+void HostBase::enterForeground()
+{
+    kit::Application::shared().driveEnterForeground();
+    pump(0);
+}
+
+} // namespace veltrane::render

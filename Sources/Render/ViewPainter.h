@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Kit/View.h"
+#include "Render/PaintContext.h"
+
+namespace veltrane::render {
+
+// Draws what one kind of view shows besides what every view has (background, border, shadow),
+// in the view's own coordinates. `paintContent` goes under the subviews, `paintOverlay` above them
+// (scroll indicators, a focused field's caret).
+class ViewPainter {
+public:
+    virtual ~ViewPainter() = default;
+    virtual void paintContent(const kit::View& view, PaintContext& context) const
+    {
+        (void)view;
+        (void)context;
+    }
+    virtual void paintOverlay(const kit::View& view, PaintContext& context) const
+    {
+        (void)view;
+        (void)context;
+    }
+};
+
+} // namespace veltrane::render

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Kit/View.h"
+#include "Render/PaintContext.h"
+
+#include <cairo.h>
+
+namespace veltrane::render {
+
+// Walks a view tree and draws it with Cairo, the way a handset composites its layers: each view's
+// presentation frame and transform, opacity as a group, shadow under the background, corner radius,
+// the kind's own content, the subviews (clipped when asked, offset by the bounds origin), and the
+// border on top. Views entirely outside the visible area are skipped.
+class ViewRenderer {
+public:
+    explicit ViewRenderer(PaintContext context) : _context(context) {}
+
+    // Draws `root` with its bounds' top-left at the context's current origin (a window or a
+    // snapshot's subject is drawn where it is, not at its frame's origin).
+    void drawRoot(const kit::View& root);
+    // Views visited and drawn during the last draw (for benchmarks and tests).
+    int viewsDrawn() const { return _viewsDrawn; }
+    // Whether something drawn moves by itself and wants the next frame.
+    bool keepsAnimating() const { return _context.keepsAnimating; }
+
+private:
+    void drawView(const kit::View& view, bool atOrigin);
+    void drawContents(const kit::View& view, const kit::Rect& bounds);
+    bool isOutsideClip(const kit::View& view, const kit::Rect& frame) const;
+
+    PaintContext _context;
+    int _viewsDrawn = 0;
+};
+
+} // namespace veltrane::render

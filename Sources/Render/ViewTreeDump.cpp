@@ -1,0 +1,86 @@
+#include "Render/ViewTreeDump.h"
+
+#include "Kit/Button.h"
+#include "Kit/ImageView.h"
+#include "Kit/Label.h"
+#include "Kit/ViewController.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace veltrane::render {
+
+namespace {
+
+nlohmann::json rectJson(const kit::Rect& rect)
+{
+    return {{"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()}, {"height", rect.height()}};
+}
+
+std::string demangled(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+} // namespace
+
+std::string ViewTreeDump::typeName(const std::type_info& type)
+{
+    std::string full = demangled(type);
+    auto templateStart = full.find('<');
+    std::string head = full.substr(0, templateStart);
+    auto colon = head.rfind("::");
+    return colon == std::string::npos ? full : full.substr(colon + 2);
+}
+
+std::string ViewTreeDump::classNameOf(const kit::View& view)
+{
+    std::string full = demangled(typeid(view));
+    if (full.rfind("veltrane::kit::", 0) == 0)
+        return view.className();
+    return typeName(typeid(view));
+}
+
+nlohmann::json ViewTreeDump::node(const kit::View& view, const kit::View& root)
+{
+    nlohmann::json json;
+    json["class"] = classNameOf(view);
+    json["frame"] = rectJson(view.frame());
+    json["windowFrame"] = rectJson(&view == &root ? kit::Rect({0, 0}, view.frame().size)
+                                                  : view.superview()->convertRectToView(view.frame(), &root));
+    json["hidden"] = view.isHidden();
+    json["alpha"] = view.alpha();
+    json["tag"] = view.tag();
+    if (auto* label = dynamic_cast<const kit::Label*>(&view))
+        json["text"] = label->text();
+    if (auto* button = dynamic_cast<const kit::Button*>(&view)) {
+        json["text"] = button->currentTitle();
+        if (!button->currentImage().name().empty())
+            json["image"] = button->currentImage().name();
+    }
+    if (auto* imageView = dynamic_cast<const kit::ImageView*>(&view))
+        json["image"] = imageView->displayedImage().name();
+    if (kit::ViewController* controller = view.viewController())
+        json["controller"] = typeName(typeid(*controller));
+    nlohmann::json children = nlohmann::json::array();
+    for (const auto& subview : view.subviews())
+        children.push_back(node(*subview, root));
+    json["subviews"] = std::move(children);
+    return json;
+}
+
+nlohmann::json ViewTreeDump::dump(const kit::View& root)
+{
+    return node(root, root);
+}
+
+std::string ViewTreeDump::dumpText(const kit::View& root)
+{
+    return dump(root).dump(2) + "\n";
+}
+
+} // namespace veltrane::render
