@@ -137,8 +137,9 @@ TEST_P(ContentModeTest, ImageLandsWhereTheModeSays)
     auto [red, blue, empty] = std::tuple{GetParam().red, GetParam().blue, GetParam().empty};
     EXPECT_TRUE(isNear(Snapshot::pixelAtPoint(surface.get(), red.x, red.y), 255, 0, 0));
     EXPECT_TRUE(isNear(Snapshot::pixelAtPoint(surface.get(), blue.x, blue.y), 0, 0, 255));
-    if (empty.x >= 0) // scale-to-fill leaves no background
+    if (empty.x >= 0) { // scale-to-fill leaves no background
         EXPECT_TRUE(isNear(Snapshot::pixelAtPoint(surface.get(), empty.x, empty.y), 255, 255, 255));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ContentModeTest,
