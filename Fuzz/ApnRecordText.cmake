@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_ApnRecordText PRIVATE veltrane_apnswitch)
