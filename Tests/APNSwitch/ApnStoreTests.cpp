@@ -236,3 +236,16 @@ TEST_F(ApnStoreTest, ActiveRecordIsTheLastQualifyingOneAndQuickInstallPublishesI
     std::filesystem::remove(home.documents() / "a.mobileconfig");
     EXPECT_EQ(store.quickInstall(Kind::Internet).outcome, ApnStore::QuickOutcome::ProfileMissing);
 }
+
+TEST(ApnStoreWithoutTemplate, RecordIsSavedWithoutAProfileSoSwitchingSaysItIsMissing)
+{
+    testsupport::TemporaryHome home;
+    testsupport::RecordingOpenerScope opener;
+    ProfilePublisher publisher(testsupport::freePublishingPortBase());
+    ApnStore store(home.documents(), ProfileGenerator(home.path() / "no-template.mobileconfig"), publisher);
+    EXPECT_FALSE(store.saveNewRecord(ApnListKind::Internet, ApnInfo{"d", "a", "", "", "NO", "", "0"}));
+    EXPECT_EQ(store.readApnInfoForTable(ApnListKind::Internet).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(home.documents() / "a.mobileconfig"));
+    EXPECT_EQ(store.openInternetFile(ApnListKind::Internet, "a", true).outcome, ApnStore::SwitchOutcome::ProfileMissing);
+    EXPECT_TRUE(opener.opened().empty());
+}
