@@ -49,6 +49,73 @@ bool xmlDepthWithinLimit(std::string_view xml, std::size_t limit)
     return true;
 }
 
+// libplist asserts (and so aborts) on a NUL inside a dictionary key. XML may not hold NUL at all;
+// in a binary list, every string object is checked before libplist sees it.
+bool xmlFreeOfNul(std::string_view xml)
+{
+    if (xml.find('\0') != std::string_view::npos)
+        return false;
+    for (std::size_t at = xml.find("&#"); at != std::string_view::npos; at = xml.find("&#", at + 2)) {
+        std::size_t digit = at + 2;
+        bool hex = digit < xml.size() && (xml[digit] == 'x' || xml[digit] == 'X');
+        if (hex)
+            ++digit;
+        while (digit < xml.size() && xml[digit] == '0')
+            ++digit;
+        if (digit < xml.size() && xml[digit] == ';')
+            return false; // a character reference to U+0000
+    }
+    return true;
+}
+
+std::uint64_t readBigEndian(std::string_view bytes, std::size_t offset, std::size_t width)
+{
+    std::uint64_t value = 0;
+    for (std::size_t index = 0; index < width; ++index)
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + index]);
+    return value;
+}
+
+bool binaryStringsFreeOfNul(std::string_view bytes)
+{
+    constexpr std::size_t headerSize = 8, trailerSize = 32;
+    if (bytes.size() < headerSize + trailerSize)
+        return false;
+    std::size_t trailer = bytes.size() - trailerSize;
+    std::size_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
+    std::uint64_t objectCount = readBigEndian(bytes, trailer + 8, 8);
+    std::uint64_t tableOffset = readBigEndian(bytes, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || tableOffset > trailer || objectCount > (trailer - tableOffset) / offsetSize)
+        return false;
+    for (std::uint64_t object = 0; object < objectCount; ++object) {
+        std::uint64_t at = readBigEndian(bytes, tableOffset + object * offsetSize, offsetSize);
+        if (at < headerSize || at >= trailer)
+            return false;
+        unsigned marker = static_cast<unsigned char>(bytes[at]);
+        unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            continue;
+        std::uint64_t count = marker & 0xF;
+        std::uint64_t start = at + 1;
+        if (count == 0xF) { // the length follows as an integer object
+            if (start >= trailer || (static_cast<unsigned char>(bytes[start]) >> 4) != 0x1)
+                return false;
+            std::size_t width = std::size_t{1} << (bytes[start] & 0x3);
+            if (start + 1 + width > trailer)
+                return false;
+            count = readBigEndian(bytes, start + 1, width);
+            start += 1 + width;
+        }
+        std::size_t unit = kind == 0x5 ? 1 : 2;
+        if (count > (trailer - start) / unit)
+            return false;
+        for (std::uint64_t index = 0; index < count; ++index)
+            if (readBigEndian(bytes, start + index * unit, unit) == 0)
+                return false;
+    }
+    return true;
+}
+
 std::optional<PlistValue> fromNode(plist_t node, std::size_t depth)
 {
     if (depth > PlistValue::maximumDepth)
@@ -95,15 +162,27 @@ std::optional<PlistValue> fromNode(plist_t node, std::size_t depth)
         return PlistValue(PlistUid{uid});
     }
     case PLIST_ARRAY: {
+        // The iterator, not indexed access: libplist finds an index by walking from the start.
         PlistArray items;
-        std::uint32_t count = plist_array_get_size(node);
-        items.reserve(count);
-        for (std::uint32_t index = 0; index < count; ++index) {
-            auto item = fromNode(plist_array_get_item(node, index), depth + 1);
-            if (!item)
-                return std::nullopt;
+        items.reserve(plist_array_get_size(node));
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        bool ok = true;
+        for (;;) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, iterator, &child);
+            if (!child)
+                break;
+            auto item = fromNode(child, depth + 1);
+            if (!item) {
+                ok = false;
+                break;
+            }
             items.push_back(std::move(*item));
         }
+        std::free(iterator);
+        if (!ok)
+            return std::nullopt;
         return PlistValue(std::move(items));
     }
     case PLIST_DICT: {
@@ -232,7 +311,8 @@ std::optional<PlistValue> PlistValue::parse(std::string_view bytes, std::string*
     static constexpr std::string_view notAPropertyList = "not a property list";
     bool binary = bytes.starts_with("bplist00");
     if (bytes.empty() || bytes.size() > (binary ? maximumBinaryBytes : maximumXmlBytes)
-        || (!binary && !xmlDepthWithinLimit(bytes, maximumDepth))) {
+        || (!binary && (!xmlDepthWithinLimit(bytes, maximumDepth) || !xmlFreeOfNul(bytes)))
+        || (binary && !binaryStringsFreeOfNul(bytes))) {
         setError(error, std::string(notAPropertyList));
         return std::nullopt;
     }

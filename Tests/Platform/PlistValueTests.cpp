@@ -93,12 +93,33 @@ TEST(PlistValue, MalformedInputIsNotAPropertyList)
     }
 }
 
-TEST(PlistValue, EmbeddedNulsInStringsDoNotAbort)
+TEST(PlistValue, NulCharactersAreRejectedNotAborted)
 {
-    std::string input = wrap(std::string("<dict><key>a</key><string>x\0y</string></dict>", 47));
-    auto parsed = PlistValue::parse(input);
+    // libplist aborts on a NUL in a key; such input is no property list of ours.
+    const std::string cases[] = {
+        wrap(std::string("<dict><key>\0Ua</key><string>x</string></dict>", 45)),
+        wrap("<dict><key>&#0;a</key><string>x</string></dict>"),
+        wrap("<dict><key>&#x000;a</key><string>x</string></dict>"),
+    };
+    for (const auto& input : cases)
+        EXPECT_FALSE(PlistValue::parse(input));
+    std::string binary = PlistValue(PlistDictionary{{"ab", "cd"}}).toBinary();
+    auto key = binary.find("ab");
+    ASSERT_NE(key, std::string::npos);
+    binary[key] = '\0';
+    EXPECT_FALSE(PlistValue::parse(binary));
+    EXPECT_TRUE(PlistValue::parse(wrap("<dict><key>&#20;a</key><string>x</string></dict>")));
+}
+
+TEST(PlistValue, LongArraysParseInOrder)
+{
+    PlistArray items;
+    for (int index = 0; index < 20000; ++index)
+        items.push_back(index);
+    auto parsed = PlistValue::parse(PlistValue(items).toBinary());
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->get("a")->string().size(), 3u);
+    EXPECT_EQ(parsed->array().size(), 20000u);
+    EXPECT_EQ(parsed->array()[19999].integer().asSigned(), 19999);
 }
 
 TEST(PlistValue, DeepNestingIsRejectedNotOverflowed)
