@@ -347,9 +347,14 @@ int runContactsTask(int type)
         std::cerr << "error: " << error->description << '\n';
         return ExitTaskError;
     }
-    if (type != TaskTypeContactsCount)
-        std::cout << ContactsResultMessage::forResult(type, result) << '\n';
-    std::cout << ContactsResultMessage::countsLine(engine.localContactsCount(), engine.serverContactsCount()) << '\n';
+    if (type == TaskTypeContactsCount) {
+        std::cout << ContactsResultMessage::countsLine(engine.localContactsCount(), engine.serverContactsCount()) << '\n';
+        return ExitSuccess;
+    }
+    auto message = ContactsResultMessage::forResult(type, result);
+    if (!message.empty() && message.back() == '\n')
+        message.pop_back();
+    std::cout << message << '\n';
     return ExitSuccess;
 }
 
