@@ -1,0 +1,77 @@
+// The catalogue splits against a real veltrane-devserver on loopback.
+#include "Apps/AppCatalog.h"
+#include "Apps/AppCatalogModel.h"
+#include "Apps/AppListModel.h"
+#include "Core/SettingsStore.h"
+#include "Platform/RunLoop.h"
+
+#include "Support/DevServerProcess.h"
+#include "Support/MainLoopWait.h"
+#include "Support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace veltrane;
+
+namespace {
+
+class Waiter final : public TaskDelegate {
+public:
+    void taskStarted(int) override {}
+    void taskFinished(int, const Result& result) override { finished = result; }
+    std::optional<Result> finished;
+};
+
+} // namespace
+
+TEST(DevServerApps, CatalogueSplitsIntoTheAllListAndTwoCatalogues)
+{
+    RunLoop::main().bindToCurrentThread();
+    SettingsStore::shared().resetForTesting();
+    testsupport::TemporaryHome home;
+    testsupport::DevServerProcess server;
+    server.start(home.path() / "server");
+    SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(server.baseUrl()));
+    DataLoader loader(DataLoader::Startup::Quiet);
+
+    auto list = AppListModel::allApplications();
+    auto waiter = std::make_shared<Waiter>();
+    ASSERT_TRUE(list.refresh(loader, waiter));
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return waiter->finished.has_value(); }));
+    ASSERT_TRUE(waiter->finished->isDictionary());
+    auto catalogue = loader.appsDictionary();
+    ASSERT_TRUE(catalogue);
+    list.taskFinished(*waiter->finished, catalogue.get());
+
+    // Every application of both catalogues, operator first, but the mandatory ones.
+    std::size_t total = 0;
+    std::size_t mandatory = 0;
+    std::vector<std::string> expectedNames;
+    for (const char* mainKey : {AppCatalog::carrierKey, AppCatalog::companyKey}) {
+        AppCatalogModel model(mainKey);
+        model.reload(catalogue.get());
+        ASSERT_GT(model.rowCount(), 0u) << mainKey;
+        for (std::size_t row = 0; row < model.rowCount(); ++row) {
+            EXPECT_NE(model.titleAt(row), model.catalogs()[row]) << "a known category key: " << model.catalogs()[row];
+            auto category = model.categoryListAt(row);
+            EXPECT_EQ(category.items().size(), model.countAt(row));
+            for (const auto& application : category.items()) {
+                ++total;
+                if (AppCatalog::isForced(application))
+                    ++mandatory;
+                else
+                    expectedNames.push_back(application.get("name")->text());
+            }
+        }
+    }
+    EXPECT_GT(mandatory, 0u);
+    ASSERT_EQ(list.items().size(), total - mandatory);
+    for (std::size_t index = 0; index < expectedNames.size(); ++index)
+        EXPECT_EQ(list.items()[index].get("name")->text(), expectedNames[index]);
+    EXPECT_TRUE(list.hasFocusHeader());
+    EXPECT_EQ(list.focusItems(), AppCatalog::focusApplications(*catalogue));
+
+    loader.waitUntilIdle();
+    RunLoop::main().runPending();
+    SettingsStore::shared().resetForTesting();
+}
