@@ -214,7 +214,13 @@ void Drawing::drawText(cairo_t* cairo, const TextStyle& style, const kit::Rect& 
         cairo_clip(cairo);
     }
     setColor(cairo, color);
-    cairo_move_to(cairo, rect.x(), y);
+    double x = rect.x();
+    if (pango_layout_get_width(layout.get()) < 0 && laid.alignment != TextAlign::Left) {
+        // An unwrapped line has no width for Pango to align in: place it ourselves.
+        double slack = rect.width() - TextEngine::widthOfLines(layout.get(), 1);
+        x += laid.alignment == TextAlign::Center ? slack / 2 : slack;
+    }
+    cairo_move_to(cairo, x, y);
     TextEngine::show(cairo, layout.get());
     cairo_restore(cairo);
 }

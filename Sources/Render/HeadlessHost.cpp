@@ -9,6 +9,7 @@ namespace veltrane::render {
 
 void HeadlessHost::pump(double seconds)
 {
+    takeHandedOverAddresses();
     RunLoop& loop = RunLoop::main();
     if (seconds <= 0)
         loop.runPending();

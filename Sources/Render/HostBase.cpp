@@ -63,6 +63,16 @@ bool HostBase::renderFrame()
     return _frames.renderIfNeeded(*current, RunLoop::main().now());
 }
 
+void HostBase::takeHandedOverAddresses()
+{
+    if (!_channel)
+        return;
+    for (const auto& address : _channel->receive()) {
+        Log::info("launch address from another instance: " + address);
+        kit::Application::shared().driveOpenURL(address);
+    }
+}
+
 bool HostBase::writeShot(const std::filesystem::path& path)
 {
     kit::Window* current = window();

@@ -3,6 +3,7 @@
 #include "Kit/Window.h"
 #include "Render/FrameRenderer.h"
 #include "Render/HostActions.h"
+#include "Render/InstanceChannel.h"
 
 #include <functional>
 #include <memory>
@@ -46,13 +47,18 @@ public:
     bool isIdle() const;
     // The view tree of the current window as JSON text (empty object without a window).
     std::string dumpText() const;
+    // Addresses handed over by a second instance arrive through this channel (not owned).
+    void setInstanceChannel(InstanceChannel* channel) { _channel = channel; }
 
 protected:
     // Draws if anything changed; returns whether it drew.
     bool renderFrame();
+    // Opens the addresses a second instance handed over; the pumps call it.
+    void takeHandedOverAddresses();
 
     HostOptions _options;
     FrameRenderer _frames;
+    InstanceChannel* _channel = nullptr;
 };
 
 } // namespace veltrane::render

@@ -1,0 +1,172 @@
+// veltrane: the handset client in a phone-sized window, or headless for scripted runs and pictures.
+#include "App/Veltrane/ApplicationRoot.h"
+
+#include "Kit/Application.h"
+#include "Kit/Screen.h"
+#include "Platform/Clock.h"
+#include "Platform/MainScreen.h"
+#include "Platform/PlistValue.h"
+#include "Platform/RunLoop.h"
+#include "Platform/Sandbox.h"
+#include "Render/HeadlessHost.h"
+#include "Render/HostScript.h"
+#include "Render/InstanceChannel.h"
+#include "Render/RenderSetup.h"
+#include "Render/ScriptRunner.h"
+#include "Render/WindowHost.h"
+
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+using namespace veltrane;
+
+struct Options {
+    std::string launchAddress;
+    std::string home;
+    bool headless = false;
+    std::string scriptPath;
+    bool virtualClock = false;
+    std::string shots;
+    std::string screen = "320x480";
+    int scale = 2;
+};
+
+kit::Size screenSize(const std::string& text)
+{
+    if (text == "320x568")
+        return {320, 568};
+    if (text == "768x1024")
+        return {768, 1024};
+    return {320, 480};
+}
+
+std::optional<std::vector<render::ScriptCommand>> readScript(const std::string& path)
+{
+    std::ifstream input(path, std::ios::binary);
+    if (!input) {
+        std::cerr << "veltrane: cannot read " << path << "\n";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << input.rdbuf();
+    auto parsed = render::HostScript::parse(text.str());
+    if (parsed.error) {
+        std::cerr << "veltrane: " << path << ": " << *parsed.error << "\n";
+        return std::nullopt;
+    }
+    return parsed.commands;
+}
+
+void launchApplication(const Options& options)
+{
+    auto& app = kit::Application::shared();
+    app.setDelegate(app::makeApplicationDelegate());
+    PlistDictionary launchOptions;
+    if (!options.launchAddress.empty())
+        launchOptions.set("UIApplicationLaunchOptionsURLKey", PlistValue(options.launchAddress));
+    app.driveLaunch(launchOptions);
+    app.driveBecomeActive();
+}
+
+int runScript(render::HostBase& host, const std::vector<render::ScriptCommand>& commands, const Options& options)
+{
+    render::ScriptRunner runner(host, options.shots);
+    if (auto error = runner.run(commands)) {
+        std::cerr << "veltrane: " << options.scriptPath << ": " << *error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int runHeadless(const render::HostOptions& hostOptions, const std::vector<render::ScriptCommand>& commands,
+    const Options& options, render::InstanceChannel& channel)
+{
+    render::HeadlessHost host(hostOptions);
+    host.setInstanceChannel(&channel);
+    if (!options.scriptPath.empty())
+        return runScript(host, commands, options);
+    // No script: the first screen, once settled.
+    host.waitUntilIdle();
+    if (!options.shots.empty()) {
+        host.writeShot(std::filesystem::path(options.shots) / "screen.png");
+        host.writeDump(std::filesystem::path(options.shots) / "screen.json");
+    }
+    return 0;
+}
+
+int runWindow(const render::HostOptions& hostOptions, const std::vector<render::ScriptCommand>& commands,
+    const Options& options, render::InstanceChannel& channel)
+{
+    render::WindowHost host(hostOptions);
+    std::string error;
+    if (!host.open(error)) {
+        std::cerr << "veltrane: cannot open a window (" << error << "); try --headless\n";
+        return 1;
+    }
+    host.setInstanceChannel(&channel);
+    host.setDumpDirectory(options.shots.empty() ? Sandbox::cachesDirectory() : std::filesystem::path(options.shots));
+    // A script drives the window and ends the run; without one a person does.
+    if (!options.scriptPath.empty())
+        return runScript(host, commands, options);
+    host.run();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    CLI::App cli("Veltrane, the enterprise handset client", "veltrane");
+    cli.add_option("address", options.launchAddress, "a launch address (zefa://host:port?code=…)");
+    cli.add_option("--home", options.home, "the sandbox home folder");
+    cli.add_flag("--headless", options.headless, "run without a window");
+    cli.add_option("--script", options.scriptPath, "run the commands of FILE, then exit")->check(CLI::ExistingFile);
+    cli.add_flag("--virtual-clock", options.virtualClock, "time moves only when the script waits");
+    cli.add_option("--shots", options.shots, "folder for shot and dump files");
+    cli.add_option("--screen", options.screen, "screen size in points")
+        ->check(CLI::IsMember({"320x480", "320x568", "768x1024"}));
+    cli.add_option("--scale", options.scale, "pixels per point")->check(CLI::IsMember({1, 2}));
+    CLI11_PARSE(cli, argc, argv);
+
+    Sandbox::setHome(options.home.empty() ? Sandbox::defaultHome() : std::filesystem::path(options.home));
+    std::error_code ignored;
+    std::filesystem::create_directories(Sandbox::home(), ignored);
+    auto socketPath = render::InstanceChannel::socketPathInHome(Sandbox::home());
+    if (!options.launchAddress.empty() && render::InstanceChannel::handOver(socketPath, options.launchAddress)) {
+        std::cout << "veltrane: address handed to the running instance\n";
+        return 0;
+    }
+    std::vector<render::ScriptCommand> commands;
+    if (!options.scriptPath.empty()) {
+        auto script = readScript(options.scriptPath);
+        if (!script)
+            return 2;
+        commands = std::move(*script);
+    }
+    if (!options.shots.empty())
+        std::filesystem::create_directories(options.shots);
+
+    kit::Size screen = screenSize(options.screen);
+    kit::Screen::main().setSize(screen);
+    kit::Screen::main().setScale(options.scale);
+    MainScreen::setBoundsSize({screen.width, screen.height});
+    RunLoop::main().bindToCurrentThread();
+    if (options.virtualClock)
+        RunLoop::main().setClock(std::make_shared<VirtualClock>());
+    render::RenderSetup::install();
+
+    render::InstanceChannel channel;
+    channel.listen(socketPath);
+    launchApplication(options);
+
+    render::HostOptions hostOptions{screen, static_cast<double>(options.scale), options.virtualClock, &app::isApplicationBusy};
+    return options.headless ? runHeadless(hostOptions, commands, options, channel)
+                            : runWindow(hostOptions, commands, options, channel);
+}

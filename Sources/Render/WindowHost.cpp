@@ -1,0 +1,339 @@
+#include "Render/WindowHost.h"
+
+#include "Kit/Application.h"
+#include "Kit/ScrollView.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/Log.h"
+#include "Platform/RunLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace veltrane::render {
+
+namespace {
+
+constexpr double frameSeconds = 1.0 / 60;
+
+// SDL text events carry at most 31 bytes: cut between UTF-8 characters.
+std::vector<std::string> textChunks(const std::string& text)
+{
+    std::vector<std::string> chunks;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = std::min(text.size(), start + sizeof(SDL_TextInputEvent::text) - 1);
+        while (end > start && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        chunks.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return chunks;
+}
+
+} // namespace
+
+WindowHost::WindowHost(HostOptions options) : HostBase(std::move(options)) {}
+
+WindowHost::~WindowHost()
+{
+    if (_texture)
+        SDL_DestroyTexture(_texture);
+    if (_renderer)
+        SDL_DestroyRenderer(_renderer);
+    if (_window)
+        SDL_DestroyWindow(_window);
+    if (_window || _renderer)
+        SDL_Quit();
+}
+
+bool WindowHost::open(std::string& error)
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    int width = _frames.pixelWidth(), height = _frames.pixelHeight();
+    _window = SDL_CreateWindow("Veltrane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
+    if (_window)
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (_window && !_renderer)
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (_renderer)
+        _texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!_texture) {
+        error = SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    SDL_StartTextInput();
+    present(true);
+    return true;
+}
+
+kit::Point WindowHost::pointOf(int x, int y) const
+{
+    return {x / _options.scale, y / _options.scale};
+}
+
+void WindowHost::run()
+{
+    while (!_quit)
+        pump(frameSeconds);
+}
+
+void WindowHost::pump(double seconds)
+{
+    RunLoop& loop = RunLoop::main();
+    double deadline = loop.now() + seconds;
+    if (_options.virtualClock) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            handle(event);
+        takeHandedOverAddresses();
+        if (seconds > 0)
+            loop.advance(seconds);
+        else
+            loop.runPending();
+        present(false);
+        return;
+    }
+    do {
+        SDL_Event event;
+        double remaining = std::max(0.0, deadline - loop.now());
+        int waitMs = static_cast<int>(std::min(remaining, frameSeconds) * 1000);
+        if (SDL_WaitEventTimeout(&event, std::max(1, waitMs))) {
+            handle(event);
+            while (SDL_PollEvent(&event))
+                handle(event);
+        }
+        takeHandedOverAddresses();
+        loop.runPending();
+        present(false);
+    } while (!_quit && loop.now() < deadline);
+}
+
+void WindowHost::present(bool force)
+{
+    kit::Window* current = window();
+    bool drew = false;
+    if (current) {
+        if (force)
+            _frames.render(*current, RunLoop::main().now());
+        drew = force || _frames.renderIfNeeded(*current, RunLoop::main().now());
+    }
+    if (!drew && !force)
+        return;
+    cairo_surface_t* surface = _frames.surface();
+    SDL_UpdateTexture(_texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    SDL_RenderClear(_renderer);
+    SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
+    SDL_RenderPresent(_renderer);
+}
+
+void WindowHost::handle(const SDL_Event& event)
+{
+    kit::Window* current = window();
+    double now = RunLoop::main().now();
+    switch (event.type) {
+    case SDL_QUIT:
+        _quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        handleWindowEvent(event.window);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && current) {
+            _mouseDown = true;
+            current->sendTouch(kit::TouchPhase::Began, pointOf(event.button.x, event.button.y), now);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (_mouseDown && current)
+            current->sendTouch(kit::TouchPhase::Moved, pointOf(event.motion.x, event.motion.y), now);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && _mouseDown && current) {
+            _mouseDown = false;
+            current->sendTouch(kit::TouchPhase::Ended, pointOf(event.button.x, event.button.y), now);
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        scrollUnderPointer(event.wheel.y);
+        break;
+    case SDL_TEXTINPUT:
+        if (current)
+            current->sendText(event.text.text);
+        break;
+    case SDL_KEYDOWN:
+        if (!current)
+            break;
+        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+            current->sendReturnKey();
+        else if (event.key.keysym.sym == SDLK_BACKSPACE)
+            current->sendBackspace();
+        else if (event.key.keysym.sym == SDLK_F12)
+            dumpTree();
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowHost::handleWindowEvent(const SDL_WindowEvent& event)
+{
+    switch (event.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        if (!_inBackground) {
+            _inBackground = true;
+            kit::Application::shared().driveEnterBackground();
+        }
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+        if (_inBackground) {
+            _inBackground = false;
+            kit::Application::shared().driveEnterForeground();
+        }
+        present(true);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        present(true);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        _quit = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowHost::scrollUnderPointer(int wheelY)
+{
+    kit::Window* current = window();
+    if (!current || wheelY == 0)
+        return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    auto hit = current->hitTest(pointOf(x, y));
+    for (kit::View* view = hit.get(); view; view = view->superview()) {
+        auto* scrollView = dynamic_cast<kit::ScrollView*>(view);
+        if (!scrollView || !scrollView->isScrollEnabled())
+            continue;
+        auto range = scrollView->verticalRange();
+        if (range.max <= range.min)
+            continue;
+        // A notch of the wheel moves about three lines of text; up shows what is above.
+        kit::Point offset = scrollView->contentOffset();
+        offset.y = range.clamp(offset.y - wheelY * 40.0);
+        scrollView->setContentOffset(offset);
+        return;
+    }
+}
+
+void WindowHost::dumpTree()
+{
+    std::string text = dumpText();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    if (!_dumpDirectory.empty()) {
+        auto path = _dumpDirectory / ("view-tree-" + std::to_string(++_dumps) + ".json");
+        if (AtomicFile::write(path, text))
+            Log::info("view tree written to " + path.string());
+    }
+}
+
+void WindowHost::pushMouse(Uint32 type, kit::Point point, bool pressed)
+{
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    int x = static_cast<int>(std::lround(point.x * _options.scale));
+    int y = static_cast<int>(std::lround(point.y * _options.scale));
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.type = type;
+        event.motion.windowID = SDL_GetWindowID(_window);
+        event.motion.state = pressed ? SDL_BUTTON_LMASK : 0;
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        event.button.type = type;
+        event.button.windowID = SDL_GetWindowID(_window);
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    SDL_PushEvent(&event);
+}
+
+void WindowHost::tap(kit::Point point)
+{
+    pushMouse(SDL_MOUSEBUTTONDOWN, point, true);
+    pump(0.05);
+    pushMouse(SDL_MOUSEBUTTONUP, point, false);
+    pump(frameSeconds);
+}
+
+void WindowHost::drag(kit::Point from, kit::Point to, double seconds)
+{
+    int steps = std::max(1, static_cast<int>(std::ceil(seconds * 60)));
+    pushMouse(SDL_MOUSEBUTTONDOWN, from, true);
+    for (int i = 1; i <= steps; ++i) {
+        pump(seconds / steps);
+        double t = static_cast<double>(i) / steps;
+        pushMouse(SDL_MOUSEMOTION, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, true);
+    }
+    pushMouse(SDL_MOUSEBUTTONUP, to, false);
+    pump(frameSeconds);
+}
+
+void WindowHost::typeText(const std::string& text)
+{
+    for (const auto& chunk : textChunks(text)) {
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.text.type = SDL_TEXTINPUT;
+        event.text.windowID = SDL_GetWindowID(_window);
+        std::memcpy(event.text.text, chunk.data(), chunk.size());
+        SDL_PushEvent(&event);
+    }
+    pump(frameSeconds);
+}
+
+void WindowHost::pressKey(const std::string& key)
+{
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.key.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(_window);
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key == "return" ? SDLK_RETURN : SDLK_BACKSPACE;
+    SDL_PushEvent(&event);
+    pump(frameSeconds);
+}
+
+bool WindowHost::writeShot(const std::filesystem::path& path)
+{
+    pump(0);
+    present(true);
+    // Read what the window shows (after the copy, before the next present).
+    SDL_RenderClear(_renderer);
+    SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
+    int width = _frames.pixelWidth(), height = _frames.pixelHeight();
+    SurfacePointer shot(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    cairo_surface_flush(shot.get());
+    int status = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+        cairo_image_surface_get_data(shot.get()), cairo_image_surface_get_stride(shot.get()));
+    cairo_surface_mark_dirty(shot.get());
+    SDL_RenderPresent(_renderer);
+    if (status != 0) {
+        Log::warning(std::string("cannot read the window's pixels: ") + SDL_GetError());
+        return false;
+    }
+    return Snapshot::writePng(shot.get(), path);
+}
+
+} // namespace veltrane::render
