@@ -63,8 +63,8 @@ Size TextMeasurer::sizeOfText(const std::string& text, const Font& font, double 
 Size FallbackTextMeasurer::measure(const TextMeasureRequest& request) const
 {
     auto glyphs = glyphsOf(request.text, request.font.pointSize());
-    bool wraps = request.width > 0
-        && (request.mode == LineBreakMode::WordWrap || request.mode == LineBreakMode::CharacterWrap);
+    // Any constrained text wraps; the line limit (and truncation on the last line) comes after.
+    bool wraps = request.width > 0;
     std::vector<double> lineWidths{0};
     std::size_t lastBreak = 0; // glyph index after the last space on the current line
     double widthAtBreak = 0;
@@ -77,7 +77,7 @@ Size FallbackTextMeasurer::measure(const TextMeasureRequest& request) const
         }
         double& line = lineWidths.back();
         if (wraps && line > 0 && line + glyph.advance > request.width + 1e-9) {
-            bool byWord = request.mode == LineBreakMode::WordWrap && glyph.codePoint < 0x800 && lastBreak > 0;
+            bool byWord = request.mode != LineBreakMode::CharacterWrap && glyph.codePoint < 0x800 && lastBreak > 0;
             if (byWord && glyph.codePoint != ' ') {
                 // Move the unfinished word to the next line.
                 double carried = line - widthAtBreak;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <compare>
+
+namespace veltrane::kit {
+
+// A row in a section of a table.
+struct IndexPath {
+    int section = 0;
+    int row = 0;
+    auto operator<=>(const IndexPath&) const = default;
+    static IndexPath forRow(int row, int section) { return {section, row}; }
+};
+
+} // namespace veltrane::kit

@@ -1,0 +1,599 @@
+#include "Kit/TableView.h"
+
+#include "Kit/Label.h"
+#include "Kit/TableSectionIndexView.h"
+
+#include <algorithm>
+
+namespace veltrane::kit {
+
+namespace {
+constexpr double plainTitleHeight = 22;
+constexpr double groupedTitleHeaderHeight = 46;
+constexpr double groupedTitleFooterHeight = 40;
+constexpr double groupedGap = 10;
+constexpr double groupedInset = 10;
+} // namespace
+
+TableView::TableView(Rect frame, TableViewStyle style)
+    : ScrollView(frame)
+    , _style(style)
+    , _sectionHeaderHeight(style == TableViewStyle::Plain ? plainTitleHeight : groupedTitleHeaderHeight)
+    , _sectionFooterHeight(style == TableViewStyle::Plain ? plainTitleHeight : groupedTitleFooterHeight)
+{
+    // Lists bounce even when short, so a pull works on an empty list.
+    setAlwaysBounceVertical(true);
+    setBackgroundColor(style == TableViewStyle::Plain ? Color::whiteColor() : Color::rgb(0.77, 0.8, 0.83));
+}
+
+TableView::~TableView()
+{
+    for (auto& [flat, cell] : _visible)
+        cell->setTableView(nullptr);
+}
+
+void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource)
+{
+    _dataSource = std::move(dataSource);
+    _geometryValid = false;
+    setNeedsLayout();
+}
+
+void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate)
+{
+    _tableDelegate = delegate;
+    std::weak_ptr<ScrollViewDelegate> scrollDelegate;
+    if (auto strong = delegate.lock())
+        scrollDelegate = std::static_pointer_cast<ScrollViewDelegate>(strong);
+    ScrollView::setDelegate(scrollDelegate);
+    _geometryValid = false;
+    setNeedsLayout();
+}
+
+void TableView::setRowHeight(double height)
+{
+    _rowHeight = height;
+    _geometryValid = false;
+    setNeedsLayout();
+}
+
+void TableView::setTableHeaderView(std::shared_ptr<View> view)
+{
+    if (_tableHeaderView)
+        _tableHeaderView->removeFromSuperview();
+    _tableHeaderView = std::move(view);
+    if (_tableHeaderView)
+        addSubview(_tableHeaderView);
+    updateGeometry();
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> view)
+{
+    if (_tableFooterView)
+        _tableFooterView->removeFromSuperview();
+    _tableFooterView = std::move(view);
+    if (_tableFooterView)
+        addSubview(_tableFooterView);
+    updateGeometry();
+}
+
+void TableView::setBackgroundView(std::shared_ptr<View> view)
+{
+    if (_backgroundView)
+        _backgroundView->removeFromSuperview();
+    _backgroundView = std::move(view);
+    if (_backgroundView)
+        insertSubview(_backgroundView, 0);
+    setNeedsLayout();
+}
+
+double TableView::headerHeightFor(int section, const std::optional<std::string>& title) const
+{
+    if (auto d = _tableDelegate.lock())
+        if (auto h = d->heightForHeaderInSection(const_cast<TableView&>(*this), section))
+            return *h;
+    if (_style == TableViewStyle::Grouped)
+        return title ? _sectionHeaderHeight : groupedGap;
+    return title ? _sectionHeaderHeight : 0;
+}
+
+double TableView::footerHeightFor(int section, const std::optional<std::string>& title) const
+{
+    if (auto d = _tableDelegate.lock())
+        if (auto h = d->heightForFooterInSection(const_cast<TableView&>(*this), section))
+            return *h;
+    if (_style == TableViewStyle::Grouped)
+        return title ? _sectionFooterHeight : groupedGap;
+    return title ? _sectionFooterHeight : 0;
+}
+
+void TableView::rebuildGeometry()
+{
+    _geometryValid = true;
+    auto source = _dataSource.lock();
+    auto delegate = _tableDelegate.lock();
+    double headerHeight = _tableHeaderView ? _tableHeaderView->frame().height() : 0;
+    _geometry.reset(headerHeight);
+    _headerTitles.clear();
+    _footerTitles.clear();
+    _indexTitles.clear();
+    int sections = source ? std::max(0, source->numberOfSectionsInTableView(*this)) : 0;
+    std::vector<double> heights;
+    for (int section = 0; section < sections; ++section) {
+        int rows = std::max(0, source->numberOfRowsInSection(*this, section));
+        heights.assign(rows, _rowHeight);
+        if (delegate)
+            for (int row = 0; row < rows; ++row)
+                if (auto h = delegate->heightForRowAtIndexPath(*this, {section, row}))
+                    heights[row] = *h;
+        auto headerTitle = source->titleForHeaderInSection(*this, section);
+        auto footerTitle = source->titleForFooterInSection(*this, section);
+        _headerTitles.push_back(headerTitle);
+        _footerTitles.push_back(footerTitle);
+        _geometry.addSection(headerHeightFor(section, headerTitle), heights, footerHeightFor(section, footerTitle));
+    }
+    _geometry.finish(_tableFooterView ? _tableFooterView->frame().height() : 0);
+    if (source)
+        _indexTitles = source->sectionIndexTitlesForTableView(*this);
+    setContentSize({frame().width(), _geometry.contentHeight()});
+}
+
+void TableView::recycleAllCells()
+{
+    for (auto& [flat, cell] : _visible) {
+        cell->removeFromSuperview();
+        cell->setTableView(nullptr);
+        _pool.enqueue(cell);
+    }
+    _visible.clear();
+    for (auto& [section, view] : _headerViews)
+        view->removeFromSuperview();
+    for (auto& [section, view] : _footerViews)
+        view->removeFromSuperview();
+    _headerViews.clear();
+    _footerViews.clear();
+}
+
+void TableView::reloadData()
+{
+    recycleAllCells();
+    if (_selected)
+        _selected.reset();
+    rebuildGeometry();
+    layoutVisibleRows();
+}
+
+void TableView::updateGeometry()
+{
+    recycleAllCells();
+    rebuildGeometry();
+    layoutVisibleRows();
+}
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated)
+{
+    (void)paths;
+    (void)animated;
+    updateGeometry();
+}
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated)
+{
+    (void)paths;
+    (void)animated;
+    updateGeometry();
+}
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated)
+{
+    (void)animated;
+    for (const auto& path : paths) {
+        auto flat = _geometry.flatIndex(path);
+        if (!flat)
+            continue;
+        auto found = _visible.find(*flat);
+        if (found == _visible.end())
+            continue;
+        found->second->removeFromSuperview();
+        found->second->setTableView(nullptr);
+        _pool.enqueue(found->second);
+        _visible.erase(found);
+    }
+    layoutVisibleRows();
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier)
+{
+    return _pool.dequeue(identifier);
+}
+
+void TableView::configureCell(TableViewCell& cell, IndexPath path)
+{
+    cell.setTableView(this);
+    TableViewCellEditingStyle style = TableViewCellEditingStyle::None;
+    if (_editing) {
+        auto source = _dataSource.lock();
+        bool canEdit = source && source->canEditRowAtIndexPath(*this, path);
+        if (canEdit) {
+            auto delegate = _tableDelegate.lock();
+            style = delegate ? delegate->editingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete;
+        }
+    }
+    cell.setEditing(_editing, style);
+    cell.setSelected(_selected && *_selected == path);
+}
+
+void TableView::layoutSubviews()
+{
+    if (!_geometryValid)
+        rebuildGeometry();
+    layoutVisibleRows();
+}
+
+void TableView::boundsOriginDidChange(Point oldOrigin)
+{
+    // Rows follow the offset at once, so what a scroll callback sees is already in place.
+    if (_geometryValid)
+        layoutVisibleRows();
+    ScrollView::boundsOriginDidChange(oldOrigin);
+}
+
+void TableView::boundsSizeDidChange(Size oldSize)
+{
+    ScrollView::boundsSizeDidChange(oldSize);
+    if (oldSize.width != frame().width())
+        setContentSize({frame().width(), contentSize().height});
+    if (_geometryValid)
+        layoutVisibleRows();
+}
+
+void TableView::layoutVisibleRows()
+{
+    if (_inLayout)
+        return;
+    _inLayout = true;
+    auto keepAlive = weak_from_this().lock();
+    double top = contentOffset().y;
+    double bottom = top + frame().height();
+    double width = frame().width();
+    double rowInset = _style == TableViewStyle::Grouped ? groupedInset : 0;
+
+    if (_backgroundView)
+        _backgroundView->setFrame({contentOffset().x, top, width, frame().height()});
+
+    auto [first, last] = _geometry.rowsIn(top, bottom);
+    // Cells that left the view go to the pool first, so the new rows can take them.
+    for (auto it = _visible.begin(); it != _visible.end();) {
+        if (it->first < first || it->first >= last) {
+            auto cell = it->second;
+            it = _visible.erase(it);
+            cell->removeFromSuperview();
+            cell->setTableView(nullptr);
+            _pool.enqueue(cell);
+        } else {
+            ++it;
+        }
+    }
+    auto source = _dataSource.lock();
+    auto delegate = _tableDelegate.lock();
+    for (std::size_t flat = first; flat < last; ++flat) {
+        Rect rowFrame{rowInset, _geometry.rowTop(flat), width - 2 * rowInset, _geometry.rowHeight(flat)};
+        auto found = _visible.find(flat);
+        if (found != _visible.end()) {
+            found->second->setFrame(rowFrame);
+            continue;
+        }
+        if (!source)
+            break;
+        IndexPath path = _geometry.indexPath(flat);
+        ++_cellRequests;
+        auto cell = source->cellForRowAtIndexPath(*this, path);
+        if (!cell)
+            cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "");
+        configureCell(*cell, path);
+        cell->setFrame(rowFrame);
+        _visible[flat] = cell;
+        std::size_t index = _backgroundView ? 1 : 0;
+        insertSubview(cell, index);
+        cell->layoutIfNeeded();
+        if (delegate)
+            delegate->willDisplayCell(*this, *cell, path);
+    }
+    layoutSectionViews(top, bottom);
+    layoutTableHeaderAndFooter();
+    _inLayout = false;
+}
+
+std::shared_ptr<View> TableView::makeTitleView(const std::string& title, bool header) const
+{
+    auto label = std::make_shared<Label>();
+    label->setText(title);
+    if (_style == TableViewStyle::Plain) {
+        label->setFont(Font::boldSystemFont(18));
+        label->setTextColor(Color::whiteColor());
+        label->setBackgroundColor(Color::rgb(0.6, 0.65, 0.7, 0.9));
+    } else {
+        label->setFont(header ? Font::boldSystemFont(17) : Font::systemFont(15));
+        label->setTextColor(Color::rgb(0.3, 0.34, 0.42));
+        label->setTextAlignment(header ? TextAlignment::Left : TextAlignment::Center);
+        label->setNumberOfLines(0);
+    }
+    return label;
+}
+
+std::shared_ptr<View> TableView::headerViewForSection(int section) const
+{
+    auto found = _headerViews.find(section);
+    return found == _headerViews.end() ? nullptr : found->second;
+}
+
+void TableView::layoutSectionViews(double top, double bottom)
+{
+    auto [firstSection, lastSection] = _geometry.sectionsIn(top, bottom);
+    auto drop = [&](std::map<int, std::shared_ptr<View>>& views) {
+        for (auto it = views.begin(); it != views.end();) {
+            if (it->first < firstSection || it->first >= lastSection) {
+                it->second->removeFromSuperview();
+                it = views.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    drop(_headerViews);
+    drop(_footerViews);
+    auto delegate = _tableDelegate.lock();
+    double width = frame().width();
+    double visibleTop = top + contentInset().top;
+    for (int section = firstSection; section < lastSection; ++section) {
+        double headerHeight = _geometry.headerHeight(section);
+        if (headerHeight > 0) {
+            auto& view = _headerViews[section];
+            if (!view) {
+                view = delegate ? delegate->viewForHeaderInSection(*this, section) : nullptr;
+                if (!view && _headerTitles[section])
+                    view = makeTitleView(*_headerTitles[section], true);
+                if (!view)
+                    view = std::make_shared<View>();
+                addSubview(view);
+            }
+            double y = _geometry.headerTop(section);
+            if (_style == TableViewStyle::Plain) {
+                // Plain headers stay at the top while their section scrolls under them.
+                double sectionEnd = _geometry.footerTop(section);
+                y = std::clamp(visibleTop, y, std::max(y, sectionEnd - headerHeight));
+            }
+            double inset = _style == TableViewStyle::Grouped ? groupedInset * 2 : 0;
+            view->setFrame({inset, y, width - 2 * inset, headerHeight});
+            bringSubviewToFront(view.get());
+        }
+        double footerHeight = _geometry.footerHeight(section);
+        if (footerHeight > 0) {
+            auto& view = _footerViews[section];
+            if (!view) {
+                view = delegate ? delegate->viewForFooterInSection(*this, section) : nullptr;
+                if (!view && _footerTitles[section])
+                    view = makeTitleView(*_footerTitles[section], false);
+                if (!view)
+                    view = std::make_shared<View>();
+                addSubview(view);
+            }
+            view->setFrame({0, _geometry.footerTop(section), width, footerHeight});
+        }
+    }
+    if (isShowingSectionIndex()) {
+        if (!_indexView) {
+            _indexView = std::make_shared<TableSectionIndexView>(*this);
+            addSubview(_indexView);
+        }
+        std::static_pointer_cast<TableSectionIndexView>(_indexView)->setTitles(_indexTitles);
+        _indexView->setFrame({contentOffset().x + width - sectionIndexWidth, top, sectionIndexWidth, frame().height()});
+        bringSubviewToFront(_indexView.get());
+    } else if (_indexView) {
+        _indexView->removeFromSuperview();
+        _indexView = nullptr;
+    }
+}
+
+void TableView::layoutTableHeaderAndFooter()
+{
+    double width = frame().width();
+    if (_tableHeaderView)
+        _tableHeaderView->setFrame({0, 0, width, _tableHeaderView->frame().height()});
+    if (_tableFooterView)
+        _tableFooterView->setFrame({0, _geometry.tableFooterTop(), width, _tableFooterView->frame().height()});
+}
+
+bool TableView::isShowingSectionIndex() const
+{
+    if (_indexTitles.empty())
+        return false;
+    std::size_t rows = _geometry.totalRows();
+    return rows >= static_cast<std::size_t>(std::max(0, _sectionIndexMinimumRows)) && rows > 0;
+}
+
+Rect TableView::rectForRowAtIndexPath(IndexPath path) const
+{
+    auto flat = _geometry.flatIndex(path);
+    if (!flat)
+        return {};
+    return {0, _geometry.rowTop(*flat), frame().width(), _geometry.rowHeight(*flat)};
+}
+
+Rect TableView::rectForSection(int section) const
+{
+    if (section < 0 || section >= _geometry.numberOfSections())
+        return {};
+    auto [top, bottom] = _geometry.sectionSpan(section);
+    return {0, top, frame().width(), bottom - top};
+}
+
+Rect TableView::rectForHeaderInSection(int section) const
+{
+    if (section < 0 || section >= _geometry.numberOfSections())
+        return {};
+    return {0, _geometry.headerTop(section), frame().width(), _geometry.headerHeight(section)};
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const { return _geometry.rowAt(point.y); }
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const
+{
+    for (const auto& [flat, visible] : _visible)
+        if (visible.get() == &cell)
+            return _geometry.indexPath(flat);
+    return std::nullopt;
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(IndexPath path) const
+{
+    auto flat = _geometry.flatIndex(path);
+    if (!flat)
+        return nullptr;
+    auto found = _visible.find(*flat);
+    return found == _visible.end() ? nullptr : found->second;
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const
+{
+    std::vector<std::shared_ptr<TableViewCell>> cells;
+    for (const auto& [flat, cell] : _visible)
+        cells.push_back(cell);
+    return cells;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    std::vector<IndexPath> paths;
+    for (const auto& [flat, cell] : _visible)
+        paths.push_back(_geometry.indexPath(flat));
+    return paths;
+}
+
+void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated)
+{
+    if (!_geometryValid)
+        rebuildGeometry();
+    Rect row = rectForRowAtIndexPath(path);
+    if (row.height() <= 0 && !_geometry.flatIndex(path))
+        return;
+    double height = frame().height();
+    double y = contentOffset().y;
+    switch (position) {
+    case TableViewScrollPosition::Top:
+        y = row.y();
+        break;
+    case TableViewScrollPosition::Middle:
+        y = row.midY() - height / 2;
+        break;
+    case TableViewScrollPosition::Bottom:
+        y = row.maxY() - height;
+        break;
+    case TableViewScrollPosition::None:
+        if (row.y() < y)
+            y = row.y();
+        else if (row.maxY() > y + height)
+            y = row.maxY() - height;
+        break;
+    }
+    y = verticalRange().clamp(y);
+    setContentOffset({contentOffset().x, y}, animated ? Animated::Yes : Animated::No);
+}
+
+void TableView::scrollToSection(int section, bool animated)
+{
+    if (!_geometryValid)
+        rebuildGeometry();
+    int sections = _geometry.numberOfSections();
+    if (sections == 0)
+        return;
+    // An index past the end goes to the last section rather than nowhere.
+    section = std::clamp(section, 0, sections - 1);
+    double y = verticalRange().clamp(_geometry.headerTop(section));
+    setContentOffset({contentOffset().x, y}, animated ? Animated::Yes : Animated::No);
+}
+
+void TableView::selectSectionIndex(int index)
+{
+    if (index < 0 || index >= static_cast<int>(_indexTitles.size()))
+        return;
+    auto source = _dataSource.lock();
+    int section = source ? source->sectionForSectionIndexTitle(*this, _indexTitles[index], index) : index;
+    scrollToSection(section, false);
+}
+
+void TableView::selectRowAtIndexPath(IndexPath path, bool animated, TableViewScrollPosition position)
+{
+    if (_selected)
+        if (auto old = cellForRowAtIndexPath(*_selected))
+            old->setSelected(false, animated);
+    _selected = path;
+    if (auto cell = cellForRowAtIndexPath(path))
+        cell->setSelected(true, animated);
+    if (position != TableViewScrollPosition::None)
+        scrollToRowAtIndexPath(path, position, animated);
+}
+
+void TableView::deselectRowAtIndexPath(IndexPath path, bool animated)
+{
+    if (auto cell = cellForRowAtIndexPath(path)) {
+        cell->setSelected(false, animated);
+        cell->setHighlighted(false, animated);
+    }
+    if (_selected && *_selected == path)
+        _selected.reset();
+}
+
+void TableView::setEditing(bool editing, bool animated)
+{
+    (void)animated;
+    if (editing == _editing)
+        return;
+    _editing = editing;
+    for (auto& [flat, cell] : _visible)
+        configureCell(*cell, _geometry.indexPath(flat));
+}
+
+bool TableView::allowsSelectionNow() const
+{
+    return _editing ? _allowsSelectionDuringEditing : _allowsSelection;
+}
+
+void TableView::userSelected(TableViewCell& cell)
+{
+    auto path = indexPathForCell(cell);
+    if (!path) {
+        cell.setHighlighted(false);
+        return;
+    }
+    auto keepAlive = weak_from_this().lock();
+    auto delegate = _tableDelegate.lock();
+    std::optional<IndexPath> target = delegate ? delegate->willSelectRowAtIndexPath(*this, *path) : path;
+    if (!target) {
+        cell.setHighlighted(false);
+        return;
+    }
+    if (_selected && *_selected != *target) {
+        IndexPath previous = *_selected;
+        deselectRowAtIndexPath(previous, false);
+        if (delegate)
+            delegate->didDeselectRowAtIndexPath(*this, previous);
+    }
+    selectRowAtIndexPath(*target, false, TableViewScrollPosition::None);
+    cell.setHighlighted(false);
+    if (delegate)
+        delegate->didSelectRowAtIndexPath(*this, *target);
+}
+
+void TableView::commitDeletion(TableViewCell& cell)
+{
+    auto path = indexPathForCell(cell);
+    auto source = _dataSource.lock();
+    if (!path || !source)
+        return;
+    auto keepAlive = weak_from_this().lock();
+    cell.setShowingDeleteConfirmation(false);
+    source->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, *path);
+}
+
+} // namespace veltrane::kit

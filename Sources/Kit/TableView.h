@@ -1,0 +1,273 @@
+#pragma once
+
+#include "Kit/IndexPath.h"
+#include "Kit/ReusePool.h"
+#include "Kit/RowGeometry.h"
+#include "Kit/ScrollView.h"
+#include "Kit/TableViewCell.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace veltrane::kit {
+
+class TableView;
+
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfSectionsInTableView(TableView& table)
+    {
+        (void)table;
+        return 1;
+    }
+    virtual int numberOfRowsInSection(TableView& table, int section) = 0;
+    virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath path) = 0;
+    virtual std::optional<std::string> titleForHeaderInSection(TableView& table, int section)
+    {
+        (void)table;
+        (void)section;
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> titleForFooterInSection(TableView& table, int section)
+    {
+        (void)table;
+        (void)section;
+        return std::nullopt;
+    }
+    virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView& table)
+    {
+        (void)table;
+        return {};
+    }
+    virtual int sectionForSectionIndexTitle(TableView& table, const std::string& title, int index)
+    {
+        (void)table;
+        (void)title;
+        return index;
+    }
+    virtual bool canEditRowAtIndexPath(TableView& table, IndexPath path)
+    {
+        (void)table;
+        (void)path;
+        return true;
+    }
+    virtual void commitEditingStyle(TableView& table, TableViewCellEditingStyle style, IndexPath path)
+    {
+        (void)table;
+        (void)style;
+        (void)path;
+    }
+};
+
+// Every call is optional; an empty answer means "use the table's own value".
+class TableViewDelegate : public ScrollViewDelegate {
+public:
+    virtual std::optional<double> heightForRowAtIndexPath(TableView& table, IndexPath path)
+    {
+        (void)table;
+        (void)path;
+        return std::nullopt;
+    }
+    virtual std::optional<double> heightForHeaderInSection(TableView& table, int section)
+    {
+        (void)table;
+        (void)section;
+        return std::nullopt;
+    }
+    virtual std::optional<double> heightForFooterInSection(TableView& table, int section)
+    {
+        (void)table;
+        (void)section;
+        return std::nullopt;
+    }
+    virtual std::shared_ptr<View> viewForHeaderInSection(TableView& table, int section)
+    {
+        (void)table;
+        (void)section;
+        return nullptr;
+    }
+    virtual std::shared_ptr<View> viewForFooterInSection(TableView& table, int section)
+    {
+        (void)table;
+        (void)section;
+        return nullptr;
+    }
+    virtual void willDisplayCell(TableView& table, TableViewCell& cell, IndexPath path)
+    {
+        (void)table;
+        (void)cell;
+        (void)path;
+    }
+    // Return nothing to refuse the selection.
+    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView& table, IndexPath path)
+    {
+        (void)table;
+        return path;
+    }
+    virtual void didSelectRowAtIndexPath(TableView& table, IndexPath path)
+    {
+        (void)table;
+        (void)path;
+    }
+    virtual void didDeselectRowAtIndexPath(TableView& table, IndexPath path)
+    {
+        (void)table;
+        (void)path;
+    }
+    virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView& table, IndexPath path)
+    {
+        (void)table;
+        (void)path;
+        return TableViewCellEditingStyle::Delete;
+    }
+};
+
+enum class TableViewStyle { Plain, Grouped };
+enum class TableViewScrollPosition { None, Top, Middle, Bottom };
+enum class TableViewSeparatorStyle { None, SingleLine, SingleLineEtched };
+
+// A vertical list of sections of rows. Only the rows in view exist as cells: a scroll asks the data
+// source for the rows that come into view and puts the cells that leave it into the reuse pool.
+class TableView : public ScrollView {
+public:
+    static constexpr double defaultRowHeight = 44;
+    static constexpr double sectionIndexWidth = 30;
+
+    explicit TableView(Rect frame, TableViewStyle style = TableViewStyle::Plain);
+    ~TableView() override;
+    const char* className() const override { return "TableView"; }
+
+    TableViewStyle style() const { return _style; }
+    std::weak_ptr<TableViewDataSource> dataSource() const { return _dataSource; }
+    void setDataSource(std::weak_ptr<TableViewDataSource> dataSource);
+    std::weak_ptr<TableViewDelegate> tableDelegate() const { return _tableDelegate; }
+    // Also the scroll delegate.
+    void setDelegate(std::weak_ptr<TableViewDelegate> delegate);
+
+    double rowHeight() const { return _rowHeight; }
+    void setRowHeight(double height);
+    double sectionHeaderHeight() const { return _sectionHeaderHeight; }
+    void setSectionHeaderHeight(double height) { _sectionHeaderHeight = height; }
+    double sectionFooterHeight() const { return _sectionFooterHeight; }
+    void setSectionFooterHeight(double height) { _sectionFooterHeight = height; }
+    TableViewSeparatorStyle separatorStyle() const { return _separatorStyle; }
+    void setSeparatorStyle(TableViewSeparatorStyle style) { _separatorStyle = style; }
+    Color separatorColor() const { return _separatorColor; }
+    void setSeparatorColor(Color color) { _separatorColor = color; }
+    bool allowsSelection() const { return _allowsSelection; }
+    void setAllowsSelection(bool allows) { _allowsSelection = allows; }
+    bool allowsSelectionDuringEditing() const { return _allowsSelectionDuringEditing; }
+    void setAllowsSelectionDuringEditing(bool allows) { _allowsSelectionDuringEditing = allows; }
+    int sectionIndexMinimumDisplayRowCount() const { return _sectionIndexMinimumRows; }
+    void setSectionIndexMinimumDisplayRowCount(int rows) { _sectionIndexMinimumRows = rows; }
+
+    std::shared_ptr<View> tableHeaderView() const { return _tableHeaderView; }
+    void setTableHeaderView(std::shared_ptr<View> view);
+    std::shared_ptr<View> tableFooterView() const { return _tableFooterView; }
+    void setTableFooterView(std::shared_ptr<View> view);
+    std::shared_ptr<View> backgroundView() const { return _backgroundView; }
+    void setBackgroundView(std::shared_ptr<View> view);
+
+    // Asks the data source again for everything; visible cells go back to the pool first.
+    void reloadData();
+    // Row changes: the data source already reflects them.
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated);
+    void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated);
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated);
+    // Lays out again after header or footer size changes without asking for the rows.
+    void updateGeometry();
+
+    std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+
+    int numberOfSections() const { return _geometry.numberOfSections(); }
+    int numberOfRowsInSection(int section) const { return _geometry.numberOfRows(section); }
+    Rect rectForRowAtIndexPath(IndexPath path) const;
+    Rect rectForSection(int section) const;
+    Rect rectForHeaderInSection(int section) const;
+    std::optional<IndexPath> indexPathForRowAtPoint(Point point) const;
+    std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
+    // Visible rows only; nothing for a row out of view.
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(IndexPath path) const;
+    std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
+    std::vector<IndexPath> indexPathsForVisibleRows() const;
+    // The header view shown for a section (made from the title when the delegate gives no view).
+    std::shared_ptr<View> headerViewForSection(int section) const;
+
+    void scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated);
+    void scrollToSection(int section, bool animated);
+
+    std::optional<IndexPath> indexPathForSelectedRow() const { return _selected; }
+    void selectRowAtIndexPath(IndexPath path, bool animated, TableViewScrollPosition position);
+    void deselectRowAtIndexPath(IndexPath path, bool animated);
+
+    bool isEditing() const { return _editing; }
+    void setEditing(bool editing, bool animated = false);
+
+    // The section index (titles from the data source) and its strip at the right edge.
+    const std::vector<std::string>& sectionIndexTitles() const { return _indexTitles; }
+    bool isShowingSectionIndex() const;
+    std::shared_ptr<View> sectionIndexView() const { return _indexView; }
+    // What a touch on index entry `index` does: ask the data source and scroll there.
+    void selectSectionIndex(int index);
+
+    // Counters for tests and benchmarks.
+    std::size_t cellRequestCount() const { return _cellRequests; }
+    std::size_t reusePoolSize() const { return _pool.size(); }
+
+    // Cells report touches here.
+    bool allowsSelectionNow() const;
+    void userSelected(TableViewCell& cell);
+    void commitDeletion(TableViewCell& cell);
+
+    void layoutSubviews() override;
+
+protected:
+    void boundsOriginDidChange(Point oldOrigin) override;
+    void boundsSizeDidChange(Size oldSize) override;
+
+private:
+    void rebuildGeometry();
+    void layoutVisibleRows();
+    void layoutSectionViews(double top, double bottom);
+    void layoutTableHeaderAndFooter();
+    void recycleAllCells();
+    void configureCell(TableViewCell& cell, IndexPath path);
+    double headerHeightFor(int section, const std::optional<std::string>& title) const;
+    double footerHeightFor(int section, const std::optional<std::string>& title) const;
+    std::shared_ptr<View> makeTitleView(const std::string& title, bool header) const;
+
+    TableViewStyle _style;
+    std::weak_ptr<TableViewDataSource> _dataSource;
+    std::weak_ptr<TableViewDelegate> _tableDelegate;
+    double _rowHeight = defaultRowHeight;
+    double _sectionHeaderHeight;
+    double _sectionFooterHeight;
+    TableViewSeparatorStyle _separatorStyle = TableViewSeparatorStyle::SingleLine;
+    Color _separatorColor = Color::white(0.88, 1);
+    bool _allowsSelection = true;
+    bool _allowsSelectionDuringEditing = false;
+    int _sectionIndexMinimumRows = 0;
+    std::shared_ptr<View> _tableHeaderView;
+    std::shared_ptr<View> _tableFooterView;
+    std::shared_ptr<View> _backgroundView;
+    RowGeometry _geometry;
+    bool _geometryValid = false;
+    std::map<std::size_t, std::shared_ptr<TableViewCell>> _visible;
+    std::map<int, std::shared_ptr<View>> _headerViews;
+    std::map<int, std::shared_ptr<View>> _footerViews;
+    std::vector<std::optional<std::string>> _headerTitles;
+    std::vector<std::optional<std::string>> _footerTitles;
+    std::vector<std::string> _indexTitles;
+    std::shared_ptr<View> _indexView;
+    ReusePool _pool;
+    std::optional<IndexPath> _selected;
+    bool _editing = false;
+    bool _inLayout = false;
+    std::size_t _cellRequests = 0;
+};
+
+} // namespace veltrane::kit
