@@ -121,7 +121,10 @@ TEST_F(TableViewTest, ASmallScrollAsksOnlyForTheRowThatComesIntoView)
     table->setContentOffset({0, 70}); // row 0 leaves, row 10 arrives
     EXPECT_EQ(source->asked, (std::vector<IndexPath>{{0, 10}}));
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), nullptr);
-    EXPECT_EQ(table->reusePoolSize(), 1u);
+    // Row 10 took the cell row 0 gave back.
+    EXPECT_EQ(source->created, 10);
+    EXPECT_EQ(source->reuses, 1);
+    EXPECT_EQ(table->reusePoolSize(), 0u);
 }
 
 TEST_F(TableViewTest, SectionsHeadersAndPerRowHeightsLayOutByPrefixSums)
