@@ -14,7 +14,9 @@ static void BM_ApnLoadList(benchmark::State& state)
     ProfilePublisher publisher;
     ApnStore store(home.documents(), ProfileGenerator(), publisher);
     for (int index = 0; index < state.range(0); ++index)
-        store.writeFile(ApnInfo{"record " + std::to_string(index), "apn" + std::to_string(index), "u", "p", "NO", "", "0"}.recordText(),
+        store.writeFile(
+            ApnInfo { "record " + std::to_string(index), "apn" + std::to_string(index), "u", "p", "NO", "", "0" }
+                .recordText(),
             ApnStore::recordFileName(ApnListKind::Intranet, "apn" + std::to_string(index)));
     for (auto _ : state)
         benchmark::DoNotOptimize(store.readApnInfoForTable(ApnListKind::Intranet));
@@ -24,7 +26,7 @@ BENCHMARK(BM_ApnLoadList)->Arg(10)->Arg(200);
 static void BM_ApnProfileText(benchmark::State& state)
 {
     auto profileTemplate = ProfileGenerator().templateText().value_or("");
-    ApnInfo record{"Office", "corp.example", "me", "p&ss<1>", "NO", "proxy.example", "8080"};
+    ApnInfo record { "Office", "corp.example", "me", "p&ss<1>", "NO", "proxy.example", "8080" };
     for (auto _ : state)
         benchmark::DoNotOptimize(ProfileGenerator::profileText(profileTemplate, record));
 }

@@ -12,7 +12,10 @@ std::string ApnActivationRequest::defaultEndpoint()
     return std::string("http://") + VELTRANE_APN_ACTIVATION_HOST + ":" + std::to_string(endpointPort) + endpointPath;
 }
 
-ApnActivationRequest::ApnActivationRequest(std::string endpoint) : _endpoint(std::move(endpoint)) {}
+ApnActivationRequest::ApnActivationRequest(std::string endpoint)
+    : _endpoint(std::move(endpoint))
+{
+}
 
 void ApnActivationRequest::getNumberByThread() const
 {
@@ -20,7 +23,10 @@ void ApnActivationRequest::getNumberByThread() const
     std::thread([endpoint = _endpoint] { RunLoop::main().post([endpoint] { sendTo(endpoint); }); }).detach();
 }
 
-void ApnActivationRequest::GetPhoneNumber() const { sendTo(_endpoint); }
+void ApnActivationRequest::GetPhoneNumber() const
+{
+    sendTo(_endpoint);
+}
 
 void ApnActivationRequest::sendTo(const std::string& endpoint)
 {

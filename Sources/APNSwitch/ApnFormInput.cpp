@@ -15,36 +15,36 @@ namespace veltrane {
 
 namespace {
 
-const icu::RegexPattern* chinesePattern()
-{
-    static std::once_flag once;
-    static std::unique_ptr<icu::RegexPattern> pattern;
-    std::call_once(once, [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError{};
-        pattern.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8("[一-龥]"), parseError, status));
-        if (U_FAILURE(status))
-            pattern.reset();
-    });
-    return pattern.get();
-}
-
-bool isStorableText(const std::string& text)
-{
-    if (!isValidUtf8(text))
-        return false;
-    for (auto separator : ApnSeparator::all)
-        if (text.find(separator) != std::string::npos)
-            return false;
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-    for (int32_t index = 0; index < unicode.length(); index = unicode.moveIndex32(index, 1)) {
-        UChar32 character = unicode.char32At(index);
-        // XML has no way to carry C0 controls or the two non-characters, escaped or not.
-        if (character < 0x20 || character == 0x7F || character == 0xFFFE || character == 0xFFFF)
-            return false;
+    const icu::RegexPattern* chinesePattern()
+    {
+        static std::once_flag once;
+        static std::unique_ptr<icu::RegexPattern> pattern;
+        std::call_once(once, [] {
+            UErrorCode status = U_ZERO_ERROR;
+            UParseError parseError {};
+            pattern.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8("[一-龥]"), parseError, status));
+            if (U_FAILURE(status))
+                pattern.reset();
+        });
+        return pattern.get();
     }
-    return true;
-}
+
+    bool isStorableText(const std::string& text)
+    {
+        if (!isValidUtf8(text))
+            return false;
+        for (auto separator : ApnSeparator::all)
+            if (text.find(separator) != std::string::npos)
+                return false;
+        icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+        for (int32_t index = 0; index < unicode.length(); index = unicode.moveIndex32(index, 1)) {
+            UChar32 character = unicode.char32At(index);
+            // XML has no way to carry C0 controls or the two non-characters, escaped or not.
+            if (character < 0x20 || character == 0x7F || character == 0xFFFE || character == 0xFFFF)
+                return false;
+        }
+        return true;
+    }
 
 } // namespace
 
@@ -79,16 +79,30 @@ std::variant<ApnInfo, std::string> ApnFormInput::validated(
     bool portTyped = false;
     for (auto& [row, text] : tempValues) {
         switch (row) {
-        case RowDesc: record.apnDesc = text; break;
-        case RowApn: record.apn = text; break;
-        case RowUser: record.user = text; break;
-        case RowPwd: record.pwd = text; break;
-        case RowIp: record.ip = text; break;
-        case RowPort: record.port = text; portTyped = true; break;
-        default: break; // rows past the port are not fields
+        case RowDesc:
+            record.apnDesc = text;
+            break;
+        case RowApn:
+            record.apn = text;
+            break;
+        case RowUser:
+            record.user = text;
+            break;
+        case RowPwd:
+            record.pwd = text;
+            break;
+        case RowIp:
+            record.ip = text;
+            break;
+        case RowPort:
+            record.port = text;
+            portTyped = true;
+            break;
+        default:
+            break; // rows past the port are not fields
         }
     }
-    for (auto* field : {&record.apnDesc, &record.apn, &record.user, &record.pwd, &record.ip, &record.port})
+    for (auto* field : { &record.apnDesc, &record.apn, &record.user, &record.pwd, &record.ip, &record.port })
         if (!isValidUtf8(*field))
             return std::string(unstorableMessage);
 
@@ -107,7 +121,7 @@ std::variant<ApnInfo, std::string> ApnFormInput::validated(
         return std::string(chineseApnMessage);
     if (!ApnStore::isSafeApn(record.apn))
         return std::string(unsafeApnMessage);
-    for (auto* field : {&record.apnDesc, &record.apn, &record.user, &record.pwd, &record.ip, &record.port})
+    for (auto* field : { &record.apnDesc, &record.apn, &record.user, &record.pwd, &record.ip, &record.port })
         if (!isStorableText(*field))
             return std::string(unstorableMessage);
     record.status = "NO";

@@ -22,7 +22,7 @@ std::optional<ApnInfo> ApnInfo::fromRecordText(std::string_view text)
 {
     // Each separator is looked up from the start of the text, as the format's readers always did;
     // a field that holds a later separator shows up as separators out of order.
-    std::array<std::size_t, 6> positions{};
+    std::array<std::size_t, 6> positions {};
     for (std::size_t index = 0; index < positions.size(); ++index) {
         positions[index] = text.find(ApnSeparator::all[index]);
         if (positions[index] == std::string_view::npos)

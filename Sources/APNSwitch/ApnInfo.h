@@ -13,8 +13,8 @@ struct ApnInfo {
     std::string user;
     std::string pwd;
     std::string status; // "YES" for the active record of its list; anything else reads as inactive
-    std::string ip;     // proxy host; empty means no proxy
-    std::string port;   // proxy port as text
+    std::string ip; // proxy host; empty means no proxy
+    std::string port; // proxy port as text
 
     bool isActive() const { return status == "YES"; }
 
@@ -29,13 +29,13 @@ struct ApnInfo {
 
 // The separators of the record-file format, in field order, as UTF-8.
 namespace ApnSeparator {
-inline constexpr std::string_view afterDesc = "\u03B1";   // α
-inline constexpr std::string_view afterApn = "\u03B2";    // β
-inline constexpr std::string_view afterUser = "\u03B3";   // γ
-inline constexpr std::string_view afterPwd = "\u03BB";    // λ
-inline constexpr std::string_view afterStatus = "\u03BC"; // μ
-inline constexpr std::string_view afterIp = "\u03BD";     // ν
-inline constexpr std::string_view all[] = {afterDesc, afterApn, afterUser, afterPwd, afterStatus, afterIp};
+    inline constexpr std::string_view afterDesc = "\u03B1"; // α
+    inline constexpr std::string_view afterApn = "\u03B2"; // β
+    inline constexpr std::string_view afterUser = "\u03B3"; // γ
+    inline constexpr std::string_view afterPwd = "\u03BB"; // λ
+    inline constexpr std::string_view afterStatus = "\u03BC"; // μ
+    inline constexpr std::string_view afterIp = "\u03BD"; // ν
+    inline constexpr std::string_view all[] = { afterDesc, afterApn, afterUser, afterPwd, afterStatus, afterIp };
 } // namespace ApnSeparator
 
 } // namespace veltrane

@@ -11,20 +11,26 @@
 namespace veltrane {
 
 namespace {
-// Record files and profiles carry the APN password as typed.
-constexpr unsigned ownerOnly = 0600;
+    // Record files and profiles carry the APN password as typed.
+    constexpr unsigned ownerOnly = 0600;
 } // namespace
 
-ApnStore::ApnStore() : ApnStore(Sandbox::documentsDirectory(), ProfileGenerator(), ProfilePublisher::shared()) {}
+ApnStore::ApnStore()
+    : ApnStore(Sandbox::documentsDirectory(), ProfileGenerator(), ProfilePublisher::shared())
+{
+}
 
 ApnStore::ApnStore(std::filesystem::path documents, ProfileGenerator generator, ProfilePublisher& publisher)
-    : _documents(std::move(documents)), _generator(std::move(generator)), _publisher(&publisher)
+    : _documents(std::move(documents))
+    , _generator(std::move(generator))
+    , _publisher(&publisher)
 {
 }
 
 bool ApnStore::isSafeApn(std::string_view apn)
 {
-    return apn != "." && apn != ".." && apn.find('/') == std::string_view::npos && apn.find('\0') == std::string_view::npos;
+    return apn != "." && apn != ".." && apn.find('/') == std::string_view::npos
+        && apn.find('\0') == std::string_view::npos;
 }
 
 std::string ApnStore::recordFileName(ApnListKind kind, std::string_view apn)
@@ -58,7 +64,8 @@ std::vector<std::string> ApnStore::getDirectory() const
 {
     std::vector<std::string> names;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(_documents, error), end; !error && entry != end; entry.increment(error))
+    for (std::filesystem::directory_iterator entry(_documents, error), end; !error && entry != end;
+         entry.increment(error))
         names.push_back(entry->path().filename().string());
     return names;
 }
@@ -85,13 +92,19 @@ std::vector<ApnInfo> ApnStore::readApnInfoForTable(ApnListKind kind) const
 
 void ApnStore::writeBuiltInRecord(const std::string& apnDesc, const std::string& apn) const
 {
-    ApnInfo record{apnDesc, apn, "", "", "NO", "", "0"};
+    ApnInfo record { apnDesc, apn, "", "", "NO", "", "0" };
     writeFile(record.recordText(), recordFileName(ApnListKind::Internet, apn));
     _generator.writeConfigContent(record, _documents);
 }
 
-void ApnStore::writeHexlynNetAPN() const { writeBuiltInRecord("Hexlyn3G-ravelo", "ravelo"); }
-void ApnStore::writeHexlynWapAPN() const { writeBuiltInRecord("Hexlyn3G-tesmik", "tesmik"); }
+void ApnStore::writeHexlynNetAPN() const
+{
+    writeBuiltInRecord("Hexlyn3G-ravelo", "ravelo");
+}
+void ApnStore::writeHexlynWapAPN() const
+{
+    writeBuiltInRecord("Hexlyn3G-tesmik", "tesmik");
+}
 
 void ApnStore::ensureBuiltInRecords() const
 {
@@ -205,7 +218,7 @@ std::optional<ActiveApn> ApnStore::activeRecord(ApnListKind kind) const
         auto record = ApnInfo::fromRecordText(readFile(name));
         // The last active record in listing order wins.
         if (record && !record->apn.empty() && isSafeApn(record->apn) && record->isActive())
-            candidate = ActiveApn{record->apn, record->apnDesc};
+            candidate = ActiveApn { record->apn, record->apnDesc };
     }
     return candidate;
 }

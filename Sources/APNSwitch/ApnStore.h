@@ -31,7 +31,7 @@ public:
     enum class SwitchOutcome {
         Switched,
         ProfileMissing, // the record's profile file is gone: the list shows missingProfileMessage()
-        NoSuchRecord,   // no well-formed record file for that `apn` in the list
+        NoSuchRecord, // no well-formed record file for that `apn` in the list
     };
     struct SwitchResult {
         SwitchOutcome outcome = SwitchOutcome::NoSuchRecord;

@@ -12,34 +12,46 @@ namespace veltrane {
 
 namespace {
 
-void replaceAll(std::string& text, std::string_view placeholder, std::string_view value)
-{
-    std::string result;
-    result.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t found; (found = text.find(placeholder, start)) != std::string::npos; start = found + placeholder.size())
-        result.append(text, start, found - start).append(value);
-    result.append(text, start, std::string::npos);
-    text = std::move(result);
-}
-
-// Values go into XML text, so markup characters in a password or a name must not end the string early.
-std::string xmlEscaped(std::string_view value)
-{
-    std::string escaped;
-    escaped.reserve(value.size());
-    for (char character : value) {
-        switch (character) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&apos;"; break;
-        default: escaped += character;
-        }
+    void replaceAll(std::string& text, std::string_view placeholder, std::string_view value)
+    {
+        std::string result;
+        result.reserve(text.size());
+        std::size_t start = 0;
+        for (std::size_t found; (found = text.find(placeholder, start)) != std::string::npos;
+             start = found + placeholder.size())
+            result.append(text, start, found - start).append(value);
+        result.append(text, start, std::string::npos);
+        text = std::move(result);
     }
-    return escaped;
-}
+
+    // Values go into XML text, so markup characters in a password or a name must not end the string early.
+    std::string xmlEscaped(std::string_view value)
+    {
+        std::string escaped;
+        escaped.reserve(value.size());
+        for (char character : value) {
+            switch (character) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            default:
+                escaped += character;
+            }
+        }
+        return escaped;
+    }
 
 } // namespace
 
@@ -48,7 +60,10 @@ std::filesystem::path ProfileGenerator::defaultTemplatePath()
     return std::filesystem::path(VELTRANE_RESOURCES_DIR) / templateFileName;
 }
 
-ProfileGenerator::ProfileGenerator(std::filesystem::path templatePath) : _templatePath(std::move(templatePath)) {}
+ProfileGenerator::ProfileGenerator(std::filesystem::path templatePath)
+    : _templatePath(std::move(templatePath))
+{
+}
 
 std::optional<std::string> ProfileGenerator::templateText() const
 {

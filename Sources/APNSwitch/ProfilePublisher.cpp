@@ -14,7 +14,9 @@ ProfilePublisher& ProfilePublisher::shared()
 }
 
 ProfilePublisher::ProfilePublisher(int firstPort)
-    : _firstPort(firstPort), _publishingPort(firstPort), _background(std::make_unique<WorkerPool>(1))
+    : _firstPort(firstPort)
+    , _publishingPort(firstPort)
+    , _background(std::make_unique<WorkerPool>(1))
 {
 }
 
@@ -29,7 +31,10 @@ std::string ProfilePublisher::addressFor(int port, const std::string& fileName)
     return "http://127.0.0.1:" + std::to_string(port) + "/" + fileName;
 }
 
-bool ProfilePublisher::startServer() { return startServerOnPort(_publishingPort); }
+bool ProfilePublisher::startServer()
+{
+    return startServerOnPort(_publishingPort);
+}
 
 bool ProfilePublisher::startServerOnPort(int port)
 {
@@ -70,7 +75,10 @@ void ProfilePublisher::applicationDidEnterBackground(std::function<double()> bac
     });
 }
 
-void ProfilePublisher::waitForBackgroundStart() { _background->waitIdle(); }
+void ProfilePublisher::waitForBackgroundStart()
+{
+    _background->waitIdle();
+}
 
 void ProfilePublisher::stopAllServers()
 {

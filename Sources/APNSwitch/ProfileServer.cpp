@@ -13,37 +13,42 @@ namespace veltrane {
 
 namespace {
 
-// Reads a regular file without following a symbolic link, so a link planted in the documents
-// directory cannot hand out a file from elsewhere.
-std::optional<std::string> readRegularFile(const std::filesystem::path& path)
-{
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return std::nullopt;
-    struct stat status {};
-    std::optional<std::string> contents;
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-        std::string bytes;
-        char buffer[16384];
-        ssize_t count;
-        while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR))
-            if (count > 0)
-                bytes.append(buffer, static_cast<std::size_t>(count));
-        if (count == 0)
-            contents = std::move(bytes);
+    // Reads a regular file without following a symbolic link, so a link planted in the documents
+    // directory cannot hand out a file from elsewhere.
+    std::optional<std::string> readRegularFile(const std::filesystem::path& path)
+    {
+        int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0)
+            return std::nullopt;
+        struct stat status { };
+        std::optional<std::string> contents;
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+            std::string bytes;
+            char buffer[16384];
+            ssize_t count;
+            while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR))
+                if (count > 0)
+                    bytes.append(buffer, static_cast<std::size_t>(count));
+            if (count == 0)
+                contents = std::move(bytes);
+        }
+        ::close(descriptor);
+        return contents;
     }
-    ::close(descriptor);
-    return contents;
-}
 
 } // namespace
 
 ProfileServer::ProfileServer(std::filesystem::path documentRoot, int port)
-    : _documentRoot(std::move(documentRoot)), _port(port), _server(std::make_unique<httplib::Server>())
+    : _documentRoot(std::move(documentRoot))
+    , _port(port)
+    , _server(std::make_unique<httplib::Server>())
 {
 }
 
-ProfileServer::~ProfileServer() { stop(); }
+ProfileServer::~ProfileServer()
+{
+    stop();
+}
 
 bool ProfileServer::isServableName(std::string_view name)
 {
@@ -60,7 +65,8 @@ std::optional<std::string> ProfileServer::start()
         int on = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     });
-    _server->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); });
+    _server->Get(
+        R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); });
     errno = 0;
     if (!_server->bind_to_port("127.0.0.1", _port)) {
         int bindError = errno;

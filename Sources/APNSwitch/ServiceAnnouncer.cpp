@@ -31,8 +31,10 @@ bool ServiceAnnouncer::announce(const std::string& name, const std::string& serv
         return false;
     }
     int error = 0;
-    _client = avahi_client_new(avahi_threaded_poll_get(_poll), AVAHI_CLIENT_IGNORE_USER_CONFIG,
-        [](AvahiClient* client, AvahiClientState state, void* self) { clientChanged(client, state, self); }, this, &error);
+    _client = avahi_client_new(
+        avahi_threaded_poll_get(_poll), AVAHI_CLIENT_IGNORE_USER_CONFIG,
+        [](AvahiClient* client, AvahiClientState state, void* self) { clientChanged(client, state, self); }, this,
+        &error);
     if (!_client) {
         Log::info(std::string("DNS-SD announcement skipped: ") + avahi_strerror(error));
         return false;

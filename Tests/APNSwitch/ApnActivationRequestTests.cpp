@@ -20,11 +20,12 @@ TEST(ApnActivationRequest, OneLoadSendsOnePlainGetWhoseAnswerIsIgnored)
     testsupport::LoopbackServer loopback;
     std::atomic<int> requests = 0;
     std::string query = "unset";
-    loopback.server().Get("/pages/ApnSata/activeApn.do", [&](const httplib::Request& request, httplib::Response& response) {
-        query = request.params.empty() ? "" : "params";
-        response.status = 500;
-        ++requests;
-    });
+    loopback.server().Get(
+        "/pages/ApnSata/activeApn.do", [&](const httplib::Request& request, httplib::Response& response) {
+            query = request.params.empty() ? "" : "params";
+            response.status = 500;
+            ++requests;
+        });
     loopback.start();
     ApnActivationRequest request(loopback.baseUrl() + ApnActivationRequest::endpointPath);
     request.getNumberByThread();

@@ -29,10 +29,11 @@ protected:
     };
     Outcome run(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.begin(), {std::string(VELTRANE_BINARY_DIR) + "/Sources/App/veltrane-cli", "--home", home.path().string(), "apn"});
+        arguments.insert(arguments.begin(),
+            { std::string(VELTRANE_BINARY_DIR) + "/Sources/App/veltrane-cli", "--home", home.path().string(), "apn" });
         testsupport::ChildProcess cli(arguments, outputFolder());
         int exitCode = cli.wait();
-        return {exitCode, cli.standardOutput(), cli.standardError()};
+        return { exitCode, cli.standardOutput(), cli.standardError() };
     }
 };
 
@@ -40,10 +41,11 @@ protected:
 
 TEST_F(ApnCliTest, ListShowsTheBuiltInRecordsWithoutPasswords)
 {
-    EXPECT_EQ(run({"list", "intranet"}).out, "");
-    auto added = run({"add", "internet", "--desc", "Office", "--apn", "corp", "--user", "me", "--pwd", "hunter2", "--ip", "10.1.1.1"});
+    EXPECT_EQ(run({ "list", "intranet" }).out, "");
+    auto added = run({ "add", "internet", "--desc", "Office", "--apn", "corp", "--user", "me", "--pwd", "hunter2",
+        "--ip", "10.1.1.1" });
     ASSERT_EQ(added.exitCode, 0) << added.err;
-    auto list = run({"list", "internet"});
+    auto list = run({ "list", "internet" });
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_NE(list.out.find("NO\tHexlyn3G-ravelo\travelo\t\t\t0\n"), std::string::npos);
     EXPECT_NE(list.out.find("NO\tHexlyn3G-tesmik\ttesmik\t\t\t0\n"), std::string::npos);
@@ -58,60 +60,61 @@ TEST_F(ApnCliTest, FormChecksGiveTheirMessagesAndWriteNothing)
         std::string message;
     };
     const Case cases[] = {
-        {{"add", "intranet", "--apn", "a"}, "error: 请填写描述"},
-        {{"add", "intranet", "--desc", "  ", "--apn", "a"}, "error: 请填写描述"},
-        {{"add", "intranet", "--desc", "d"}, "error: 请填写apn"},
-        {{"add", "intranet", "--desc", "d", "--apn", "net中"}, "error: APN不能输入中文"},
-        {{"add", "intranet", "--desc", "d", "--apn", "../up"}, "error: APN不能含有“/”，也不能是“.”或“..”"},
+        { { "add", "intranet", "--apn", "a" }, "error: 请填写描述" },
+        { { "add", "intranet", "--desc", "  ", "--apn", "a" }, "error: 请填写描述" },
+        { { "add", "intranet", "--desc", "d" }, "error: 请填写apn" },
+        { { "add", "intranet", "--desc", "d", "--apn", "net中" }, "error: APN不能输入中文" },
+        { { "add", "intranet", "--desc", "d", "--apn", "../up" }, "error: APN不能含有“/”，也不能是“.”或“..”" },
     };
     for (auto& testCase : cases) {
         auto outcome = run(testCase.arguments);
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_EQ(outcome.err, testCase.message + "\n");
     }
-    EXPECT_EQ(run({"add", "intranet", "--desc", "d", "--apn", "a", "--port", "80a"}).exitCode, 2);
+    EXPECT_EQ(run({ "add", "intranet", "--desc", "d", "--apn", "a", "--port", "80a" }).exitCode, 2);
     EXPECT_TRUE(!std::filesystem::exists(home.documents()) || std::filesystem::is_empty(home.documents()));
 }
 
 TEST_F(ApnCliTest, ActivateEditAndDeleteFollowTheStore)
 {
-    ASSERT_EQ(run({"add", "intranet", "--desc", " 专线 ", "--apn", " vpn.corp ", "--pwd", "a&b"}).exitCode, 0);
-    EXPECT_EQ(run({"current"}).out, "暂无APN配置\n");
+    ASSERT_EQ(run({ "add", "intranet", "--desc", " 专线 ", "--apn", " vpn.corp ", "--pwd", "a&b" }).exitCode, 0);
+    EXPECT_EQ(run({ "current" }).out, "暂无APN配置\n");
 
-    auto activated = run({"activate", "intranet", "vpn.corp", "--serve", "0", "--no-browser"});
+    auto activated = run({ "activate", "intranet", "vpn.corp", "--serve", "0", "--no-browser" });
     ASSERT_EQ(activated.exitCode, 0) << activated.err;
     EXPECT_NE(activated.out.find("YES\t专线\tvpn.corp"), std::string::npos);
     EXPECT_NE(activated.out.find("http://127.0.0.1:32345/vpn.corp.mobileconfig\n"), std::string::npos);
-    EXPECT_EQ(run({"current"}).out, "专网(专线)\n");
+    EXPECT_EQ(run({ "current" }).out, "专网(专线)\n");
 
-    auto profile = run({"profile", "vpn.corp"});
+    auto profile = run({ "profile", "vpn.corp" });
     EXPECT_NE(profile.out.find("<string>a&amp;b</string>"), std::string::npos);
 
-    auto edited = run({"edit", "intranet", "vpn.corp", "--apn", "vpn2", "--port", ""});
+    auto edited = run({ "edit", "intranet", "vpn.corp", "--apn", "vpn2", "--port", "" });
     ASSERT_EQ(edited.exitCode, 0) << edited.err;
     EXPECT_EQ(edited.out, "NO\t专线\tvpn2\t\t\t0\n");
-    EXPECT_EQ(run({"current"}).out, "专网(专线)\n");
-    EXPECT_EQ(run({"profile", "vpn.corp"}).exitCode, 1);
+    EXPECT_EQ(run({ "current" }).out, "专网(专线)\n");
+    EXPECT_EQ(run({ "profile", "vpn.corp" }).exitCode, 1);
 
-    auto deactivated = run({"activate", "intranet", "vpn.corp", "--serve", "0", "--no-browser"});
+    auto deactivated = run({ "activate", "intranet", "vpn.corp", "--serve", "0", "--no-browser" });
     EXPECT_EQ(deactivated.err, "error: 请检查您填写的apn\n");
     std::filesystem::remove(home.documents() / "vpn2.mobileconfig");
-    EXPECT_EQ(run({"activate", "intranet", "vpn2", "--no-browser"}).err, "error: 当前apn不存在\n");
-    EXPECT_EQ(run({"quick", "intranet", "--no-browser"}).exitCode, 1);
+    EXPECT_EQ(run({ "activate", "intranet", "vpn2", "--no-browser" }).err, "error: 当前apn不存在\n");
+    EXPECT_EQ(run({ "quick", "intranet", "--no-browser" }).exitCode, 1);
 
-    EXPECT_EQ(run({"delete", "intranet", "vpn2"}).exitCode, 0);
+    EXPECT_EQ(run({ "delete", "intranet", "vpn2" }).exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(home.documents() / "apninfo_vpn2"));
-    EXPECT_EQ(run({"delete", "internet", "ravelo"}).exitCode, 1);
+    EXPECT_EQ(run({ "delete", "internet", "ravelo" }).exitCode, 1);
 }
 
 TEST_F(ApnCliTest, QuickInstallPublishesTheActiveRecordAndServingStopsOnInterrupt)
 {
-    ASSERT_EQ(run({"list", "internet"}).exitCode, 0);
-    ASSERT_EQ(run({"activate", "internet", "tesmik", "--serve", "0", "--no-browser"}).exitCode, 0);
+    ASSERT_EQ(run({ "list", "internet" }).exitCode, 0);
+    ASSERT_EQ(run({ "activate", "internet", "tesmik", "--serve", "0", "--no-browser" }).exitCode, 0);
     std::filesystem::remove(home.documents() / "CurrentAPNFileName");
 
-    testsupport::ChildProcess cli({std::string(VELTRANE_BINARY_DIR) + "/Sources/App/veltrane-cli", "--home",
-                                      home.path().string(), "apn", "quick", "internet", "--no-browser", "--serve", "120"},
+    testsupport::ChildProcess cli(
+        { std::string(VELTRANE_BINARY_DIR) + "/Sources/App/veltrane-cli", "--home", home.path().string(), "apn",
+            "quick", "internet", "--no-browser", "--serve", "120" },
         outputFolder());
     ASSERT_TRUE(cli.started());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

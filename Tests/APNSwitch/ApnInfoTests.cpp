@@ -6,10 +6,12 @@ using namespace veltrane;
 
 TEST(ApnInfo, RecordTextIsTheSevenFieldsWithTheGreekSeparatorsAndNoTerminator)
 {
-    ApnInfo builtIn{"Hexlyn3G-ravelo", "ravelo", "", "", "NO", "", "0"};
-    EXPECT_EQ(builtIn.recordText(), "Hexlyn3G-ravelo\xCE\xB1ravelo\xCE\xB2\xCE\xB3\xCE\xBBNO\xCE\xBC\xCE\xBD" "0");
+    ApnInfo builtIn { "Hexlyn3G-ravelo", "ravelo", "", "", "NO", "", "0" };
+    EXPECT_EQ(builtIn.recordText(),
+        "Hexlyn3G-ravelo\xCE\xB1ravelo\xCE\xB2\xCE\xB3\xCE\xBBNO\xCE\xBC\xCE\xBD"
+        "0");
 
-    ApnInfo full{"办公", "corp.apn", "u", "p&<", "YES", "10.0.0.1", "8080"};
+    ApnInfo full { "办公", "corp.apn", "u", "p&<", "YES", "10.0.0.1", "8080" };
     EXPECT_EQ(full.recordText(), "办公αcorp.apnβuγp&<λYESμ10.0.0.1ν8080");
     EXPECT_EQ(ApnInfo::fromRecordText(full.recordText()), full);
 }
@@ -33,11 +35,10 @@ TEST(ApnInfo, FieldsAreTakenExactlyAsWrittenAndOnlyYesIsActive)
 TEST(ApnInfo, TextsThatAreNotRecordsAreRefused)
 {
     const std::string malformed[] = {
-        "",
-        "plain text",
-        "dαaβuγpλNOμ0",   // no ν
-        "dβaαuγpλNOμν0",  // α and β swapped
-        "dαaβuγpλNOνμ0",  // μ after ν
+        "", "plain text",
+        "dαaβuγpλNOμ0", // no ν
+        "dβaαuγpλNOμν0", // α and β swapped
+        "dαaβuγpλNOνμ0", // μ after ν
         "dγαaβuγpλNOμν0", // a γ in the description comes before α
     };
     for (auto& text : malformed)

@@ -20,12 +20,12 @@ class ApnStoreTest : public ::testing::Test {
 protected:
     testsupport::TemporaryHome home;
     testsupport::RecordingOpenerScope opener;
-    ProfilePublisher publisher{testsupport::freePublishingPortBase()};
-    ApnStore store{home.documents(), ProfileGenerator(), publisher};
+    ProfilePublisher publisher { testsupport::freePublishingPortBase() };
+    ApnStore store { home.documents(), ProfileGenerator(), publisher };
 
     void save(Kind kind, const std::string& apn, const std::string& desc = "desc", const std::string& user = "")
     {
-        ASSERT_TRUE(store.saveNewRecord(kind, ApnInfo{desc, apn, user, "", "NO", "", "0"}));
+        ASSERT_TRUE(store.saveNewRecord(kind, ApnInfo { desc, apn, user, "", "NO", "", "0" }));
     }
     std::string file(const std::string& name) { return testsupport::fileContents(home.documents() / name); }
     bool exists(const std::string& name) { return std::filesystem::exists(home.documents() / name); }
@@ -45,15 +45,17 @@ TEST_F(ApnStoreTest, EmptyDirectoryGivesNoPrivateRecordsAndTheTwoBuiltInPublicOn
 {
     EXPECT_TRUE(store.readApnInfoForTable(Kind::Intranet).empty());
     store.ensureBuiltInRecords();
-    EXPECT_EQ(statuses(Kind::Internet), (std::vector<std::string>{"ravelo=NO", "tesmik=NO"}));
-    EXPECT_EQ(file("internet_ravelo"), "Hexlyn3G-raveloαravelo" "βγλNOμν0");
+    EXPECT_EQ(statuses(Kind::Internet), (std::vector<std::string> { "ravelo=NO", "tesmik=NO" }));
+    EXPECT_EQ(file("internet_ravelo"),
+        "Hexlyn3G-raveloαravelo"
+        "βγλNOμν0");
     EXPECT_EQ(file("internet_tesmik"), "Hexlyn3G-tesmikαtesmikβγλNOμν0");
     EXPECT_NE(file("ravelo.mobileconfig").find("<string>ravelo</string>"), std::string::npos);
     EXPECT_TRUE(exists("tesmik.mobileconfig"));
     EXPECT_TRUE(store.readApnInfoForTable(Kind::Intranet).empty());
     // The password is in the clear in both files: nobody but the owner reads them.
-    for (auto name : {"internet_ravelo", "ravelo.mobileconfig"}) {
-        struct stat status {};
+    for (auto name : { "internet_ravelo", "ravelo.mobileconfig" }) {
+        struct stat status { };
         ASSERT_EQ(::stat((home.documents() / name).c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
     }
@@ -79,15 +81,16 @@ TEST_F(ApnStoreTest, EachListHasOneActiveRecordOfItsOwn)
     EXPECT_EQ(store.openInternetFile(Kind::Intranet, "c", true).outcome, ApnStore::SwitchOutcome::Switched);
     EXPECT_EQ(store.openInternetFile(Kind::Internet, "a", true).outcome, ApnStore::SwitchOutcome::Switched);
     auto result = store.openInternetFile(Kind::Internet, "b", true);
-    EXPECT_EQ(statuses(Kind::Internet), (std::vector<std::string>{"a=NO", "b=YES"}));
-    EXPECT_EQ(statuses(Kind::Intranet), (std::vector<std::string>{"c=YES"}));
+    EXPECT_EQ(statuses(Kind::Internet), (std::vector<std::string> { "a=NO", "b=YES" }));
+    EXPECT_EQ(statuses(Kind::Intranet), (std::vector<std::string> { "c=YES" }));
     EXPECT_EQ(result.records.size(), 2u);
     EXPECT_EQ(store.currentSetting(), "公网(B)");
 
     int base = publisher.publishingPort() - 6;
-    EXPECT_EQ(opener.opened(), (std::vector<std::string>{ProfilePublisher::addressFor(base, "c.mobileconfig"),
-                                   ProfilePublisher::addressFor(base + 2, "a.mobileconfig"),
-                                   ProfilePublisher::addressFor(base + 4, "b.mobileconfig")}));
+    EXPECT_EQ(opener.opened(),
+        (std::vector<std::string> { ProfilePublisher::addressFor(base, "c.mobileconfig"),
+            ProfilePublisher::addressFor(base + 2, "a.mobileconfig"),
+            ProfilePublisher::addressFor(base + 4, "b.mobileconfig") }));
     EXPECT_EQ(result.publishedAddress, opener.opened().back());
 }
 
@@ -100,7 +103,7 @@ TEST_F(ApnStoreTest, DeactivatingOnlyClearsTheFlag)
     auto result = store.openInternetFile(Kind::Intranet, "d", false);
     EXPECT_EQ(result.outcome, ApnStore::SwitchOutcome::Switched);
     EXPECT_TRUE(result.publishedAddress.empty());
-    EXPECT_EQ(statuses(Kind::Intranet), (std::vector<std::string>{"c=NO", "d=NO"}));
+    EXPECT_EQ(statuses(Kind::Intranet), (std::vector<std::string> { "c=NO", "d=NO" }));
     EXPECT_EQ(store.currentSetting(), "专网(D)");
     EXPECT_EQ(opener.opened().size(), 2u);
 }
@@ -134,7 +137,7 @@ TEST_F(ApnStoreTest, SavingTheSameApnReplacesTheRecordAndSharesTheProfileAcrossL
     save(Kind::Internet, "x", "second", "u2");
     auto publicList = store.readApnInfoForTable(Kind::Internet);
     ASSERT_EQ(publicList.size(), 1u);
-    EXPECT_EQ(publicList[0], (ApnInfo{"second", "x", "u2", "", "NO", "", "0"}));
+    EXPECT_EQ(publicList[0], (ApnInfo { "second", "x", "u2", "", "NO", "", "0" }));
 
     save(Kind::Intranet, "x", "private", "u3");
     EXPECT_TRUE(exists("internet_x"));
@@ -151,8 +154,8 @@ TEST_F(ApnStoreTest, EditingComesBackInactiveAndMovesBothFiles)
     save(Kind::Internet, "a", "Old");
     save(Kind::Intranet, "a", "Other list");
     store.openInternetFile(Kind::Internet, "a", true);
-    ASSERT_TRUE(store.saveEditedRecord(Kind::Internet, "a", ApnInfo{"New", "b", "", "", "YES", "", "0"}));
-    EXPECT_EQ(statuses(Kind::Internet), (std::vector<std::string>{"b=NO"}));
+    ASSERT_TRUE(store.saveEditedRecord(Kind::Internet, "a", ApnInfo { "New", "b", "", "", "YES", "", "0" }));
+    EXPECT_EQ(statuses(Kind::Internet), (std::vector<std::string> { "b=NO" }));
     EXPECT_EQ(store.currentSetting(), "公网(Old)");
     EXPECT_FALSE(exists("internet_a"));
     EXPECT_FALSE(exists("a.mobileconfig")); // the private record lost the profile it shared
@@ -160,7 +163,7 @@ TEST_F(ApnStoreTest, EditingComesBackInactiveAndMovesBothFiles)
     EXPECT_TRUE(exists("b.mobileconfig"));
 
     // Editing in place keeps one record and its profile.
-    ASSERT_TRUE(store.saveEditedRecord(Kind::Internet, "b", ApnInfo{"Newer", "b", "", "", "NO", "", "0"}));
+    ASSERT_TRUE(store.saveEditedRecord(Kind::Internet, "b", ApnInfo { "Newer", "b", "", "", "NO", "", "0" }));
     EXPECT_EQ(store.readApnInfoForTable(Kind::Internet).at(0).apnDesc, "Newer");
     EXPECT_TRUE(exists("b.mobileconfig"));
 }
@@ -187,7 +190,7 @@ TEST_F(ApnStoreTest, ListingGoesByPrefixAndSkipsFilesThatAreNotRecords)
     store.openInternetFile(Kind::Internet, "good", true);
     EXPECT_EQ(file("internet_disordered"), "dβbadαγλYESμν0");
     EXPECT_EQ(file("internet_broken"), "no separators here");
-    EXPECT_EQ(statuses(Kind::Internet), (std::vector<std::string>{"good=YES", "odd=NO"}));
+    EXPECT_EQ(statuses(Kind::Internet), (std::vector<std::string> { "good=YES", "odd=NO" }));
 }
 
 TEST_F(ApnStoreTest, AnApnThatWouldLeaveTheDirectoryTouchesNoFile)
@@ -195,12 +198,12 @@ TEST_F(ApnStoreTest, AnApnThatWouldLeaveTheDirectoryTouchesNoFile)
     // A profile beside the documents directory that "../escape" would name.
     auto outside = home.path() / "escape.mobileconfig";
     ASSERT_TRUE(AtomicFile::write(outside, "not ours"));
-    for (std::string apn : {"../escape", "..", ".", "a/b"}) {
-        EXPECT_FALSE(store.saveNewRecord(Kind::Internet, ApnInfo{"d", apn, "", "", "NO", "", "0"})) << apn;
-        EXPECT_FALSE(store.saveEditedRecord(Kind::Internet, "x", ApnInfo{"d", apn, "", "", "NO", "", "0"})) << apn;
+    for (std::string apn : { "../escape", "..", ".", "a/b" }) {
+        EXPECT_FALSE(store.saveNewRecord(Kind::Internet, ApnInfo { "d", apn, "", "", "NO", "", "0" })) << apn;
+        EXPECT_FALSE(store.saveEditedRecord(Kind::Internet, "x", ApnInfo { "d", apn, "", "", "NO", "", "0" })) << apn;
         EXPECT_EQ(store.openInternetFile(Kind::Internet, apn, true).outcome, ApnStore::SwitchOutcome::NoSuchRecord);
     }
-    EXPECT_FALSE(store.saveEditedRecord(Kind::Internet, "../escape", ApnInfo{"d", "ok", "", "", "NO", "", "0"}));
+    EXPECT_FALSE(store.saveEditedRecord(Kind::Internet, "../escape", ApnInfo { "d", "ok", "", "", "NO", "", "0" }));
     store.deleteRecord(Kind::Internet, "../escape");
     EXPECT_EQ(testsupport::fileContents(outside), "not ours");
     EXPECT_TRUE(store.getDirectory().empty());
@@ -212,7 +215,7 @@ TEST_F(ApnStoreTest, ActiveRecordIsTheLastQualifyingOneAndQuickInstallPublishesI
     store.writeFile("emptyαβγλYESμν0", "internet_empty"); // no apn: never a candidate
     save(Kind::Internet, "a", "A");
     store.openInternetFile(Kind::Internet, "a", true);
-    EXPECT_EQ(store.activeRecord(Kind::Internet), (ActiveApn{"a", "A"}));
+    EXPECT_EQ(store.activeRecord(Kind::Internet), (ActiveApn { "a", "A" }));
     EXPECT_FALSE(store.activeRecord(Kind::Intranet));
 
     // Two active records written from outside: the later one in listing order wins.
@@ -243,9 +246,10 @@ TEST(ApnStoreWithoutTemplate, RecordIsSavedWithoutAProfileSoSwitchingSaysItIsMis
     testsupport::RecordingOpenerScope opener;
     ProfilePublisher publisher(testsupport::freePublishingPortBase());
     ApnStore store(home.documents(), ProfileGenerator(home.path() / "no-template.mobileconfig"), publisher);
-    EXPECT_FALSE(store.saveNewRecord(ApnListKind::Internet, ApnInfo{"d", "a", "", "", "NO", "", "0"}));
+    EXPECT_FALSE(store.saveNewRecord(ApnListKind::Internet, ApnInfo { "d", "a", "", "", "NO", "", "0" }));
     EXPECT_EQ(store.readApnInfoForTable(ApnListKind::Internet).size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(home.documents() / "a.mobileconfig"));
-    EXPECT_EQ(store.openInternetFile(ApnListKind::Internet, "a", true).outcome, ApnStore::SwitchOutcome::ProfileMissing);
+    EXPECT_EQ(
+        store.openInternetFile(ApnListKind::Internet, "a", true).outcome, ApnStore::SwitchOutcome::ProfileMissing);
     EXPECT_TRUE(opener.opened().empty());
 }

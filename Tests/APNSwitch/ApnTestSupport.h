@@ -20,7 +20,7 @@ namespace veltrane::testsupport {
 inline bool loopbackPortIsFree(int port)
 {
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -35,7 +35,7 @@ inline int freePublishingPortBase(int steps = 4)
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
         int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
@@ -63,7 +63,11 @@ inline std::string fileContents(const std::filesystem::path& path)
 // Installs a recording URL opener for the test's lifetime, then puts the previous one back.
 class RecordingOpenerScope {
 public:
-    RecordingOpenerScope() : _previous(UrlOpener::shared()) { UrlOpener::setShared(_opener); }
+    RecordingOpenerScope()
+        : _previous(UrlOpener::shared())
+    {
+        UrlOpener::setShared(_opener);
+    }
     ~RecordingOpenerScope() { UrlOpener::setShared(_previous); }
     std::vector<std::string> opened() const { return _opener->opened(); }
 

@@ -21,7 +21,8 @@ class ChildProcess {
 public:
     ChildProcess(std::vector<std::string> arguments, std::filesystem::path outputFolder,
         std::map<std::string, std::string> environment = {})
-        : _stdoutPath(outputFolder / "stdout"), _stderrPath(outputFolder / "stderr")
+        : _stdoutPath(outputFolder / "stdout")
+        , _stderrPath(outputFolder / "stderr")
     {
         _pid = ::fork();
         if (_pid == 0) {

@@ -43,7 +43,7 @@ std::string stringAt(const PlistDictionary& entry, const char* key)
     return value && value->stringIf() ? value->string() : std::string("<missing>");
 }
 
-const char* placeholders[] = {"testapn", "testuser", "testpwd", "InternetApn", "apnname", "testip", "testport"};
+const char* placeholders[] = { "testapn", "testuser", "testpwd", "InternetApn", "apnname", "testip", "testport" };
 
 } // namespace
 
@@ -62,7 +62,8 @@ TEST(ProfileGenerator, ShippedTemplateIsAnAsciiProfileCarryingEveryPlaceholder)
 
 TEST(ProfileGenerator, WithoutAProxyHostTheProxyEntryGoesAndThePortStays)
 {
-    std::string profile = ProfileGenerator::profileText(shippedTemplate(), ApnInfo{"d", "ravelo", "", "", "NO", "", "0"});
+    std::string profile
+        = ProfileGenerator::profileText(shippedTemplate(), ApnInfo { "d", "ravelo", "", "", "NO", "", "0" });
     EXPECT_EQ(profile.find("<key>proxy</key>"), std::string::npos);
     EXPECT_EQ(profile.find("<string>testip</string>"), std::string::npos);
     for (auto placeholder : placeholders)
@@ -80,9 +81,10 @@ TEST(ProfileGenerator, WithAProxyHostEveryHostAndPortPlaceholderIsFilled)
 {
     std::string profile = ProfileGenerator::profileText(
         "<a>testip</a><b>testip</b><key>proxy</key><string>testip</string><c>testport testport</c>",
-        ApnInfo{"d", "n", "", "", "NO", "proxy.example", "8080"});
-    EXPECT_EQ(profile, "<a>proxy.example</a><b>proxy.example</b><key>proxy</key><string>proxy.example</string>"
-                       "<c>8080 8080</c>");
+        ApnInfo { "d", "n", "", "", "NO", "proxy.example", "8080" });
+    EXPECT_EQ(profile,
+        "<a>proxy.example</a><b>proxy.example</b><key>proxy</key><string>proxy.example</string>"
+        "<c>8080 8080</c>");
 }
 
 TEST(ProfileGenerator, ReplacementsRunInOrderOverTheTextLeftByTheLastOne)
@@ -93,9 +95,9 @@ TEST(ProfileGenerator, ReplacementsRunInOrderOverTheTextLeftByTheLastOne)
         std::string expected;
     };
     const Case cases[] = {
-        {{"", "my-apnname", "u", "p", "", "", ""}, "[my-描述文件描述][u][p][my-描述文件描述][描述文件描述]"},
-        {{"", "a", "x-testpwd", "secret", "", "", ""}, "[a][x-secret][secret][a][描述文件描述]"},
-        {{"", "testuser", "who", "p", "", "", ""}, "[who][who][p][testuser][描述文件描述]"},
+        { { "", "my-apnname", "u", "p", "", "", "" }, "[my-描述文件描述][u][p][my-描述文件描述][描述文件描述]" },
+        { { "", "a", "x-testpwd", "secret", "", "", "" }, "[a][x-secret][secret][a][描述文件描述]" },
+        { { "", "testuser", "who", "p", "", "", "" }, "[who][who][p][testuser][描述文件描述]" },
     };
     for (auto& testCase : cases)
         EXPECT_EQ(ProfileGenerator::profileText(form, testCase.record), testCase.expected);
@@ -103,7 +105,7 @@ TEST(ProfileGenerator, ReplacementsRunInOrderOverTheTextLeftByTheLastOne)
 
 TEST(ProfileGenerator, MarkupInValuesIsEscapedSoTheProfileStillParses)
 {
-    ApnInfo record{"d", "a&b", "<user>", "p&w<d>\"'", "NO", "h&x", "1"};
+    ApnInfo record { "d", "a&b", "<user>", "p&w<d>\"'", "NO", "h&x", "1" };
     auto entry = apnEntry(ProfileGenerator::profileText(shippedTemplate(), record));
     ASSERT_TRUE(entry);
     EXPECT_EQ(stringAt(*entry, "apn"), "a&b");
@@ -115,7 +117,7 @@ TEST(ProfileGenerator, MarkupInValuesIsEscapedSoTheProfileStillParses)
 TEST(ProfileGenerator, WithoutAUsableTemplateNoProfileIsWritten)
 {
     testsupport::TemporaryHome home;
-    ApnInfo record{"d", "a", "", "", "NO", "", "0"};
+    ApnInfo record { "d", "a", "", "", "NO", "", "0" };
     EXPECT_FALSE(ProfileGenerator(home.path() / "absent.mobileconfig").writeConfigContent(record, home.documents()));
     ASSERT_TRUE(AtomicFile::write(home.path() / "wide.mobileconfig", "<plist>中</plist>"));
     EXPECT_FALSE(ProfileGenerator(home.path() / "wide.mobileconfig").writeConfigContent(record, home.documents()));
@@ -134,9 +136,9 @@ TEST(ProfileGenerator, WithoutAUsableTemplateNoProfileIsWritten)
 // as a property list and carries the values unchanged.
 TEST(ProfileGenerator, EveryAcceptedRecordGivesAProfileThatParsesAndKeepsItsValues)
 {
-    const std::vector<std::string> pieces = {"a", "Z", "q", "0", "7", ".", "-", "_", " ", "&", "<", ">", "\"", "'",
-        "]]>", "&amp;", "%20", "#", "\\", "/", "é", "Ω", "δ", "こ", "한", "😀", "\u3000", "\u00A0", "\u2028", "中",
-        "\u9FA6", "<!--", "?>"};
+    const std::vector<std::string> pieces
+        = { "a", "Z", "q", "0", "7", ".", "-", "_", " ", "&", "<", ">", "\"", "'", "]]>", "&amp;", "%20", "#", "\\",
+              "/", "é", "Ω", "δ", "こ", "한", "😀", "\u3000", "\u00A0", "\u2028", "中", "\u9FA6", "<!--", "?>" };
     std::mt19937 random(20240607);
     auto typed = [&](std::size_t maxPieces) {
         std::string text;
@@ -154,12 +156,13 @@ TEST(ProfileGenerator, EveryAcceptedRecordGivesAProfileThatParsesAndKeepsItsValu
     ASSERT_FALSE(profileTemplate.empty());
     int accepted = 0;
     for (int round = 0; round < 2000; ++round) {
-        std::map<int, std::string> values = {{0, typed(4)}, {1, typed(6)}, {2, typed(5)}, {3, typed(8)}};
+        std::map<int, std::string> values = { { 0, typed(4) }, { 1, typed(6) }, { 2, typed(5) }, { 3, typed(8) } };
         if (random() % 2)
             values[4] = typed(4);
         if (random() % 2)
             values[5] = digits();
-        auto outcome = ApnFormInput::validated(values, random() % 2 ? ApnFormInput::Form::NewApn : ApnFormInput::Form::EditApn);
+        auto outcome
+            = ApnFormInput::validated(values, random() % 2 ? ApnFormInput::Form::NewApn : ApnFormInput::Form::EditApn);
         if (!std::holds_alternative<ApnInfo>(outcome))
             continue;
         ++accepted;

@@ -20,10 +20,10 @@ std::pair<int, std::string> fetch(int port, const std::string& path, std::string
     client.set_connection_timeout(5);
     auto result = client.Get(path.c_str());
     if (!result)
-        return {0, ""};
+        return { 0, "" };
     if (contentType)
         *contentType = result->get_header_value("Content-Type");
-    return {result->status, result->body};
+    return { result->status, result->body };
 }
 
 bool logged(const std::string& prefix)
@@ -37,11 +37,12 @@ protected:
     testsupport::TemporaryHome home;
     testsupport::RecordingOpenerScope opener;
     int base = testsupport::freePublishingPortBase();
-    ProfilePublisher publisher{base};
+    ProfilePublisher publisher { base };
 
     void SetUp() override
     {
-        ASSERT_TRUE(AtomicFile::write(home.documents() / "ravelo.mobileconfig", "<plist>profile bytes</plist>\n", 0600));
+        ASSERT_TRUE(
+            AtomicFile::write(home.documents() / "ravelo.mobileconfig", "<plist>profile bytes</plist>\n", 0600));
         ASSERT_TRUE(AtomicFile::write(home.documents() / "Settings.plist", "<plist/>"));
         ASSERT_TRUE(AtomicFile::write(home.documents() / "internet_ravelo", "dαraveloβγλNOμν0"));
         ASSERT_TRUE(AtomicFile::write(home.path() / "secret.mobileconfig", "outside the documents"));
@@ -77,7 +78,7 @@ TEST_F(ProfilePublisherTest, ServesOnlyRegularProfilesOfTheDocumentsDirectory)
 {
     std::string address = publisher.openSafari("ravelo.mobileconfig");
     EXPECT_EQ(address, ProfilePublisher::addressFor(base, "ravelo.mobileconfig"));
-    EXPECT_EQ(opener.opened(), std::vector<std::string>{address});
+    EXPECT_EQ(opener.opened(), std::vector<std::string> { address });
 
     std::string contentType;
     auto [status, body] = fetch(base, "/ravelo.mobileconfig", &contentType);
@@ -85,9 +86,9 @@ TEST_F(ProfilePublisherTest, ServesOnlyRegularProfilesOfTheDocumentsDirectory)
     EXPECT_EQ(body, "<plist>profile bytes</plist>\n");
     EXPECT_EQ(contentType, "application/x-apple-aspen-config");
 
-    for (std::string path : {"/Settings.plist", "/internet_ravelo", "/missing.mobileconfig", "/link.mobileconfig",
+    for (std::string path : { "/Settings.plist", "/internet_ravelo", "/missing.mobileconfig", "/link.mobileconfig",
              "/folder.mobileconfig", "/.mobileconfig", "/../secret.mobileconfig", "/%2e%2e/secret.mobileconfig",
-             "/..%2fsecret.mobileconfig", "//ravelo.mobileconfig", "/folder.mobileconfig/../ravelo.mobileconfig", "/"})
+             "/..%2fsecret.mobileconfig", "//ravelo.mobileconfig", "/folder.mobileconfig/../ravelo.mobileconfig", "/" })
         EXPECT_EQ(fetch(base, path).first, 404) << path;
 }
 
@@ -108,7 +109,7 @@ TEST_F(ProfilePublisherTest, ATakenPortIsLoggedAndTheAddressStillOpened)
     EXPECT_TRUE(logged("Error starting HTTP Server: "));
 
     std::string address = publisher.openSafari("ravelo.mobileconfig");
-    EXPECT_EQ(opener.opened(), std::vector<std::string>{address});
+    EXPECT_EQ(opener.opened(), std::vector<std::string> { address });
     EXPECT_EQ(publisher.publishingPort(), base + 2);
     // The browser still gets the profile from the earlier server on that port.
     EXPECT_EQ(fetch(base, "/ravelo.mobileconfig").first, 200);

@@ -33,7 +33,8 @@ std::optional<std::filesystem::path> chromiumOnPath()
 class HeadlessChromium {
 public:
     HeadlessChromium(std::filesystem::path binary, std::filesystem::path workFolder)
-        : _binary(std::move(binary)), _work(std::move(workFolder))
+        : _binary(std::move(binary))
+        , _work(std::move(workFolder))
     {
         std::filesystem::create_directories(downloads());
         std::filesystem::create_directories(_work / "profile/Default");
@@ -47,7 +48,7 @@ public:
     // Opens `address` and waits (with a safety bound) until the download of `fileName` is complete.
     std::optional<std::string> download(const std::string& address, const std::string& fileName)
     {
-        testsupport::ChildProcess browser(arguments({address}), outputFolder(), {{"HOME", _work.string()}});
+        testsupport::ChildProcess browser(arguments({ address }), outputFolder(), { { "HOME", _work.string() } });
         auto target = downloads() / fileName;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -63,7 +64,8 @@ public:
     // The document Chromium shows for `address` (its own error page for a failed request).
     std::string shownDocument(const std::string& address)
     {
-        testsupport::ChildProcess browser(arguments({"--dump-dom", address}), outputFolder(), {{"HOME", _work.string()}});
+        testsupport::ChildProcess browser(
+            arguments({ "--dump-dom", address }), outputFolder(), { { "HOME", _work.string() } });
         browser.wait(90);
         return browser.standardOutput();
     }
@@ -71,9 +73,9 @@ public:
 private:
     std::vector<std::string> arguments(std::vector<std::string> extra) const
     {
-        std::vector<std::string> arguments = {_binary.string(), "--headless", "--disable-gpu", "--disable-quic",
+        std::vector<std::string> arguments = { _binary.string(), "--headless", "--disable-gpu", "--disable-quic",
             "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            "--user-data-dir=" + (_work / "profile").string()};
+            "--user-data-dir=" + (_work / "profile").string() };
         if (::geteuid() == 0)
             arguments.push_back("--no-sandbox");
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -120,13 +122,14 @@ TEST(ApnBrowser, ChromiumDownloadsThePublishedProfileAndNothingElse)
     ProfilePublisher publisher(base);
     ApnStore store(home.documents(), ProfileGenerator(), publisher);
     store.ensureBuiltInRecords();
-    ASSERT_TRUE(store.saveNewRecord(ApnListKind::Intranet, ApnInfo{"Office", "corp.example", "me", "p&ss<1>", "NO", "", "0"}));
+    ASSERT_TRUE(store.saveNewRecord(
+        ApnListKind::Intranet, ApnInfo { "Office", "corp.example", "me", "p&ss<1>", "NO", "", "0" }));
 
     auto first = store.openInternetFile(ApnListKind::Internet, "ravelo", true);
     ASSERT_EQ(first.publishedAddress, "http://127.0.0.1:" + std::to_string(base) + "/ravelo.mobileconfig");
     auto second = store.openInternetFile(ApnListKind::Intranet, "corp.example", true);
     ASSERT_EQ(second.publishedAddress, "http://127.0.0.1:" + std::to_string(base + 2) + "/corp.example.mobileconfig");
-    EXPECT_EQ(opener.opened(), (std::vector<std::string>{first.publishedAddress, second.publishedAddress}));
+    EXPECT_EQ(opener.opened(), (std::vector<std::string> { first.publishedAddress, second.publishedAddress }));
 
     HeadlessChromium browser(*chromium, home.path() / "browser");
     auto downloaded = browser.download(first.publishedAddress, "ravelo.mobileconfig");
@@ -138,7 +141,7 @@ TEST(ApnBrowser, ChromiumDownloadsThePublishedProfileAndNothingElse)
 
     // The settings store and the record files beside the profiles are not handed out.
     ASSERT_TRUE(AtomicFile::write(home.documents() / "Settings.plist", "<plist/>"));
-    for (std::string name : {"Settings.plist", "internet_ravelo", "CurrentAPNFileName"}) {
+    for (std::string name : { "Settings.plist", "internet_ravelo", "CurrentAPNFileName" }) {
         ASSERT_TRUE(std::filesystem::exists(home.documents() / name)) << name;
         std::string page = browser.shownDocument("http://127.0.0.1:" + std::to_string(base) + "/" + name);
         EXPECT_NE(page.find("404"), std::string::npos) << name << ":\n" << page;
@@ -146,6 +149,7 @@ TEST(ApnBrowser, ChromiumDownloadsThePublishedProfileAndNothingElse)
     }
     // A browser folds "..": the traversal forms go out as they are written.
     AtomicFile::write(home.path() / "outside.mobileconfig", "not for the browser");
-    for (std::string path : {"/../outside.mobileconfig", "/%2e%2e/outside.mobileconfig", "/..%2foutside.mobileconfig"})
+    for (std::string path :
+        { "/../outside.mobileconfig", "/%2e%2e/outside.mobileconfig", "/..%2foutside.mobileconfig" })
         EXPECT_EQ(rawStatus(base + 2, path), 404) << path;
 }

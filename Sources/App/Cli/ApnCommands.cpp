@@ -17,93 +17,96 @@ namespace veltrane::cli {
 
 namespace {
 
-std::atomic<bool> serveInterrupted = false;
+    std::atomic<bool> serveInterrupted = false;
 
-ApnListKind listKind(const std::string& name)
-{
-    return name == "internet" ? ApnListKind::Internet : ApnListKind::Intranet;
-}
-
-void addKindArgument(CLI::App* command, std::string& kind)
-{
-    command->add_option("KIND", kind, "internet (公网) or intranet (专网)")->required()->check(CLI::IsMember({"internet", "intranet"}));
-}
-
-int fail(const std::string& message)
-{
-    std::cerr << "error: " << message << "\n";
-    return ExitTaskError;
-}
-
-void printRecords(const std::vector<ApnInfo>& records)
-{
-    // The password is never shown.
-    for (auto& record : records)
-        std::cout << (record.isActive() ? "YES" : "NO") << '\t' << record.apnDesc << '\t' << record.apn << '\t'
-                  << record.user << '\t' << record.ip << '\t' << record.port << '\n';
-}
-
-// The list as its screen loads it: the public list restores the built-in records first.
-std::vector<ApnInfo> loadList(const ApnStore& store, ApnListKind kind)
-{
-    if (kind == ApnListKind::Internet)
-        store.ensureBuiltInRecords();
-    return store.readApnInfoForTable(kind);
-}
-
-// The form's fields as typed on the command line: only options that were given count as typed.
-struct FormOptions {
-    std::string desc, apn, user, pwd, ip, port;
-    std::vector<std::pair<CLI::Option*, std::pair<int, std::string*>>> options;
-
-    void addTo(CLI::App* command)
+    ApnListKind listKind(const std::string& name)
     {
-        auto add = [&](const char* name, int row, std::string& value, const char* help) {
-            options.push_back({command->add_option(name, value, help), {row, &value}});
-        };
-        add("--desc", ApnFormInput::RowDesc, desc, "description (描述)");
-        add("--apn", ApnFormInput::RowApn, apn, "access point name");
-        add("--user", ApnFormInput::RowUser, user, "user name");
-        add("--pwd", ApnFormInput::RowPwd, pwd, "password");
-        add("--ip", ApnFormInput::RowIp, ip, "proxy server host");
-        add("--port", ApnFormInput::RowPort, port, "proxy server port (digits only, as the form's number pad)");
-        options.back().first->check([](const std::string& text) {
-            return text.find_first_not_of("0123456789") == std::string::npos ? std::string() : std::string("digits only");
-        });
+        return name == "internet" ? ApnListKind::Internet : ApnListKind::Intranet;
     }
-    void overlay(std::map<int, std::string>& tempValues) const
+
+    void addKindArgument(CLI::App* command, std::string& kind)
     {
-        for (auto& [option, field] : options)
-            if (option->count() > 0)
-                tempValues[field.first] = *field.second;
+        command->add_option("KIND", kind, "internet (公网) or intranet (专网)")
+            ->required()
+            ->check(CLI::IsMember({ "internet", "intranet" }));
     }
-};
 
-// Keeps the loopback servers up for `seconds` or until Ctrl-C, then stops them.
-void serve(double seconds, const std::string& address)
-{
-    // The handler goes in before the address is printed: whoever reads the address may interrupt at once.
-    serveInterrupted = false;
-    struct sigaction action {};
-    action.sa_handler = [](int) { serveInterrupted = true; };
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    std::cout << address << std::endl;
-    if (seconds > 0) {
-        std::cerr << "serving for " << seconds << " s (Ctrl-C stops)\n";
-        // A signal does not wake the loop; a short timer does.
-        auto wake = RunLoop::main().scheduleRepeating(0.1, [] {});
-        RunLoop::main().runUntil([] { return serveInterrupted.load(); }, seconds);
+    int fail(const std::string& message)
+    {
+        std::cerr << "error: " << message << "\n";
+        return ExitTaskError;
     }
-    ProfilePublisher::shared().stopAllServers();
-}
 
-void useBrowser(bool noBrowser)
-{
-    if (noBrowser)
-        UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
-}
+    void printRecords(const std::vector<ApnInfo>& records)
+    {
+        // The password is never shown.
+        for (auto& record : records)
+            std::cout << (record.isActive() ? "YES" : "NO") << '\t' << record.apnDesc << '\t' << record.apn << '\t'
+                      << record.user << '\t' << record.ip << '\t' << record.port << '\n';
+    }
+
+    // The list as its screen loads it: the public list restores the built-in records first.
+    std::vector<ApnInfo> loadList(const ApnStore& store, ApnListKind kind)
+    {
+        if (kind == ApnListKind::Internet)
+            store.ensureBuiltInRecords();
+        return store.readApnInfoForTable(kind);
+    }
+
+    // The form's fields as typed on the command line: only options that were given count as typed.
+    struct FormOptions {
+        std::string desc, apn, user, pwd, ip, port;
+        std::vector<std::pair<CLI::Option*, std::pair<int, std::string*>>> options;
+
+        void addTo(CLI::App* command)
+        {
+            auto add = [&](const char* name, int row, std::string& value, const char* help) {
+                options.push_back({ command->add_option(name, value, help), { row, &value } });
+            };
+            add("--desc", ApnFormInput::RowDesc, desc, "description (描述)");
+            add("--apn", ApnFormInput::RowApn, apn, "access point name");
+            add("--user", ApnFormInput::RowUser, user, "user name");
+            add("--pwd", ApnFormInput::RowPwd, pwd, "password");
+            add("--ip", ApnFormInput::RowIp, ip, "proxy server host");
+            add("--port", ApnFormInput::RowPort, port, "proxy server port (digits only, as the form's number pad)");
+            options.back().first->check([](const std::string& text) {
+                return text.find_first_not_of("0123456789") == std::string::npos ? std::string()
+                                                                                 : std::string("digits only");
+            });
+        }
+        void overlay(std::map<int, std::string>& tempValues) const
+        {
+            for (auto& [option, field] : options)
+                if (option->count() > 0)
+                    tempValues[field.first] = *field.second;
+        }
+    };
+
+    // Keeps the loopback servers up for `seconds` or until Ctrl-C, then stops them.
+    void serve(double seconds, const std::string& address)
+    {
+        // The handler goes in before the address is printed: whoever reads the address may interrupt at once.
+        serveInterrupted = false;
+        struct sigaction action { };
+        action.sa_handler = [](int) { serveInterrupted = true; };
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+        std::cout << address << std::endl;
+        if (seconds > 0) {
+            std::cerr << "serving for " << seconds << " s (Ctrl-C stops)\n";
+            // A signal does not wake the loop; a short timer does.
+            auto wake = RunLoop::main().scheduleRepeating(0.1, [] {});
+            RunLoop::main().runUntil([] { return serveInterrupted.load(); }, seconds);
+        }
+        ProfilePublisher::shared().stopAllServers();
+    }
+
+    void useBrowser(bool noBrowser)
+    {
+        if (noBrowser)
+            UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
+    }
 
 } // namespace
 
@@ -138,7 +141,7 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         auto record = std::get<ApnInfo>(outcome);
         if (!store.saveNewRecord(listKind(kind), record))
             return fail("the record or its profile could not be written");
-        printRecords({record});
+        printRecords({ record });
         return int(ExitSuccess);
     }));
 
@@ -153,9 +156,10 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         if (found == records.end())
             return fail("no record \"" + oldApn + "\" in that list");
         // The form shows the record's values (a port of "0" as empty) and keeps each shown text.
-        std::map<int, std::string> tempValues = {{ApnFormInput::RowDesc, found->apnDesc}, {ApnFormInput::RowApn, found->apn},
-            {ApnFormInput::RowUser, found->user}, {ApnFormInput::RowPwd, found->pwd}, {ApnFormInput::RowIp, found->ip},
-            {ApnFormInput::RowPort, found->port == "0" ? "" : found->port}};
+        std::map<int, std::string> tempValues = { { ApnFormInput::RowDesc, found->apnDesc },
+            { ApnFormInput::RowApn, found->apn }, { ApnFormInput::RowUser, found->user },
+            { ApnFormInput::RowPwd, found->pwd }, { ApnFormInput::RowIp, found->ip },
+            { ApnFormInput::RowPort, found->port == "0" ? "" : found->port } };
         editForm.overlay(tempValues);
         auto outcome = ApnFormInput::validated(tempValues, ApnFormInput::Form::EditApn, *found);
         if (auto* message = std::get_if<std::string>(&outcome))
@@ -163,7 +167,7 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         auto record = std::get<ApnInfo>(outcome);
         if (!store.saveEditedRecord(listKind(kind), oldApn, record))
             return fail("the record or its profile could not be written");
-        printRecords({record});
+        printRecords({ record });
         return int(ExitSuccess);
     }));
 
@@ -186,7 +190,8 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         addKindArgument(command, kind);
         command->add_option("APN", apnName, "the record's APN")->required();
         if (on) {
-            command->add_option("--serve", serveSeconds, "seconds to keep serving the profile (default 120)")->check(CLI::NonNegativeNumber);
+            command->add_option("--serve", serveSeconds, "seconds to keep serving the profile (default 120)")
+                ->check(CLI::NonNegativeNumber);
             command->add_flag("--no-browser", noBrowser, "print the address without opening a browser");
         }
         command->callback(context.run([on] {
@@ -213,9 +218,11 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         return int(ExitSuccess);
     }));
 
-    auto* quick = apn->add_subcommand("quick", "re-install the active record of a list, as the home screen's buttons do");
+    auto* quick
+        = apn->add_subcommand("quick", "re-install the active record of a list, as the home screen's buttons do");
     addKindArgument(quick, kind);
-    quick->add_option("--serve", serveSeconds, "seconds to keep serving the profile (default 120)")->check(CLI::NonNegativeNumber);
+    quick->add_option("--serve", serveSeconds, "seconds to keep serving the profile (default 120)")
+        ->check(CLI::NonNegativeNumber);
     quick->add_flag("--no-browser", noBrowser, "print the address without opening a browser");
     quick->callback(context.run([] {
         useBrowser(noBrowser);
