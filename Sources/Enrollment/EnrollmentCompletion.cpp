@@ -84,14 +84,18 @@ void EnrollmentCompletion::taskFinished(const Result& result)
 
 EnrollmentCompletion::EnrollmentAddress EnrollmentCompletion::enrollmentAddress()
 {
-    EnrollmentAddress address;
     auto file = PlistValue::readFile(Sandbox::documentsDirectory() / TaskHelper::otaInfoFileName);
+    return enrollmentAddressFrom(file ? &*file : nullptr);
+}
+
+EnrollmentCompletion::EnrollmentAddress EnrollmentCompletion::enrollmentAddressFrom(const PlistValue* file)
+{
+    EnrollmentAddress address;
     // With no file at all, naming its missing keys one by one would say nothing more.
     std::vector<std::string> missingKeys;
-    const PlistValue* root = file ? &*file : nullptr;
-    std::string host = configText(root, "dmserver", "address", missingKeys);
-    std::string port = configText(root, "dmserver", "port", missingKeys);
-    std::string code = configText(root, "activationCode", "code", missingKeys);
+    std::string host = configText(file, "dmserver", "address", missingKeys);
+    std::string port = configText(file, "dmserver", "port", missingKeys);
+    std::string code = configText(file, "activationCode", "code", missingKeys);
     if (file)
         address.missing = std::move(missingKeys);
     else

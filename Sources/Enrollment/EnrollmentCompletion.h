@@ -44,6 +44,8 @@ public:
 
     // The enrollment address from "OTAInfoFile.xml" in the documents directory.
     static EnrollmentAddress enrollmentAddress();
+    // The same from the file's contents (nothing: no file).
+    static EnrollmentAddress enrollmentAddressFrom(const PlistValue* file);
 
     static constexpr const char* progressLabel = "正在下载配置文件";
     static constexpr const char* failureMessage = "下载配置文件失败，请关闭应用，重新加入系统";

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_EngineAnswers PRIVATE veltrane_enrollment veltrane_news veltrane_apps veltrane_notifications)
