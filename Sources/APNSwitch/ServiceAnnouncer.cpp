@@ -7,10 +7,19 @@
 #include <avahi-common/error.h>
 #include <avahi-common/thread-watch.h>
 
+#include <mutex>
+
 namespace veltrane {
+
+namespace {
+    // Every server announces from its own thread; the D-Bus client library is set up and torn down
+    // one announcement at a time.
+    std::mutex announcementLock;
+} // namespace
 
 ServiceAnnouncer::~ServiceAnnouncer()
 {
+    std::lock_guard guard(announcementLock);
     if (_poll)
         avahi_threaded_poll_stop(_poll);
     if (_client)
@@ -21,6 +30,7 @@ ServiceAnnouncer::~ServiceAnnouncer()
 
 bool ServiceAnnouncer::announce(const std::string& name, const std::string& serviceType, int port)
 {
+    std::lock_guard guard(announcementLock);
     _name = name;
     // Avahi takes the type without the trailing dot of the fully qualified form.
     _type = serviceType.ends_with('.') ? serviceType.substr(0, serviceType.size() - 1) : serviceType;

@@ -104,9 +104,9 @@ TEST_F(ProfilePublisherTest, ATakenPortIsLoggedAndTheAddressStillOpened)
 {
     ProfilePublisher earlier(base);
     ASSERT_TRUE(earlier.startServer());
-    Log::clearRecentLines();
+    // Servers log from their own threads, so the log is searched rather than cleared.
     EXPECT_FALSE(publisher.startServer());
-    EXPECT_TRUE(logged("Error starting HTTP Server: "));
+    EXPECT_TRUE(logged("Error starting HTTP Server: could not listen on 127.0.0.1:" + std::to_string(base) + " "));
 
     std::string address = publisher.openSafari("ravelo.mobileconfig");
     EXPECT_EQ(opener.opened(), std::vector<std::string> { address });
