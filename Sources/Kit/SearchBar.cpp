@@ -1,0 +1,84 @@
+#include "Kit/SearchBar.h"
+
+namespace veltrane::kit {
+
+SearchBar::SearchBar() : SearchBar(Rect{0, 0, 320, standardHeight}) {}
+
+SearchBar::SearchBar(Rect frame) : View(frame), _field(std::make_shared<TextField>())
+{
+    setBackgroundColor(Color::rgb(0.69, 0.74, 0.8));
+    _field->setBorderStyle(TextBorderStyle::RoundedRect);
+    _field->setReturnKeyType(ReturnKeyType::Search);
+    _field->setBackgroundColor(Color::whiteColor());
+    _relay->bar = this;
+    wireField();
+    addSubview(_field);
+    layoutSubviews();
+}
+
+SearchBar::~SearchBar() { _relay->bar = nullptr; }
+
+void SearchBar::wireField()
+{
+    std::weak_ptr<Relay> relay = _relay;
+    auto withBar = [relay](auto body) {
+        return [relay, body](Control&) {
+            if (auto r = relay.lock(); r && r->bar)
+                body(*r->bar);
+        };
+    };
+    _field->addAction(withBar([](SearchBar& bar) {
+        if (auto d = bar._delegate.lock())
+            d->searchBarTextDidBeginEditing(bar);
+    }),
+        ControlEventEditingDidBegin);
+    _field->addAction(withBar([](SearchBar& bar) {
+        if (auto d = bar._delegate.lock())
+            d->searchBarTextDidEndEditing(bar);
+    }),
+        ControlEventEditingDidEnd);
+    _field->addAction(withBar([](SearchBar& bar) {
+        if (auto d = bar._delegate.lock())
+            d->textDidChange(bar, bar.text());
+    }),
+        ControlEventEditingChanged);
+    // Return is the search key: the delegate decides what happens to the keyboard.
+    _field->addAction(withBar([](SearchBar& bar) {
+        if (auto d = bar._delegate.lock())
+            d->searchBarSearchButtonClicked(bar);
+    }),
+        ControlEventEditingDidEndOnExit);
+}
+
+void SearchBar::setShowsCancelButton(bool shows)
+{
+    if (shows && !_cancelButton) {
+        _cancelButton = std::make_shared<Button>(ButtonType::Custom, Rect{0, 0, 60, 30});
+        _cancelButton->setTitle("Cancel");
+        std::weak_ptr<Relay> relay = _relay;
+        _cancelButton->addAction(
+            [relay](Control&) {
+                if (auto r = relay.lock(); r && r->bar)
+                    if (auto d = r->bar->_delegate.lock())
+                        d->searchBarCancelButtonClicked(*r->bar);
+            },
+            ControlEventTouchUpInside);
+        addSubview(_cancelButton);
+    }
+    if (_cancelButton)
+        _cancelButton->setHidden(!shows);
+    setNeedsLayout();
+}
+
+void SearchBar::layoutSubviews()
+{
+    Rect b = bounds();
+    double right = b.width() - 8;
+    if (_cancelButton && !_cancelButton->isHidden()) {
+        _cancelButton->setFrame({b.width() - 66, (b.height() - 30) / 2, 60, 30});
+        right = b.width() - 72;
+    }
+    _field->setFrame({8, (b.height() - 31) / 2, std::max(0.0, right - 8), 31});
+}
+
+} // namespace veltrane::kit

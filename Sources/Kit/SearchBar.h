@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Kit/Button.h"
+#include "Kit/TextField.h"
+#include "Kit/View.h"
+
+#include <memory>
+#include <string>
+
+namespace veltrane::kit {
+
+class SearchBar;
+
+// Every call is optional.
+class SearchBarDelegate {
+public:
+    virtual ~SearchBarDelegate() = default;
+    virtual bool searchBarShouldBeginEditing(SearchBar& bar)
+    {
+        (void)bar;
+        return true;
+    }
+    virtual void searchBarTextDidBeginEditing(SearchBar& bar) { (void)bar; }
+    virtual void searchBarTextDidEndEditing(SearchBar& bar) { (void)bar; }
+    virtual void textDidChange(SearchBar& bar, const std::string& text)
+    {
+        (void)bar;
+        (void)text;
+    }
+    virtual void searchBarSearchButtonClicked(SearchBar& bar) { (void)bar; }
+    virtual void searchBarCancelButtonClicked(SearchBar& bar) { (void)bar; }
+};
+
+// A search field in a bar: return is the search button.
+class SearchBar : public View {
+public:
+    static constexpr double standardHeight = 44;
+
+    SearchBar();
+    explicit SearchBar(Rect frame);
+    ~SearchBar() override;
+    const char* className() const override { return "SearchBar"; }
+
+    const std::string& text() const { return _field->text(); }
+    void setText(std::string text) { _field->setText(std::move(text)); }
+    const std::string& placeholder() const { return _field->placeholder(); }
+    void setPlaceholder(std::string placeholder) { _field->setPlaceholder(std::move(placeholder)); }
+    std::optional<Color> tintColor() const { return _tint; }
+    void setTintColor(std::optional<Color> color) { _tint = color; }
+    bool showsCancelButton() const { return _cancelButton != nullptr && !_cancelButton->isHidden(); }
+    void setShowsCancelButton(bool shows);
+
+    std::weak_ptr<SearchBarDelegate> delegate() const { return _delegate; }
+    void setDelegate(std::weak_ptr<SearchBarDelegate> delegate) { _delegate = std::move(delegate); }
+
+    std::shared_ptr<TextField> textField() const { return _field; }
+    bool becomeFirstResponder() override { return _field->becomeFirstResponder(); }
+    bool resignFirstResponder() override { return _field->resignFirstResponder(); }
+
+    void layoutSubviews() override;
+
+private:
+    // Routes the field's events to the bar without the field owning the bar.
+    struct Relay {
+        SearchBar* bar = nullptr;
+    };
+    void wireField();
+
+    std::shared_ptr<TextField> _field;
+    std::shared_ptr<Button> _cancelButton;
+    std::shared_ptr<Relay> _relay = std::make_shared<Relay>();
+    std::optional<Color> _tint;
+    std::weak_ptr<SearchBarDelegate> _delegate;
+};
+
+} // namespace veltrane::kit
