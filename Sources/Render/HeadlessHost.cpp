@@ -11,12 +11,20 @@ void HeadlessHost::pump(double seconds)
 {
     takeHandedOverAddresses();
     RunLoop& loop = RunLoop::main();
-    if (seconds <= 0)
+    if (seconds <= 0) {
         loop.runPending();
-    else if (_options.virtualClock)
+        return;
+    }
+    if (_options.virtualClock) {
         loop.advance(seconds);
-    else
-        loop.runUntil([] { return false; }, seconds);
+        return;
+    }
+    // In short slices, so that an address handed over by a second instance is taken while waiting.
+    double deadline = loop.now() + seconds;
+    while (loop.now() < deadline) {
+        loop.runUntil([] { return false; }, std::min(channelPollSeconds, deadline - loop.now()));
+        takeHandedOverAddresses();
+    }
 }
 
 void HeadlessHost::tap(kit::Point point)

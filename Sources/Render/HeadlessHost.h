@@ -18,6 +18,7 @@ public:
 
     // A touch's press lasts this long, so that controls see a real press.
     static constexpr double tapSeconds = 0.05;
+    static constexpr double channelPollSeconds = 0.05;
 };
 
 } // namespace veltrane::render
