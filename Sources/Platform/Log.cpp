@@ -1,23 +1,52 @@
 #include "Platform/Log.h"
 
-#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <deque>
 #include <memory>
+#include <mutex>
 
 namespace veltrane {
 
 namespace {
 
+// The last lines logged, for tests; clearing takes the sink's own lock, so it is safe while others log.
+class RecentLinesSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::vector<std::string> lines()
+    {
+        std::lock_guard guard(mutex_);
+        return {_lines.begin(), _lines.end()};
+    }
+    void clear()
+    {
+        std::lock_guard guard(mutex_);
+        _lines.clear();
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override
+    {
+        _lines.emplace_back(message.payload.data(), message.payload.size());
+        if (_lines.size() > capacity)
+            _lines.pop_front();
+    }
+    void flush_() override {}
+
+private:
+    static constexpr std::size_t capacity = 512;
+    std::deque<std::string> _lines;
+};
+
 struct Logging {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> recent = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(512);
+    std::shared_ptr<RecentLinesSink> recent = std::make_shared<RecentLinesSink>();
     std::shared_ptr<spdlog::sinks::stderr_color_sink_mt> console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
     std::shared_ptr<spdlog::logger> logger;
 
     Logging()
     {
-        recent->set_pattern("%v");
         console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
         logger = std::make_shared<spdlog::logger>("veltrane", spdlog::sinks_init_list{console, recent});
         logger->set_level(spdlog::level::info);
@@ -36,19 +65,9 @@ void Log::info(const std::string& line) { logging().logger->info(line); }
 void Log::warning(const std::string& line) { logging().logger->warn(line); }
 void Log::error(const std::string& line) { logging().logger->error(line); }
 
-std::vector<std::string> Log::recentLines() { return logging().recent->last_formatted(); }
+std::vector<std::string> Log::recentLines() { return logging().recent->lines(); }
 
-void Log::clearRecentLines()
-{
-    auto& instance = logging();
-    auto fresh = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(512);
-    fresh->set_pattern("%v");
-    auto& sinks = instance.logger->sinks();
-    for (auto& sink : sinks)
-        if (sink == instance.recent)
-            sink = fresh;
-    instance.recent = fresh;
-}
+void Log::clearRecentLines() { logging().recent->clear(); }
 
 void Log::setConsoleLevelWarning() { logging().console->set_level(spdlog::level::warn); }
 

@@ -4,7 +4,10 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -231,9 +234,12 @@ plist_t toNode(const PlistValue& value)
     case PlistValue::Kind::Boolean:
         return plist_new_bool(value.boolean());
     case PlistValue::Kind::Date: {
+        // libplist keeps 32-bit seconds (about 1933-2069); dates outside are pinned to its ends.
         double sinceEpoch = value.date().secondsSince1970 - propertyListEpoch;
-        auto seconds = static_cast<std::int32_t>(sinceEpoch);
-        return plist_new_date(seconds, 0);
+        constexpr double earliest = std::numeric_limits<std::int32_t>::min() + 1.0;
+        constexpr double latest = std::numeric_limits<std::int32_t>::max();
+        double clamped = std::isnan(sinceEpoch) ? 0 : std::clamp(std::floor(sinceEpoch), earliest, latest);
+        return plist_new_date(static_cast<std::int32_t>(clamped), 0);
     }
     case PlistValue::Kind::Data: {
         const auto& bytes = value.data();

@@ -69,6 +69,15 @@ TEST(PlistValue, EveryKindRoundTrips)
     }
 }
 
+TEST(PlistValue, DatesOutsideTheStoredRangeArePinnedNotWrapped)
+{
+    auto early = PlistValue::parse(PlistValue(PlistDate{-5e9}).toXml());
+    auto late = PlistValue::parse(PlistValue(PlistDate{5e9}).toXml());
+    ASSERT_TRUE(early && late);
+    EXPECT_LT(early->date().secondsSince1970, -1.0e9); // still before 1940
+    EXPECT_GT(late->date().secondsSince1970, 3.0e9);   // still after 2060
+}
+
 TEST(PlistValue, TextAndNumberWithTheSameDigitsDiffer)
 {
     EXPECT_NE(PlistValue("7"), PlistValue(7));
