@@ -1,0 +1,1 @@
+target_link_libraries(bench_EngineModels PRIVATE veltrane_apps veltrane_notifications veltrane_news)
