@@ -4,11 +4,13 @@
 #include "Kit/View.h"
 #include "Platform/Timer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace veltrane::kit {
 
+class Control;
 class NavigationController;
 
 enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
@@ -73,6 +75,15 @@ public:
     ViewController* presentingViewController() const { return _presenting; }
 
     template <class T> std::shared_ptr<T> self() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
+    // An action for controls and layouts that calls `action` on this controller while it lives.
+    template <class T> std::function<void(Control&)> weakAction(void (T::*action)())
+    {
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        return [weak, action](Control&) {
+            if (auto strong = std::dynamic_pointer_cast<T>(weak.lock()))
+                ((*strong).*action)();
+        };
+    }
 
     static constexpr double modalTransitionDuration = 0.3;
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Kit/Geometry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace veltrane::kit {
+
+// One parsed HTML page, laid out to a width. The renderer's engine keeps what it needs to draw it;
+// Kit only asks for the size (the web view's content size) and for links under a finger.
+class HtmlDocument {
+public:
+    virtual ~HtmlDocument() = default;
+    // Lays the page out `width` points wide; returns its size.
+    virtual Size layout(double width) = 0;
+    // The address of a link at a point of the laid-out page, if any.
+    virtual std::optional<std::string> linkAt(Point point) const
+    {
+        (void)point;
+        return std::nullopt;
+    }
+};
+
+// Turns HTML into documents. The renderer installs the real engine (litehtml); the built-in one
+// measures the page's text with the shared text measurer so that Kit runs alone.
+class HtmlLayoutEngine {
+public:
+    virtual ~HtmlLayoutEngine() = default;
+    virtual std::shared_ptr<HtmlDocument> createDocument(const std::string& html, const std::string& baseUrl) = 0;
+
+    static std::shared_ptr<HtmlLayoutEngine> shared();
+    static void setShared(std::shared_ptr<HtmlLayoutEngine> engine);
+};
+
+// The built-in engine: tags stripped, block ends as line breaks, text in the system font.
+class FallbackHtmlLayoutEngine final : public HtmlLayoutEngine {
+public:
+    std::shared_ptr<HtmlDocument> createDocument(const std::string& html, const std::string& baseUrl) override;
+    // The text the fallback lays out for a page (exposed for tests).
+    static std::string plainText(const std::string& html);
+};
+
+} // namespace veltrane::kit

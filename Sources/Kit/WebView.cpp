@@ -1,0 +1,147 @@
+#include "Kit/WebView.h"
+
+#include "Kit/Application.h"
+#include "Platform/HttpClient.h"
+#include "Platform/RunLoop.h"
+
+namespace veltrane::kit {
+
+namespace {
+bool isWebAddress(const std::string& url)
+{
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+} // namespace
+
+WebView::WebView(Rect frame) : View(frame), _scrollView(std::make_shared<ScrollView>(Rect{{0, 0}, frame.size}))
+{
+    setBackgroundColor(Color::whiteColor());
+    _scrollView->setAutoresizingMask(FlexibleSize);
+    _scrollView->setAlwaysBounceVertical(true);
+    addSubview(_scrollView);
+}
+
+WebView::~WebView() = default;
+
+void WebView::begin()
+{
+    ++*_generation;
+    _pending.cancel();
+    _loading = true;
+}
+
+void WebView::loadHTMLString(std::string html, std::string baseUrl)
+{
+    begin();
+    _url.clear();
+    std::weak_ptr<View> weak = weak_from_this();
+    auto generation = *_generation;
+    _pending = RunLoop::main().schedule(0, [weak, generation, html = std::move(html), baseUrl = std::move(baseUrl)] {
+        auto self = std::static_pointer_cast<WebView>(weak.lock());
+        if (!self || *self->_generation != generation)
+            return;
+        if (auto d = self->_delegate.lock())
+            d->webViewDidStartLoad(*self);
+        self->finishWithHtml(html, baseUrl);
+    });
+}
+
+void WebView::loadRequest(std::string url, double timeoutSeconds)
+{
+    if (auto d = _delegate.lock(); d && !d->shouldStartLoadWithRequest(*this, url, WebViewNavigationType::Other))
+        return;
+    if (!isWebAddress(url)) {
+        // tel:, sms: and the like belong to the platform, which offers them to the user.
+        Application::shared().openURL(url);
+        return;
+    }
+    begin();
+    _url = url;
+    std::weak_ptr<View> weak = weak_from_this();
+    std::weak_ptr<int> generationHandle = _generation;
+    int generation = *_generation;
+    _pending = RunLoop::main().schedule(0, [weak, generation] {
+        auto self = std::static_pointer_cast<WebView>(weak.lock());
+        if (self && *self->_generation == generation)
+            if (auto d = self->_delegate.lock())
+                d->webViewDidStartLoad(*self);
+    });
+    HttpRequest request;
+    request.url = url;
+    request.timeoutSeconds = timeoutSeconds;
+    HttpClient::sendAsync(request, [weak, generationHandle, generation, url](const HttpResult& result) {
+        auto handle = generationHandle.lock();
+        auto self = std::static_pointer_cast<WebView>(weak.lock());
+        if (!handle || !self || *handle != generation)
+            return;
+        if (!result.succeeded()) {
+            self->fail(result.error.value_or(Error::system("load failed")));
+            return;
+        }
+        if (result.response->status >= 400) {
+            self->fail(Error{"HTTP", result.response->status, "HTTP status " + std::to_string(result.response->status)});
+            return;
+        }
+        self->finishWithHtml(result.response->body, url);
+    });
+}
+
+void WebView::stopLoading()
+{
+    if (!_loading)
+        return;
+    ++*_generation;
+    _pending.cancel();
+    _loading = false;
+}
+
+void WebView::reload()
+{
+    if (!_url.empty())
+        loadRequest(_url);
+    else if (!_html.empty())
+        loadHTMLString(_html, _baseUrl);
+}
+
+void WebView::finishWithHtml(std::string html, std::string baseUrl)
+{
+    _loading = false;
+    _html = std::move(html);
+    _baseUrl = std::move(baseUrl);
+    _document = HtmlLayoutEngine::shared()->createDocument(_html, _baseUrl);
+    relayout();
+    setNeedsDisplay();
+    auto keepAlive = weak_from_this().lock();
+    if (auto d = _delegate.lock())
+        d->webViewDidFinishLoad(*this);
+}
+
+void WebView::fail(const Error& error)
+{
+    _loading = false;
+    auto keepAlive = weak_from_this().lock();
+    if (auto d = _delegate.lock())
+        d->didFailLoadWithError(*this, error);
+}
+
+void WebView::relayout()
+{
+    if (!_document)
+        return;
+    _documentSize = _document->layout(frame().width());
+    _scrollView->setContentSize({frame().width(), _documentSize.height});
+}
+
+void WebView::layoutSubviews() { relayout(); }
+
+void WebView::followLink(const std::string& url)
+{
+    if (auto d = _delegate.lock(); d && !d->shouldStartLoadWithRequest(*this, url, WebViewNavigationType::LinkClicked))
+        return;
+    if (isWebAddress(url))
+        loadRequest(url);
+    else
+        Application::shared().openURL(url);
+}
+
+} // namespace veltrane::kit
