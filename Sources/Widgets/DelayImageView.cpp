@@ -86,7 +86,7 @@ void DelayImageView::downloaded(unsigned generation, const std::optional<std::st
 void DelayImageView::startAnimating()
 {
     stopAnimating();
-    _activityView = kit::make<ActivityIndicator>(ActivityIndicator::Style::Gray);
+    _activityView = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorStyle::Gray);
     _activityView->setCenter({frame().width() / 2, frame().height() / 2});
     _activityView->setAutoresizingMask(kit::FlexibleLeftMargin | kit::FlexibleRightMargin | kit::FlexibleTopMargin
         | kit::FlexibleBottomMargin);

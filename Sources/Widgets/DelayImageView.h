@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kit/ImageView.h"
-#include "Widgets/ActivityIndicator.h"
+#include "Kit/ActivityIndicatorView.h"
 #include "Widgets/TapTarget.h"
 
 #include <memory>
@@ -41,7 +41,7 @@ public:
     void startAnimating();
     void stopAnimating();
     // The indicator while a fetch runs, else nothing.
-    const std::shared_ptr<ActivityIndicator>& activityView() const { return _activityView; }
+    const std::shared_ptr<kit::ActivityIndicatorView>& activityView() const { return _activityView; }
     const std::shared_ptr<kit::ImageView>& overlay() const { return _overlay; }
 
     void touchesBegan(const kit::Touch& touch) override;
@@ -68,7 +68,7 @@ private:
     bool _force = false;
     // Bumped by every setUrl, so results of an earlier one are recognised as stale.
     unsigned _generation = 0;
-    std::shared_ptr<ActivityIndicator> _activityView;
+    std::shared_ptr<kit::ActivityIndicatorView> _activityView;
     TapTarget _target;
     std::shared_ptr<kit::ImageView> _overlay;
 };
