@@ -82,6 +82,8 @@ std::string FallbackHtmlLayoutEngine::plainText(const std::string& html)
             text += '\n';
         i = close + 1;
     }
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
     return text;
 }
 
