@@ -18,8 +18,9 @@ PlistArray newsPage(int first)
 {
     PlistArray page;
     for (int id = first; id < first + NewsFeedModel::pageSize; ++id)
-        page.push_back(PlistDictionary{{"id", std::to_string(id)}, {"title", "标题 " + std::to_string(id)},
-            {"summary", "摘要"}, {"photosPath", "http://127.0.0.1/p.png"}, {"recommend", id % 3 == 0 ? "Yes" : "No"}});
+        page.push_back(PlistDictionary { { "id", std::to_string(id) }, { "title", "标题 " + std::to_string(id) },
+            { "summary", "摘要" }, { "photosPath", "http://127.0.0.1/p.png" },
+            { "recommend", id % 3 == 0 ? "Yes" : "No" } });
     return page;
 }
 
@@ -45,18 +46,19 @@ BENCHMARK(BM_NewsFeedPaging)->Arg(3)->Arg(50);
 PlistDictionary catalogue(int applicationsPerCategory)
 {
     PlistDictionary catalog;
-    for (const char* mainKey : {"carrier", "company"}) {
+    for (const char* mainKey : { "carrier", "company" }) {
         PlistDictionary part;
-        for (const char* category : {"tools", "news", "finance", "efficiency", "games", "life"}) {
+        for (const char* category : { "tools", "news", "finance", "efficiency", "games", "life" }) {
             PlistArray applications;
             for (int index = 0; index < applicationsPerCategory; ++index)
-                applications.push_back(PlistDictionary{{"name", "应用" + std::to_string(index)}, {"icon", "http://i/a.png"},
-                    {"address", "https://apps.example.com/a"}, {"forced", index % 5 == 0 ? "Yes" : "No"}});
+                applications.push_back(
+                    PlistDictionary { { "name", "应用" + std::to_string(index) }, { "icon", "http://i/a.png" },
+                        { "address", "https://apps.example.com/a" }, { "forced", index % 5 == 0 ? "Yes" : "No" } });
             part.set(category, applications);
         }
         catalog.set(mainKey, part);
     }
-    catalog.set("focus", PlistArray{PlistDictionary{{"name", "应用0"}}});
+    catalog.set("focus", PlistArray { PlistDictionary { { "name", "应用0" } } });
     return catalog;
 }
 
@@ -76,7 +78,7 @@ void BM_UnreadCount(benchmark::State& state)
     NotificationReadState::resetForTesting();
     PlistArray list;
     for (int id = 0; id < state.range(0); ++id) {
-        list.push_back(PlistDictionary{{"id", std::to_string(id)}, {"title", "通知"}});
+        list.push_back(PlistDictionary { { "id", std::to_string(id) }, { "title", "通知" } });
         if (id % 2 == 0)
             NotificationReadState::setReadNotification(PlistValue(std::to_string(id)));
     }

@@ -40,7 +40,7 @@ void asCatalogue(const PlistDictionary& catalogue)
 {
     auto list = AppListModel::allApplications();
     list.rebuild(&catalogue);
-    for (const char* mainKey : {"carrier", "company"}) {
+    for (const char* mainKey : { "carrier", "company" }) {
         AppCatalogModel model(mainKey);
         model.reload(&catalogue);
         for (std::size_t row = 0; row < model.rowCount(); ++row) {

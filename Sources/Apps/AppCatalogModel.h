@@ -13,7 +13,10 @@ namespace veltrane {
 // it asks for nothing itself. Main thread only.
 class AppCatalogModel {
 public:
-    explicit AppCatalogModel(std::string mainKey) : _mainKey(std::move(mainKey)) {}
+    explicit AppCatalogModel(std::string mainKey)
+        : _mainKey(std::move(mainKey))
+    {
+    }
 
     void reload(const PlistDictionary* appsDictionary);
 

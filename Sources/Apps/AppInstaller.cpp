@@ -10,23 +10,23 @@ namespace veltrane {
 
 namespace {
 
-// Whether the text reads as an absolute URL as the platform's URL type accepts one: a scheme
-// (a letter, then letters, digits, "+", "-" or "."), a colon, and only characters a URL may hold.
-// A host is not required: "itms-services://?action=…" and "tel:…" are install addresses too.
-bool isUrl(std::string_view text)
-{
-    auto colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
-        return false;
-    for (unsigned char c : text.substr(0, colon))
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+    // Whether the text reads as an absolute URL as the platform's URL type accepts one: a scheme
+    // (a letter, then letters, digits, "+", "-" or "."), a colon, and only characters a URL may hold.
+    // A host is not required: "itms-services://?action=…" and "tel:…" are install addresses too.
+    bool isUrl(std::string_view text)
+    {
+        auto colon = text.find(':');
+        if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
             return false;
-    static constexpr std::string_view allowedMarks = "-._~:/?#[]@!$&'()*+,;=%";
-    for (unsigned char c : text.substr(colon + 1))
-        if (!std::isalnum(c) && allowedMarks.find(static_cast<char>(c)) == std::string_view::npos)
-            return false;
-    return true;
-}
+        for (unsigned char c : text.substr(0, colon))
+            if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+                return false;
+        static constexpr std::string_view allowedMarks = "-._~:/?#[]@!$&'()*+,;=%";
+        for (unsigned char c : text.substr(colon + 1))
+            if (!std::isalnum(c) && allowedMarks.find(static_cast<char>(c)) == std::string_view::npos)
+                return false;
+        return true;
+    }
 
 } // namespace
 

@@ -4,7 +4,10 @@
 
 namespace veltrane {
 
-AppListModel AppListModel::allApplications() { return AppListModel(); }
+AppListModel AppListModel::allApplications()
+{
+    return AppListModel();
+}
 
 AppListModel AppListModel::category(const PlistDictionary* appsDictionary, std::string catalog, std::string subCatalog)
 {

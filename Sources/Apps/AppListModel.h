@@ -14,11 +14,11 @@ class AppListModel {
 public:
     // What the list screen does after a catalogue request ended.
     struct Change {
-        bool endRefreshing = true;               // the pull-to-refresh view folds back
+        bool endRefreshing = true; // the pull-to-refresh view folds back
         std::optional<std::string> errorMessage; // a 2-second text overlay; the list keeps its entries
-        bool focusHeaderCreated = false;         // a new header, width x 0.4375, as the table header
-        bool focusHeaderRemoved = false;         // the table header goes and is forgotten
-        bool focusItemsHanded = false;           // the header is shown and gets focusItems()
+        bool focusHeaderCreated = false; // a new header, width x 0.4375, as the table header
+        bool focusHeaderRemoved = false; // the table header goes and is forgotten
+        bool focusItemsHanded = false; // the header is shown and gets focusItems()
         bool reloadTable = false;
     };
 

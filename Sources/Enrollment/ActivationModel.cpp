@@ -15,35 +15,38 @@ namespace veltrane {
 
 namespace {
 
-struct UrlHandleDeleter {
-    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
-};
+    struct UrlHandleDeleter {
+        void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+    };
 
-struct UrlTextDeleter {
-    void operator()(char* text) const { curl_free(text); }
-};
+    struct UrlTextDeleter {
+        void operator()(char* text) const { curl_free(text); }
+    };
 
-std::optional<std::string> urlPart(CURLU* handle, CURLUPart part)
-{
-    char* raw = nullptr;
-    if (curl_url_get(handle, part, &raw, 0) != CURLUE_OK || !raw)
-        return std::nullopt;
-    std::unique_ptr<char, UrlTextDeleter> text(raw);
-    return std::string(text.get());
-}
+    std::optional<std::string> urlPart(CURLU* handle, CURLUPart part)
+    {
+        char* raw = nullptr;
+        if (curl_url_get(handle, part, &raw, 0) != CURLUE_OK || !raw)
+            return std::nullopt;
+        std::unique_ptr<char, UrlTextDeleter> text(raw);
+        return std::string(text.get());
+    }
 
 } // namespace
 
 bool ActivationModel::isAcceptableCode(std::string_view typedCode)
 {
-    auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(typedCode.data(), static_cast<int32_t>(typedCode.size())));
+    auto text
+        = icu::UnicodeString::fromUTF8(icu::StringPiece(typedCode.data(), static_cast<int32_t>(typedCode.size())));
     return text.length() == codeLength;
 }
 
-std::optional<std::string> ActivationModel::launchAddressFor(const std::string& certAddress, const std::string& typedCode)
+std::optional<std::string> ActivationModel::launchAddressFor(
+    const std::string& certAddress, const std::string& typedCode)
 {
     std::unique_ptr<CURLU, UrlHandleDeleter> handle(curl_url());
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, certAddress.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    if (!handle
+        || curl_url_set(handle.get(), CURLUPART_URL, certAddress.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;
     auto host = urlPart(handle.get(), CURLUPART_HOST);
     if (!host || host->empty())
@@ -77,8 +80,8 @@ ActivationModel::Outcome ActivationModel::pressSN(const std::string& typedCode)
     });
 }
 
-ActivationModel::Outcome ActivationModel::pressSN(const std::string& typedCode, const LaunchHandler& handleOpenURL,
-    const std::filesystem::path& plistResource)
+ActivationModel::Outcome ActivationModel::pressSN(
+    const std::string& typedCode, const LaunchHandler& handleOpenURL, const std::filesystem::path& plistResource)
 {
     if (!isAcceptableCode(typedCode))
         return Outcome::Ignored;

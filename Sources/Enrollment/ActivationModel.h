@@ -14,10 +14,10 @@ namespace veltrane {
 class ActivationModel {
 public:
     enum class Outcome {
-        Ignored,       // not exactly 20 characters: nothing happens, the screen stays
+        Ignored, // not exactly 20 characters: nothing happens, the screen stays
         NoCertAddress, // the PList resource names no usable server: nothing is stored
-        Refused,       // the launch address was not taken
-        HandedOn,      // taken: the screen leaves, the configuration download is queued
+        Refused, // the launch address was not taken
+        HandedOn, // taken: the screen leaves, the configuration download is queued
     };
     using LaunchHandler = std::function<bool(const std::string& launchAddress)>;
 

@@ -13,25 +13,25 @@ namespace veltrane {
 
 namespace {
 
-std::mutex lastReportLock;
-DeviceInfoReporter::Report& storedReport()
-{
-    static DeviceInfoReporter::Report report;
-    return report;
-}
+    std::mutex lastReportLock;
+    DeviceInfoReporter::Report& storedReport()
+    {
+        static DeviceInfoReporter::Report report;
+        return report;
+    }
 
-DeviceInfoReporter::Report remembered(DeviceInfoReporter::Report report)
-{
-    std::lock_guard guard(lastReportLock);
-    storedReport() = report;
-    return report;
-}
+    DeviceInfoReporter::Report remembered(DeviceInfoReporter::Report report)
+    {
+        std::lock_guard guard(lastReportLock);
+        storedReport() = report;
+        return report;
+    }
 
 } // namespace
 
 std::string DeviceInfoReporter::carrierBody(const std::optional<Carrier>& carrier)
 {
-    Carrier values = carrier.value_or(Carrier{});
+    Carrier values = carrier.value_or(Carrier {});
     // ordered_json keeps the fields in the order the server has always received them; the library
     // escapes quotes and backslashes that a carrier name may hold.
     nlohmann::ordered_json body;

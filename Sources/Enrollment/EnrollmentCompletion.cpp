@@ -12,27 +12,28 @@ namespace veltrane {
 
 namespace {
 
-// The text of dmconfig/<section>/<key>; a number is used as its decimal text. Missing entries
-// are noted and read as the empty text.
-std::string configText(const PlistValue* file, const char* section, const char* key, std::vector<std::string>& missing)
-{
-    const PlistValue* dmconfig = file ? file->get("dmconfig") : nullptr;
-    const PlistValue* part = dmconfig ? dmconfig->get(section) : nullptr;
-    const PlistValue* value = part ? part->get(key) : nullptr;
-    if (!value || !(value->isString() || value->isInteger() || value->isReal())) {
-        missing.push_back(std::string("dmconfig/") + section + "/" + key);
-        return {};
+    // The text of dmconfig/<section>/<key>; a number is used as its decimal text. Missing entries
+    // are noted and read as the empty text.
+    std::string configText(
+        const PlistValue* file, const char* section, const char* key, std::vector<std::string>& missing)
+    {
+        const PlistValue* dmconfig = file ? file->get("dmconfig") : nullptr;
+        const PlistValue* part = dmconfig ? dmconfig->get(section) : nullptr;
+        const PlistValue* value = part ? part->get(key) : nullptr;
+        if (!value || !(value->isString() || value->isInteger() || value->isReal())) {
+            missing.push_back(std::string("dmconfig/") + section + "/" + key);
+            return {};
+        }
+        return value->text();
     }
-    return value->text();
-}
 
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const auto& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
+    std::string joined(const std::vector<std::string>& names)
+    {
+        std::string text;
+        for (const auto& name : names)
+            text += (text.empty() ? "" : ", ") + name;
+        return text;
+    }
 
 } // namespace
 

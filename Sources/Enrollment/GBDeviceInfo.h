@@ -18,9 +18,9 @@ enum DeviceFamily : int {
 // Screen class of a handset, by the main screen's size in points.
 enum DeviceDisplay : int {
     DeviceDisplayUnknown = 0,
-    DeviceDisplayiPad = 1,     // 768 x 1024
+    DeviceDisplayiPad = 1, // 768 x 1024
     DeviceDisplayiPhone35 = 2, // 320 x 480
-    DeviceDisplayiPhone4 = 3,  // 320 x 568, the taller 4-inch screen
+    DeviceDisplayiPhone4 = 3, // 320 x 568, the taller 4-inch screen
 };
 
 // The device details record, in the order the record lists them.

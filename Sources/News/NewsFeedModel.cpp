@@ -6,7 +6,11 @@ namespace veltrane {
 
 class NewsFeedModel::PageRequest final : public TaskDelegate {
 public:
-    PageRequest(NewsFeedModel& model, bool isLoadMore) : _model(model), _isLoadMore(isLoadMore) {}
+    PageRequest(NewsFeedModel& model, bool isLoadMore)
+        : _model(model)
+        , _isLoadMore(isLoadMore)
+    {
+    }
 
     void taskStarted(int) override
     {
@@ -28,7 +32,10 @@ private:
     bool _isLoadMore;
 };
 
-NewsFeedModel::NewsFeedModel(DataLoader& loader) : _loader(loader) {}
+NewsFeedModel::NewsFeedModel(DataLoader& loader)
+    : _loader(loader)
+{
+}
 
 // The requests die with the model; the loader only holds them weakly, so no answer reaches it.
 NewsFeedModel::~NewsFeedModel() = default;
@@ -45,11 +52,18 @@ bool NewsFeedModel::issue(bool isLoadMore, int start)
     return true;
 }
 
-bool NewsFeedModel::refresh() { return issue(false, 0); }
+bool NewsFeedModel::refresh()
+{
+    return issue(false, 0);
+}
 
-bool NewsFeedModel::loadMore() { return issue(true, static_cast<int>(_items.size())); }
+bool NewsFeedModel::loadMore()
+{
+    return issue(true, static_cast<int>(_items.size()));
+}
 
-bool NewsFeedModel::shouldLoadMore(double contentOffsetY, double visibleHeight, double bottomInset, double contentHeight) const
+bool NewsFeedModel::shouldLoadMore(
+    double contentOffsetY, double visibleHeight, double bottomInset, double contentHeight) const
 {
     double visibleBottom = contentOffsetY + visibleHeight - bottomInset;
     return _moreAvailable && visibleBottom >= contentHeight - loadMoreTriggerDistance;
@@ -60,7 +74,10 @@ bool NewsFeedModel::scrolled(double contentOffsetY, double visibleHeight, double
     return shouldLoadMore(contentOffsetY, visibleHeight, bottomInset, contentHeight) && loadMore();
 }
 
-bool NewsFeedModel::pageStarted(bool isLoadMore) const { return !isLoadMore; }
+bool NewsFeedModel::pageStarted(bool isLoadMore) const
+{
+    return !isLoadMore;
+}
 
 NewsFeedChange NewsFeedModel::pageFinished(bool isLoadMore, const Result& result)
 {
@@ -94,7 +111,7 @@ void NewsFeedModel::mergeNextPage(const Result& result)
 void NewsFeedModel::mergeFirstPage(const Result& result, NewsFeedChange& change)
 {
     const PlistArray* page = result.array();
-    _items = page ? *page : PlistArray{};
+    _items = page ? *page : PlistArray {};
     if (!_items.empty()) {
         _focusItems.clear();
         std::copy_if(_items.begin(), _items.end(), std::back_inserter(_focusItems), isFocusEntry);

@@ -11,11 +11,11 @@ namespace veltrane {
 
 // What the list screen does after a page arrived, in this order.
 struct NewsFeedChange {
-    bool endRefreshing = false;              // the pull-to-refresh view folds back
+    bool endRefreshing = false; // the pull-to-refresh view folds back
     std::optional<std::string> errorMessage; // a 2-second text overlay; nothing else changes
-    bool focusListChanged = false;           // the carousel gets focusItems() and is shown
+    bool focusListChanged = false; // the carousel gets focusItems() and is shown
     bool reloadTable = false;
-    bool answered = false;                   // the server's answer was a list (not an error or nothing)
+    bool answered = false; // the server's answer was a list (not an error or nothing)
 };
 
 // The news list's data, owned by the news list screen: the entries received so far, the focus

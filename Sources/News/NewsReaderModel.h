@@ -12,9 +12,9 @@ namespace veltrane {
 class NewsReaderModel {
 public:
     enum class Outcome {
-        Failed,  // show errorMessage for 2 seconds; the reader stays as it was
+        Failed, // show errorMessage for 2 seconds; the reader stays as it was
         Ignored, // the answer was not a dictionary: nothing is shown
-        Shown,   // newsItem() holds the new detail; rebuild the content view
+        Shown, // newsItem() holds the new detail; rebuild the content view
     };
     struct Change {
         Outcome outcome = Outcome::Ignored;

@@ -6,11 +6,15 @@
 namespace veltrane {
 
 NotificationDetailModel::NotificationDetailModel(DataLoader& loader, PlistValue notificationId)
-    : _loader(loader), _notificationId(std::move(notificationId))
+    : _loader(loader)
+    , _notificationId(std::move(notificationId))
 {
 }
 
-NotificationDetailModel::~NotificationDetailModel() { _loader.closeTaskWithType(TaskTypeNotificationDetail); }
+NotificationDetailModel::~NotificationDetailModel()
+{
+    _loader.closeTaskWithType(TaskTypeNotificationDetail);
+}
 
 void NotificationDetailModel::load(DataLoader::Delegate delegate)
 {
@@ -21,12 +25,12 @@ void NotificationDetailModel::load(DataLoader::Delegate delegate)
 NotificationDetailModel::Change NotificationDetailModel::taskFinished(const Result& result)
 {
     if (const auto* error = result.error())
-        return {Outcome::Failed, error->description};
+        return { Outcome::Failed, error->description };
     // An answer that is not a dictionary renders a notice of empty fields, without a survey.
     const auto* detail = result.dictionary();
-    _detail = detail ? *detail : PlistDictionary{};
+    _detail = detail ? *detail : PlistDictionary {};
     _surveyId = field("surveyid");
-    return {Outcome::Rendered, {}};
+    return { Outcome::Rendered, {} };
 }
 
 std::optional<std::string> NotificationDetailModel::field(const char* key) const

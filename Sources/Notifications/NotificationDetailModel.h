@@ -13,7 +13,7 @@ namespace veltrane {
 class NotificationDetailModel {
 public:
     enum class Outcome {
-        Failed,   // show errorMessage for 2 seconds; the screen stays empty
+        Failed, // show errorMessage for 2 seconds; the screen stays empty
         Rendered, // newsItem() is ready; a survey button when hasSurvey()
     };
     struct Change {

@@ -24,7 +24,10 @@ int NotificationFeed::unreadCount(const DataLoader& loader)
     return unreadCount(list.get());
 }
 
-std::string NotificationFeed::badgeText(int unreadCount) { return unreadCount > 0 ? std::to_string(unreadCount) : std::string(); }
+std::string NotificationFeed::badgeText(int unreadCount)
+{
+    return unreadCount > 0 ? std::to_string(unreadCount) : std::string();
+}
 
 NotificationCenter::Token NotificationFeed::observeChanges(std::function<void()> recount)
 {
@@ -32,6 +35,9 @@ NotificationCenter::Token NotificationFeed::observeChanges(std::function<void()>
         DataLoader::notificationListNotification, [recount = std::move(recount)](const Notification&) { recount(); });
 }
 
-void NotificationFeed::postChange() { NotificationCenter::defaultCenter().post(DataLoader::notificationListNotification); }
+void NotificationFeed::postChange()
+{
+    NotificationCenter::defaultCenter().post(DataLoader::notificationListNotification);
+}
 
 } // namespace veltrane

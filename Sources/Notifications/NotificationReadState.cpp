@@ -10,27 +10,30 @@ namespace veltrane {
 
 namespace {
 
-// The screens use the read state on the main thread; the lock keeps the command line and tests
-// safe as well.
-std::mutex stateLock;
-std::optional<PlistArray>& loadedIds()
-{
-    static std::optional<PlistArray> ids;
-    return ids;
-}
-
-std::filesystem::path statePath() { return Sandbox::cachesDirectory() / NotificationReadState::fileName; }
-
-PlistArray& ids()
-{
-    auto& loaded = loadedIds();
-    if (!loaded) {
-        auto file = PlistValue::readFile(statePath());
-        const auto* stored = file ? file->arrayIf() : nullptr;
-        loaded = stored ? *stored : PlistArray{};
+    // The screens use the read state on the main thread; the lock keeps the command line and tests
+    // safe as well.
+    std::mutex stateLock;
+    std::optional<PlistArray>& loadedIds()
+    {
+        static std::optional<PlistArray> ids;
+        return ids;
     }
-    return *loaded;
-}
+
+    std::filesystem::path statePath()
+    {
+        return Sandbox::cachesDirectory() / NotificationReadState::fileName;
+    }
+
+    PlistArray& ids()
+    {
+        auto& loaded = loadedIds();
+        if (!loaded) {
+            auto file = PlistValue::readFile(statePath());
+            const auto* stored = file ? file->arrayIf() : nullptr;
+            loaded = stored ? *stored : PlistArray {};
+        }
+        return *loaded;
+    }
 
 } // namespace
 

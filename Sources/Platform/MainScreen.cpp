@@ -9,23 +9,23 @@ namespace veltrane {
 
 namespace {
 
-std::mutex screenLock;
-std::optional<MainScreen::Size>& chosenSize()
-{
-    static std::optional<MainScreen::Size> size;
-    return size;
-}
+    std::mutex screenLock;
+    std::optional<MainScreen::Size>& chosenSize()
+    {
+        static std::optional<MainScreen::Size> size;
+        return size;
+    }
 
-MainScreen::Size environmentSize()
-{
-    MainScreen::Size size;
-    const char* text = std::getenv("VELTRANE_SCREEN");
-    double width = 0;
-    double height = 0;
-    if (text && std::sscanf(text, "%lfx%lf", &width, &height) == 2 && width > 0 && height > 0)
-        size = {width, height};
-    return size;
-}
+    MainScreen::Size environmentSize()
+    {
+        MainScreen::Size size;
+        const char* text = std::getenv("VELTRANE_SCREEN");
+        double width = 0;
+        double height = 0;
+        if (text && std::sscanf(text, "%lfx%lf", &width, &height) == 2 && width > 0 && height > 0)
+            size = { width, height };
+        return size;
+    }
 
 } // namespace
 

@@ -8,11 +8,11 @@ namespace veltrane {
 
 namespace {
 
-std::string textOf(const PlistDictionary& entries, const char* key)
-{
-    const auto* value = entries.find(key);
-    return value ? value->text() : std::string();
-}
+    std::string textOf(const PlistDictionary& entries, const char* key)
+    {
+        const auto* value = entries.find(key);
+        return value ? value->text() : std::string();
+    }
 
 } // namespace
 
@@ -29,8 +29,8 @@ std::optional<Carrier> TelephonyNetworkInfo::subscriberCellularProvider()
         Log::warning("carrier.plist is not a property-list dictionary; reporting no carrier");
         return std::nullopt;
     }
-    return Carrier{textOf(*entries, "carrierName"), textOf(*entries, "mobileCountryCode"),
-        textOf(*entries, "mobileNetworkCode"), textOf(*entries, "isoCountryCode")};
+    return Carrier { textOf(*entries, "carrierName"), textOf(*entries, "mobileCountryCode"),
+        textOf(*entries, "mobileNetworkCode"), textOf(*entries, "isoCountryCode") };
 }
 
 } // namespace veltrane

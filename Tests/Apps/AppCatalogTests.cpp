@@ -13,7 +13,8 @@ namespace {
 
 PlistDictionary app(const std::string& name, std::optional<PlistValue> forced = std::nullopt)
 {
-    PlistDictionary entry{{"name", name}, {"icon", "http://icons/" + name + ".png"}, {"address", "itms-services://?action=download-manifest&url=https://x/" + name}};
+    PlistDictionary entry { { "name", name }, { "icon", "http://icons/" + name + ".png" },
+        { "address", "itms-services://?action=download-manifest&url=https://x/" + name } };
     if (forced)
         entry.set("forced", *forced);
     return entry;
@@ -32,14 +33,14 @@ std::vector<std::string> namesOf(const PlistArray& applications)
 PlistDictionary catalogue(bool withFocus = true)
 {
     PlistDictionary carrier;
-    carrier.set("tools", PlistArray{app("c1"), app("c2", PlistValue(true)), app("c3")});
-    carrier.set("games", PlistArray{app("c4"), app("c5")});
+    carrier.set("tools", PlistArray { app("c1"), app("c2", PlistValue(true)), app("c3") });
+    carrier.set("games", PlistArray { app("c4"), app("c5") });
     PlistDictionary company;
-    company.set("zzz", PlistArray{app("k1"), app("k2"), app("k3", PlistValue("no")), app("k4")});
-    company.set("empty", PlistArray{});
-    PlistDictionary catalog{{"carrier", carrier}, {"company", company}};
+    company.set("zzz", PlistArray { app("k1"), app("k2"), app("k3", PlistValue("no")), app("k4") });
+    company.set("empty", PlistArray {});
+    PlistDictionary catalog { { "carrier", carrier }, { "company", company } };
     if (withFocus)
-        catalog.set("focus", PlistArray{app("c1"), app("k4")});
+        catalog.set("focus", PlistArray { app("c1"), app("k4") });
     return catalog;
 }
 
@@ -48,8 +49,8 @@ PlistDictionary catalogue(bool withFocus = true)
 TEST(AppCatalog, AllApplicationsAreOperatorThenCompanyWithoutMandatoryOnes)
 {
     auto items = AppCatalog::allApplications(catalogue());
-    EXPECT_EQ(namesOf(items), (std::vector<std::string>{"c1", "c3", "c4", "c5", "k1", "k2", "k3", "k4"}));
-    EXPECT_TRUE(AppCatalog::allApplications(PlistDictionary{{"company", "not a dictionary"}}).empty());
+    EXPECT_EQ(namesOf(items), (std::vector<std::string> { "c1", "c3", "c4", "c5", "k1", "k2", "k3", "k4" }));
+    EXPECT_TRUE(AppCatalog::allApplications(PlistDictionary { { "company", "not a dictionary" } }).empty());
 }
 
 TEST(AppCatalog, ForcedRuleForEveryKind)
@@ -58,17 +59,33 @@ TEST(AppCatalog, ForcedRuleForEveryKind)
         PlistValue forced;
         bool mandatory;
     } cases[] = {
-        {PlistValue(true), true}, {PlistValue(false), false},
-        {PlistValue("Y"), true}, {PlistValue("yes"), true}, {PlistValue("T"), true}, {PlistValue("true"), true},
-        {PlistValue("N"), false}, {PlistValue("no"), false}, {PlistValue("false"), false}, {PlistValue(""), false},
-        {PlistValue("  +0007"), true}, {PlistValue("\t-1"), true}, {PlistValue("000"), false}, {PlistValue("0y"), true},
-        {PlistValue(" x"), false}, {PlistValue("9"), true}, {PlistValue("0"), false}, {PlistValue("\nY"), false},
-        {PlistValue(1), true}, {PlistValue(0), false}, {PlistValue(0.5), true},
-        {PlistValue(PlistArray{PlistValue(true)}), false},
+        { PlistValue(true), true },
+        { PlistValue(false), false },
+        { PlistValue("Y"), true },
+        { PlistValue("yes"), true },
+        { PlistValue("T"), true },
+        { PlistValue("true"), true },
+        { PlistValue("N"), false },
+        { PlistValue("no"), false },
+        { PlistValue("false"), false },
+        { PlistValue(""), false },
+        { PlistValue("  +0007"), true },
+        { PlistValue("\t-1"), true },
+        { PlistValue("000"), false },
+        { PlistValue("0y"), true },
+        { PlistValue(" x"), false },
+        { PlistValue("9"), true },
+        { PlistValue("0"), false },
+        { PlistValue("\nY"), false },
+        { PlistValue(1), true },
+        { PlistValue(0), false },
+        { PlistValue(0.5), true },
+        { PlistValue(PlistArray { PlistValue(true) }), false },
     };
     for (const auto& testCase : cases)
-        EXPECT_EQ(AppCatalog::isForced(PlistDictionary{{"forced", testCase.forced}}), testCase.mandatory) << "forced = " << testCase.forced.text();
-    EXPECT_FALSE(AppCatalog::isForced(PlistDictionary{{"name", "no forced key"}}));
+        EXPECT_EQ(AppCatalog::isForced(PlistDictionary { { "forced", testCase.forced } }), testCase.mandatory)
+            << "forced = " << testCase.forced.text();
+    EXPECT_FALSE(AppCatalog::isForced(PlistDictionary { { "name", "no forced key" } }));
 }
 
 TEST(AppCatalog, CategoryTitlesFromTheTableOrTheKey)
@@ -76,8 +93,8 @@ TEST(AppCatalog, CategoryTitlesFromTheTableOrTheKey)
     struct Case {
         const char* key;
         const char* title;
-    } cases[] = {{"wealther", "天气"}, {"guid", "商品指南"}, {"film", "摄影与录像"}, {"default", "默认"},
-        {"entertainment", "娱乐"}, {"weather", "weather"}, {"Tools", "Tools"}, {"", ""}};
+    } cases[] = { { "wealther", "天气" }, { "guid", "商品指南" }, { "film", "摄影与录像" }, { "default", "默认" },
+        { "entertainment", "娱乐" }, { "weather", "weather" }, { "Tools", "Tools" }, { "", "" } };
     for (const auto& testCase : cases)
         EXPECT_EQ(AppCatalog::categoryTitle(testCase.key), testCase.title);
 }
@@ -94,7 +111,7 @@ TEST(AppListModel, FocusHeaderComesGoesAndComesBack)
     change = list.rebuild(&received);
     EXPECT_TRUE(change.focusHeaderCreated);
     EXPECT_TRUE(change.focusItemsHanded);
-    EXPECT_EQ(namesOf(list.focusItems()), (std::vector<std::string>{"c1", "k4"}));
+    EXPECT_EQ(namesOf(list.focusItems()), (std::vector<std::string> { "c1", "k4" }));
 
     auto same = catalogue();
     change = list.rebuild(&same);
@@ -135,14 +152,14 @@ TEST(AppCatalogModel, RowsFollowTheCatalogueOrderAndCategoryListsKeepMandatoryAp
 
     auto received = catalogue();
     carrier.reload(&received);
-    ASSERT_EQ(carrier.catalogs(), (std::vector<std::string>{"tools", "games"}));
+    ASSERT_EQ(carrier.catalogs(), (std::vector<std::string> { "tools", "games" }));
     EXPECT_EQ(carrier.titleAt(0), "工具");
     EXPECT_EQ(carrier.titleAt(1), "游戏");
     EXPECT_EQ(carrier.countAt(0), 3u);
     EXPECT_EQ(carrier.iconAt(1), "http://icons/c4.png");
 
     auto tools = carrier.categoryListAt(0);
-    EXPECT_EQ(namesOf(tools.items()), (std::vector<std::string>{"c1", "c2", "c3"}));
+    EXPECT_EQ(namesOf(tools.items()), (std::vector<std::string> { "c1", "c2", "c3" }));
     EXPECT_EQ(tools.title(), "工具");
     DataLoader loader(DataLoader::Startup::Quiet);
     EXPECT_FALSE(tools.refresh(loader, {})); // a category list asks for nothing
@@ -150,7 +167,7 @@ TEST(AppCatalogModel, RowsFollowTheCatalogueOrderAndCategoryListsKeepMandatoryAp
 
     // A later catalogue does not change a category list that is open.
     auto later = catalogue();
-    later.set("carrier", PlistDictionary{{"tools", PlistArray{app("new")}}});
+    later.set("carrier", PlistDictionary { { "tools", PlistArray { app("new") } } });
     carrier.reload(&later);
     EXPECT_EQ(tools.items().size(), 3u);
     EXPECT_EQ(carrier.countAt(0), 1u);
@@ -167,15 +184,16 @@ TEST(AppInstaller, AddressGoesToTheOpenerUnchangedWhenItIsAUrl)
     auto recorder = std::make_shared<RecordingUrlOpener>();
     UrlOpener::setShared(recorder);
     EXPECT_TRUE(AppInstaller::install(app("c1")));
-    EXPECT_TRUE(AppInstaller::install(PlistDictionary{{"address", "https://apps.example.com/a?b=1&c=%20"}}));
-    EXPECT_FALSE(AppInstaller::install(PlistDictionary{{"name", "no address"}}));
-    EXPECT_FALSE(AppInstaller::install(PlistDictionary{{"address", "not a url"}}));
-    EXPECT_FALSE(AppInstaller::install(PlistDictionary{{"address", PlistValue(5)}}));
-    EXPECT_FALSE(AppInstaller::install(PlistDictionary{{"address", "://no-scheme"}}));
-    EXPECT_EQ(recorder->opened(), (std::vector<std::string>{"itms-services://?action=download-manifest&url=https://x/c1",
-                                      "https://apps.example.com/a?b=1&c=%20"}));
+    EXPECT_TRUE(AppInstaller::install(PlistDictionary { { "address", "https://apps.example.com/a?b=1&c=%20" } }));
+    EXPECT_FALSE(AppInstaller::install(PlistDictionary { { "name", "no address" } }));
+    EXPECT_FALSE(AppInstaller::install(PlistDictionary { { "address", "not a url" } }));
+    EXPECT_FALSE(AppInstaller::install(PlistDictionary { { "address", PlistValue(5) } }));
+    EXPECT_FALSE(AppInstaller::install(PlistDictionary { { "address", "://no-scheme" } }));
+    EXPECT_EQ(recorder->opened(),
+        (std::vector<std::string> {
+            "itms-services://?action=download-manifest&url=https://x/c1", "https://apps.example.com/a?b=1&c=%20" }));
 
     // The desktop opener refuses a scheme that would start a local program.
     UrlOpener::setShared(std::make_shared<SystemUrlOpener>());
-    EXPECT_FALSE(AppInstaller::install(PlistDictionary{{"address", "file:///usr/bin/xterm"}}));
+    EXPECT_FALSE(AppInstaller::install(PlistDictionary { { "address", "file:///usr/bin/xterm" } }));
 }

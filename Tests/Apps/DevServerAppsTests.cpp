@@ -17,7 +17,7 @@ namespace {
 
 class Waiter final : public TaskDelegate {
 public:
-    void taskStarted(int) override {}
+    void taskStarted(int) override { }
     void taskFinished(int, const Result& result) override { finished = result; }
     std::optional<Result> finished;
 };
@@ -47,7 +47,7 @@ TEST(DevServerApps, CatalogueSplitsIntoTheAllListAndTwoCatalogues)
     std::size_t total = 0;
     std::size_t mandatory = 0;
     std::vector<std::string> expectedNames;
-    for (const char* mainKey : {AppCatalog::carrierKey, AppCatalog::companyKey}) {
+    for (const char* mainKey : { AppCatalog::carrierKey, AppCatalog::companyKey }) {
         AppCatalogModel model(mainKey);
         model.reload(catalogue.get());
         ASSERT_GT(model.rowCount(), 0u) << mainKey;

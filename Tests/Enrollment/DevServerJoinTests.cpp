@@ -1,11 +1,11 @@
 // The whole join and the carrier report against a real veltrane-devserver on loopback.
-#include "Enrollment/ActivationModel.h"
-#include "Enrollment/DeviceInfoReporter.h"
-#include "Enrollment/EnrollmentCompletion.h"
 #include "Core/AppDelegate.h"
 #include "Core/DataLoader.h"
 #include "Core/SettingsStore.h"
 #include "Core/TaskHelper.h"
+#include "Enrollment/ActivationModel.h"
+#include "Enrollment/DeviceInfoReporter.h"
+#include "Enrollment/EnrollmentCompletion.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
@@ -48,9 +48,12 @@ protected:
     ActivationModel::Outcome typeCode(const std::string& code)
     {
         auto resource = _home.path() / "PList.plist";
-        PlistValue(PlistDictionary{{"Cert", PlistValue(_server.baseUrl())}}).writeFile(resource);
-        return ActivationModel::pressSN(code,
-            [this](const std::string& address) { return _delegate->handleOpenURL(address, AppDelegate::AddressSource::User); },
+        PlistValue(PlistDictionary { { "Cert", PlistValue(_server.baseUrl()) } }).writeFile(resource);
+        return ActivationModel::pressSN(
+            code,
+            [this](const std::string& address) {
+                return _delegate->handleOpenURL(address, AppDelegate::AddressSource::User);
+            },
             resource);
     }
     void waitForCompletion()
@@ -74,9 +77,10 @@ TEST_F(DevServerJoinTest, TypedDemoCodeEndsOnTheServersHttpsEnrollmentPage)
     ASSERT_EQ(typeCode("DEMO0000000000000001"), ActivationModel::Outcome::HandedOn);
     waitForCompletion();
     ASSERT_FALSE(_failure) << *_failure;
-    std::string expected = "https://127.0.0.1:" + std::to_string(_server.ports().tls) + "/zefa/resource/ota/startEnroll?code=DEMO0000000000000001&os=ios";
+    std::string expected = "https://127.0.0.1:" + std::to_string(_server.ports().tls)
+        + "/zefa/resource/ota/startEnroll?code=DEMO0000000000000001&os=ios";
     EXPECT_EQ(_enrollment, expected);
-    EXPECT_EQ(_opener->opened(), std::vector<std::string>{expected});
+    EXPECT_EQ(_opener->opened(), std::vector<std::string> { expected });
     EXPECT_EQ(SettingsStore::shared().string(SettingsKey::ServerUrl), _server.baseUrl());
     EXPECT_EQ(SettingsStore::shared().string(SettingsKey::CodeKey), "");
     auto company = PlistValue::readFile(_home.documents() / TaskHelper::companyInfoFileName);
@@ -106,7 +110,8 @@ TEST_F(DevServerJoinTest, CarrierReportIsAccepted)
 {
     DeviceInfoReporter::installWork();
     SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(_server.baseUrl()));
-    PlistValue(PlistDictionary{{"carrierName", "中国\"移动\""}, {"mobileCountryCode", "460"}, {"mobileNetworkCode", "00"}, {"isoCountryCode", "cn"}})
+    PlistValue(PlistDictionary { { "carrierName", "中国\"移动\"" }, { "mobileCountryCode", "460" },
+                   { "mobileNetworkCode", "00" }, { "isoCountryCode", "cn" } })
         .writeFile(Sandbox::home() / TelephonyNetworkInfo::carrierFileName);
     auto report = DeviceInfoReporter::detectAndPostDeviceInfo();
     EXPECT_EQ(report.status, DeviceInfoReporter::Status::Sent);

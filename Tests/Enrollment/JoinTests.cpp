@@ -1,9 +1,9 @@
-#include "Enrollment/ActivationModel.h"
-#include "Enrollment/EnrollmentCompletion.h"
 #include "Core/AppDelegate.h"
 #include "Core/DataLoader.h"
 #include "Core/SettingsStore.h"
 #include "Core/TaskHelper.h"
+#include "Enrollment/ActivationModel.h"
+#include "Enrollment/EnrollmentCompletion.h"
 #include "Platform/Log.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
@@ -27,14 +27,14 @@ TEST(ActivationCode, ExactlyTwentyUtf16UnitsAreAccepted)
         std::string code;
         bool accepted;
     } cases[] = {
-        {std::string(20, 'A'), true},
-        {std::string(19, 'A'), false},
-        {std::string(21, 'A'), false},
-        {"!@#$%^&*()_+-=[]{};'", true},
-        {"激活码激活码激活码激活码激活码激活码激活", true}, // 20 characters, 60 bytes
-        {"😀😀😀😀😀😀😀😀😀😀", true},                     // 10 characters, 20 UTF-16 units
-        {"😀😀😀😀😀😀😀😀😀😀A", false},
-        {"", false},
+        { std::string(20, 'A'), true },
+        { std::string(19, 'A'), false },
+        { std::string(21, 'A'), false },
+        { "!@#$%^&*()_+-=[]{};'", true },
+        { "激活码激活码激活码激活码激活码激活码激活", true }, // 20 characters, 60 bytes
+        { "😀😀😀😀😀😀😀😀😀😀", true }, // 10 characters, 20 UTF-16 units
+        { "😀😀😀😀😀😀😀😀😀😀A", false },
+        { "", false },
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(ActivationModel::isAcceptableCode(testCase.code), testCase.accepted) << testCase.code;
@@ -48,13 +48,13 @@ TEST(ActivationCode, LaunchAddressKeepsHostAndPortAndEncodesTheCode)
         std::string code;
         std::optional<std::string> address;
     } cases[] = {
-        {"http://127.0.0.1:8080", plain, "zefa://127.0.0.1:8080?code=" + plain},
-        {"https://mdm.example.com:8443/some/path", plain, "zefa://mdm.example.com:8443?code=" + plain},
-        {"http://mdm.example.com", plain, "zefa://mdm.example.com?code=" + plain},
-        {"http://[::1]:80", plain, "zefa://[::1]:80?code=" + plain},
-        {"http://h:1", "AB&CD#EF=GH ij/k?lmno", "zefa://h:1?code=AB%26CD%23EF%3DGH%20ij%2Fk%3Flmno"},
-        {"not an address", plain, std::nullopt},
-        {"", plain, std::nullopt},
+        { "http://127.0.0.1:8080", plain, "zefa://127.0.0.1:8080?code=" + plain },
+        { "https://mdm.example.com:8443/some/path", plain, "zefa://mdm.example.com:8443?code=" + plain },
+        { "http://mdm.example.com", plain, "zefa://mdm.example.com?code=" + plain },
+        { "http://[::1]:80", plain, "zefa://[::1]:80?code=" + plain },
+        { "http://h:1", "AB&CD#EF=GH ij/k?lmno", "zefa://h:1?code=AB%26CD%23EF%3DGH%20ij%2Fk%3Flmno" },
+        { "not an address", plain, std::nullopt },
+        { "", plain, std::nullopt },
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(ActivationModel::launchAddressFor(testCase.cert, testCase.code), testCase.address) << testCase.cert;
@@ -97,24 +97,27 @@ protected:
     void serveConfiguration(std::string enrollmentXml, int status = 200)
     {
         _server.server().Get("/zefa/resource/sif", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(PlistValue(PlistDictionary{{"company", "Veltrane"}}).toXml(), "text/xml");
+            response.set_content(PlistValue(PlistDictionary { { "company", "Veltrane" } }).toXml(), "text/xml");
         });
-        _server.server().Get("/zefa/resource/dmc", [this, enrollmentXml, status](const httplib::Request& request, httplib::Response& response) {
-            _codesAsked.push_back(request.get_param_value("code"));
-            response.status = status;
-            response.set_content(enrollmentXml, "text/xml");
-        });
+        _server.server().Get("/zefa/resource/dmc",
+            [this, enrollmentXml, status](const httplib::Request& request, httplib::Response& response) {
+                _codesAsked.push_back(request.get_param_value("code"));
+                response.status = status;
+                response.set_content(enrollmentXml, "text/xml");
+            });
     }
     static std::string enrollmentFile(PlistValue port, const char* code = "SERVER-ISSUED-CODE")
     {
-        PlistDictionary server{{"address", "enroll.example.com"}, {"port", std::move(port)}};
-        PlistDictionary activation{{"code", code}};
-        return PlistValue(PlistDictionary{{"dmconfig", PlistDictionary{{"dmserver", server}, {"activationCode", activation}}}}).toXml();
+        PlistDictionary server { { "address", "enroll.example.com" }, { "port", std::move(port) } };
+        PlistDictionary activation { { "code", code } };
+        return PlistValue(PlistDictionary { { "dmconfig",
+                              PlistDictionary { { "dmserver", server }, { "activationCode", activation } } } })
+            .toXml();
     }
     std::filesystem::path writePListResource(const std::string& cert)
     {
         auto path = _home.path() / "PList.plist";
-        PlistValue(PlistDictionary{{"Cert", PlistValue(cert)}}).writeFile(path);
+        PlistValue(PlistDictionary { { "Cert", PlistValue(cert) } }).writeFile(path);
         return path;
     }
     void startJoin()
@@ -123,7 +126,10 @@ protected:
         std::string address = "zefa://127.0.0.1:" + std::to_string(_server.port()) + "?code=" + std::string(20, 'J');
         ASSERT_TRUE(_delegate->handleOpenURL(address, AppDelegate::AddressSource::User));
     }
-    void waitForCompletion() { ASSERT_TRUE(testsupport::runMainLoopUntil([this] { return _finished; })); }
+    void waitForCompletion()
+    {
+        ASSERT_TRUE(testsupport::runMainLoopUntil([this] { return _finished; }));
+    }
     std::vector<std::string> opened() const { return _opener->opened(); }
 
     testsupport::TemporaryHome _home;
@@ -144,8 +150,10 @@ TEST_F(JoinTest, TypedCodeJoinsTheCertServerAndOpensTheEnrollmentPage)
     _server.start();
     std::string code = "AB&CD=EF#GH12345678x"; // 20 characters that would cut a raw query
     auto resource = writePListResource(_server.baseUrl());
-    auto outcome = ActivationModel::pressSN(code,
-        [this](const std::string& address) { return _delegate->handleOpenURL(address, AppDelegate::AddressSource::User); },
+    auto outcome = ActivationModel::pressSN(
+        code,
+        [this](
+            const std::string& address) { return _delegate->handleOpenURL(address, AppDelegate::AddressSource::User); },
         resource);
     ASSERT_EQ(outcome, ActivationModel::Outcome::HandedOn);
     EXPECT_EQ(SettingsStore::shared().string(SettingsKey::ServerUrl), _server.baseUrl());
@@ -153,9 +161,12 @@ TEST_F(JoinTest, TypedCodeJoinsTheCertServerAndOpensTheEnrollmentPage)
     waitForCompletion();
     ASSERT_EQ(_codesAsked.size(), 1u);
     EXPECT_EQ(_codesAsked[0], code); // the server decodes the very code that was typed
-    EXPECT_EQ(_events, (std::vector<std::string>{"progress 正在下载配置文件", "hidden",
-                           "opened https://enroll.example.com:8443/zefa/resource/ota/startEnroll?code=SERVER-ISSUED-CODE&os=ios"}));
-    EXPECT_EQ(opened(), std::vector<std::string>{"https://enroll.example.com:8443/zefa/resource/ota/startEnroll?code=SERVER-ISSUED-CODE&os=ios"});
+    EXPECT_EQ(_events,
+        (std::vector<std::string> { "progress 正在下载配置文件", "hidden",
+            "opened https://enroll.example.com:8443/zefa/resource/ota/startEnroll?code=SERVER-ISSUED-CODE&os=ios" }));
+    EXPECT_EQ(opened(),
+        std::vector<std::string> {
+            "https://enroll.example.com:8443/zefa/resource/ota/startEnroll?code=SERVER-ISSUED-CODE&os=ios" });
     SettingsStore::shared().resetForTesting(); // as at the next start: the empty code was saved
     EXPECT_EQ(SettingsStore::shared().string(SettingsKey::CodeKey), "");
 }
@@ -164,16 +175,20 @@ TEST_F(JoinTest, WrongLengthOrNoCertChangesNothing)
 {
     int handled = 0;
     auto count = [&handled](const std::string&) { return ++handled > 0; };
-    EXPECT_EQ(ActivationModel::pressSN(std::string(19, 'A'), count, writePListResource("http://h:1")), ActivationModel::Outcome::Ignored);
-    EXPECT_EQ(ActivationModel::pressSN(std::string(20, 'A'), count, _home.path() / "missing.plist"), ActivationModel::Outcome::NoCertAddress);
-    EXPECT_EQ(ActivationModel::pressSN(std::string(20, 'A'), count, writePListResource("no address")), ActivationModel::Outcome::NoCertAddress);
+    EXPECT_EQ(ActivationModel::pressSN(std::string(19, 'A'), count, writePListResource("http://h:1")),
+        ActivationModel::Outcome::Ignored);
+    EXPECT_EQ(ActivationModel::pressSN(std::string(20, 'A'), count, _home.path() / "missing.plist"),
+        ActivationModel::Outcome::NoCertAddress);
+    EXPECT_EQ(ActivationModel::pressSN(std::string(20, 'A'), count, writePListResource("no address")),
+        ActivationModel::Outcome::NoCertAddress);
     EXPECT_EQ(handled, 0);
     EXPECT_FALSE(SettingsStore::shared().value(SettingsKey::CodeKey));
 }
 
 TEST(PListResource, ShippedCertNamesTheDevelopmentServer)
 {
-    EXPECT_EQ(ActivationModel::certAddress(std::filesystem::path(VELTRANE_SOURCE_DIR) / "Resources" / "PList.plist"), "http://127.0.0.1:8080");
+    EXPECT_EQ(ActivationModel::certAddress(std::filesystem::path(VELTRANE_SOURCE_DIR) / "Resources" / "PList.plist"),
+        "http://127.0.0.1:8080");
 }
 
 TEST_F(JoinTest, EnrollmentPortFormsAndAServerErrorStatusWithAGoodBody)
@@ -182,8 +197,9 @@ TEST_F(JoinTest, EnrollmentPortFormsAndAServerErrorStatusWithAGoodBody)
         PlistValue port;
         const char* expected;
     } cases[] = {
-        {PlistValue(""), "https://enroll.example.com/zefa/resource/ota/startEnroll?code=SERVER-ISSUED-CODE&os=ios"},
-        {PlistValue(9443), "https://enroll.example.com:9443/zefa/resource/ota/startEnroll?code=SERVER-ISSUED-CODE&os=ios"},
+        { PlistValue(""), "https://enroll.example.com/zefa/resource/ota/startEnroll?code=SERVER-ISSUED-CODE&os=ios" },
+        { PlistValue(9443),
+            "https://enroll.example.com:9443/zefa/resource/ota/startEnroll?code=SERVER-ISSUED-CODE&os=ios" },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.expected);
@@ -191,7 +207,7 @@ TEST_F(JoinTest, EnrollmentPortFormsAndAServerErrorStatusWithAGoodBody)
         testsupport::LoopbackServer server;
         std::string xml = enrollmentFile(testCase.port);
         server.server().Get("/zefa/resource/sif", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(PlistValue(PlistDictionary{}).toXml(), "text/xml");
+            response.set_content(PlistValue(PlistDictionary {}).toXml(), "text/xml");
         });
         server.server().Get("/zefa/resource/dmc", [xml](const httplib::Request&, httplib::Response& response) {
             response.status = 500; // the status is not looked at: the body is used
@@ -200,7 +216,8 @@ TEST_F(JoinTest, EnrollmentPortFormsAndAServerErrorStatusWithAGoodBody)
         server.start();
         _finished = false;
         _events.clear();
-        ASSERT_TRUE(_delegate->handleOpenURL("zefa://127.0.0.1:" + std::to_string(server.port()) + "?code=" + std::string(20, 'P'),
+        ASSERT_TRUE(_delegate->handleOpenURL(
+            "zefa://127.0.0.1:" + std::to_string(server.port()) + "?code=" + std::string(20, 'P'),
             AppDelegate::AddressSource::User));
         waitForCompletion();
         ASSERT_FALSE(_events.empty());
@@ -219,23 +236,28 @@ void answerCutShort(const httplib::Request&, httplib::Response& response)
 
 TEST_F(JoinTest, FailedFirstOrSecondRequestShowsOneMessageAndStillEndsTheJoin)
 {
-    for (const char* failing : {"/zefa/resource/sif", "/zefa/resource/dmc"}) {
+    for (const char* failing : { "/zefa/resource/sif", "/zefa/resource/dmc" }) {
         SCOPED_TRACE(failing);
         testsupport::LoopbackServer server;
         std::string good = enrollmentFile("8443");
-        for (const char* path : {"/zefa/resource/sif", "/zefa/resource/dmc"}) {
+        for (const char* path : { "/zefa/resource/sif", "/zefa/resource/dmc" }) {
             if (std::string(path) == failing)
                 server.server().Get(path, answerCutShort);
             else
-                server.server().Get(path, [good](const httplib::Request&, httplib::Response& response) { response.set_content(good, "text/xml"); });
+                server.server().Get(path, [good](const httplib::Request&, httplib::Response& response) {
+                    response.set_content(good, "text/xml");
+                });
         }
         server.start();
         _finished = false;
         _events.clear();
-        ASSERT_TRUE(_delegate->handleOpenURL("zefa://127.0.0.1:" + std::to_string(server.port()) + "?code=" + std::string(20, 'F'),
+        ASSERT_TRUE(_delegate->handleOpenURL(
+            "zefa://127.0.0.1:" + std::to_string(server.port()) + "?code=" + std::string(20, 'F'),
             AppDelegate::AddressSource::User));
         waitForCompletion();
-        EXPECT_EQ(_events, (std::vector<std::string>{"progress 正在下载配置文件", "hidden", "failure 下载配置文件失败，请关闭应用，重新加入系统 3"}));
+        EXPECT_EQ(_events,
+            (std::vector<std::string> {
+                "progress 正在下载配置文件", "hidden", "failure 下载配置文件失败，请关闭应用，重新加入系统 3" }));
         EXPECT_EQ(SettingsStore::shared().string(SettingsKey::CodeKey), "");
     }
     EXPECT_TRUE(opened().empty());
@@ -253,20 +275,24 @@ TEST_F(JoinTest, FailedFirstOrSecondRequestShowsOneMessageAndStillEndsTheJoin)
 TEST_F(JoinTest, UnusableEnrollmentAnswerKeepsTheOlderFile)
 {
     PlistValue::parse(enrollmentFile("7443", "OLDER-CODE"))->writeFile(_home.documents() / TaskHelper::otaInfoFileName);
-    for (const char* body : {"<plist version=\"1.0\"><array><string>x</string></array></plist>", "{\"json\": true}"}) {
+    for (const char* body :
+        { "<plist version=\"1.0\"><array><string>x</string></array></plist>", "{\"json\": true}" }) {
         SCOPED_TRACE(body);
         testsupport::LoopbackServer server;
         server.server().Get("/zefa/resource/sif", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(PlistValue(PlistDictionary{}).toXml(), "text/xml");
+            response.set_content(PlistValue(PlistDictionary {}).toXml(), "text/xml");
         });
-        server.server().Get("/zefa/resource/dmc", [body](const httplib::Request&, httplib::Response& response) { response.set_content(body, "text/plain"); });
+        server.server().Get("/zefa/resource/dmc",
+            [body](const httplib::Request&, httplib::Response& response) { response.set_content(body, "text/plain"); });
         server.start();
         _finished = false;
         _events.clear();
-        ASSERT_TRUE(_delegate->handleOpenURL("zefa://127.0.0.1:" + std::to_string(server.port()) + "?code=" + std::string(20, 'U'),
+        ASSERT_TRUE(_delegate->handleOpenURL(
+            "zefa://127.0.0.1:" + std::to_string(server.port()) + "?code=" + std::string(20, 'U'),
             AppDelegate::AddressSource::User));
         waitForCompletion();
-        EXPECT_EQ(_events.back(), "opened https://enroll.example.com:7443/zefa/resource/ota/startEnroll?code=OLDER-CODE&os=ios");
+        EXPECT_EQ(_events.back(),
+            "opened https://enroll.example.com:7443/zefa/resource/ota/startEnroll?code=OLDER-CODE&os=ios");
     }
 }
 
@@ -274,21 +300,24 @@ TEST_F(JoinTest, MissingEnrollmentFileOrEntriesStillOpenTheAddressAndSaySo)
 {
     Log::clearRecentLines();
     _completion->taskFinished(Result());
-    EXPECT_EQ(opened(), std::vector<std::string>{"https:///zefa/resource/ota/startEnroll?code=&os=ios"});
+    EXPECT_EQ(opened(), std::vector<std::string> { "https:///zefa/resource/ota/startEnroll?code=&os=ios" });
     auto lines = Log::recentLines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) { return line.find("OTAInfoFile.xml") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+        [](const auto& line) { return line.find("OTAInfoFile.xml") != std::string::npos; }));
 
-    PlistValue(PlistDictionary{{"dmconfig", PlistDictionary{{"dmserver", PlistDictionary{{"address", "h"}}}}}})
+    PlistValue(
+        PlistDictionary { { "dmconfig", PlistDictionary { { "dmserver", PlistDictionary { { "address", "h" } } } } } })
         .writeFile(_home.documents() / TaskHelper::otaInfoFileName);
     auto address = EnrollmentCompletion::enrollmentAddress();
     EXPECT_EQ(address.url, "https://h/zefa/resource/ota/startEnroll?code=&os=ios");
-    EXPECT_EQ(address.missing, (std::vector<std::string>{"dmconfig/dmserver/port", "dmconfig/activationCode/code"}));
+    EXPECT_EQ(address.missing, (std::vector<std::string> { "dmconfig/dmserver/port", "dmconfig/activationCode/code" }));
 }
 
 TEST_F(JoinTest, EnrollmentAddressGoesThroughTheOpenerThatRefusesOtherSchemes)
 {
     // The enrollment page is always https, which the desktop opener hands on; anything else is
     // refused before any program starts.
-    EXPECT_TRUE(SystemUrlOpener::isAllowedScheme("https://enroll.example.com/zefa/resource/ota/startEnroll?code=C&os=ios"));
+    EXPECT_TRUE(
+        SystemUrlOpener::isAllowedScheme("https://enroll.example.com/zefa/resource/ota/startEnroll?code=C&os=ios"));
     EXPECT_FALSE(SystemUrlOpener().open("file:///etc/passwd"));
 }

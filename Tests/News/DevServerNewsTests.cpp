@@ -1,7 +1,7 @@
 // News paging and the reader against a real veltrane-devserver on loopback.
+#include "Core/SettingsStore.h"
 #include "News/NewsFeedModel.h"
 #include "News/NewsReaderModel.h"
-#include "Core/SettingsStore.h"
 #include "Platform/RunLoop.h"
 
 #include "Support/DevServerProcess.h"
@@ -18,14 +18,14 @@ namespace {
 
 class PageCounter final : public NewsFeedModel::Listener {
 public:
-    void newsFeedStarted(bool) override {}
+    void newsFeedStarted(bool) override { }
     void newsFeedFinished(const NewsFeedChange& change) override { finished.push_back(change); }
     std::vector<NewsFeedChange> finished;
 };
 
 class Waiter final : public TaskDelegate {
 public:
-    void taskStarted(int) override {}
+    void taskStarted(int) override { }
     void taskFinished(int, const Result& result) override { finished = result; }
     std::optional<Result> finished;
 };
@@ -62,7 +62,7 @@ TEST(DevServerNews, FeedPagesThroughAllEntriesAndOpensOne)
         for (const auto& item : feed.items())
             ids.insert(item.get("id")->text());
         EXPECT_EQ(ids.size(), feed.items().size()); // pages follow on without overlap
-        EXPECT_EQ(feed.focusItems(), firstFocus);   // next pages leave the focus list alone
+        EXPECT_EQ(feed.focusItems(), firstFocus); // next pages leave the focus list alone
         for (const auto& entry : feed.focusItems())
             EXPECT_TRUE(NewsFeedModel::isFocusEntry(entry));
 

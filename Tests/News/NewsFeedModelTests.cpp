@@ -1,6 +1,6 @@
+#include "Core/SettingsStore.h"
 #include "News/NewsFeedModel.h"
 #include "News/NewsReaderModel.h"
-#include "Core/SettingsStore.h"
 #include "Platform/RunLoop.h"
 
 #include "Support/LoopbackServer.h"
@@ -22,8 +22,8 @@ PlistArray entries(int first, int count, std::initializer_list<int> focus = {})
     PlistArray page;
     for (int id = first; id < first + count; ++id) {
         bool isFocus = std::find(focus.begin(), focus.end(), id) != focus.end();
-        page.push_back(PlistDictionary{{"id", std::to_string(id)}, {"title", "T" + std::to_string(id)},
-            {"summary", "S"}, {"recommend", isFocus ? "Yes" : "No"}});
+        page.push_back(PlistDictionary { { "id", std::to_string(id) }, { "title", "T" + std::to_string(id) },
+            { "summary", "S" }, { "recommend", isFocus ? "Yes" : "No" } });
     }
     return page;
 }
@@ -38,20 +38,20 @@ std::vector<std::string> idsOf(const PlistArray& items)
 
 class NewsFeedMergeTest : public ::testing::Test {
 protected:
-    DataLoader _loader{DataLoader::Startup::Quiet};
-    NewsFeedModel _feed{_loader};
+    DataLoader _loader { DataLoader::Startup::Quiet };
+    NewsFeedModel _feed { _loader };
 };
 
 } // namespace
 
 TEST_F(NewsFeedMergeTest, FullFirstPageEnablesPagingAndPicksFocusEntries)
 {
-    auto change = _feed.pageFinished(false, Result(entries(1, 20, {3, 7})));
+    auto change = _feed.pageFinished(false, Result(entries(1, 20, { 3, 7 })));
     EXPECT_TRUE(change.endRefreshing);
     EXPECT_TRUE(change.focusListChanged);
     EXPECT_TRUE(change.reloadTable);
     EXPECT_EQ(_feed.items().size(), 20u);
-    EXPECT_EQ(idsOf(_feed.focusItems()), (std::vector<std::string>{"3", "7"}));
+    EXPECT_EQ(idsOf(_feed.focusItems()), (std::vector<std::string> { "3", "7" }));
     EXPECT_TRUE(_feed.moreAvailable());
     EXPECT_TRUE(_feed.isFocusHeaderVisible());
     EXPECT_TRUE(_feed.hasLoadMoreFooter());
@@ -62,7 +62,7 @@ TEST_F(NewsFeedMergeTest, FullFirstPageEnablesPagingAndPicksFocusEntries)
 
 TEST_F(NewsFeedMergeTest, FirstPageOfAnyOtherSizeEndsPaging)
 {
-    for (int size : {1, 19, 21}) {
+    for (int size : { 1, 19, 21 }) {
         _feed.pageFinished(false, Result(entries(1, size)));
         EXPECT_EQ(_feed.items().size(), static_cast<std::size_t>(size));
         EXPECT_FALSE(_feed.moreAvailable()) << size;
@@ -72,7 +72,7 @@ TEST_F(NewsFeedMergeTest, FirstPageOfAnyOtherSizeEndsPaging)
 TEST_F(NewsFeedMergeTest, NextPagesAppendAndEndPagingWhenShort)
 {
     _feed.pageFinished(false, Result(entries(1, 20)));
-    auto change = _feed.pageFinished(true, Result(entries(21, 20, {25})));
+    auto change = _feed.pageFinished(true, Result(entries(21, 20, { 25 })));
     EXPECT_FALSE(change.endRefreshing);
     EXPECT_FALSE(change.focusListChanged); // focus entries come from refreshes only
     EXPECT_TRUE(_feed.focusItems().empty());
@@ -87,7 +87,7 @@ TEST_F(NewsFeedMergeTest, NextPagesAppendAndEndPagingWhenShort)
 
 TEST_F(NewsFeedMergeTest, EmptyOrUnusableNextPageEndsPagingWithoutChangingTheList)
 {
-    for (const Result& nothingNew : {Result(PlistArray{}), Result(), Result(PlistDictionary{{"a", 1}})}) {
+    for (const Result& nothingNew : { Result(PlistArray {}), Result(), Result(PlistDictionary { { "a", 1 } }) }) {
         _feed.pageFinished(false, Result(entries(1, 20)));
         _feed.pageFinished(true, nothingNew);
         EXPECT_EQ(_feed.items().size(), 20u);
@@ -97,18 +97,18 @@ TEST_F(NewsFeedMergeTest, EmptyOrUnusableNextPageEndsPagingWithoutChangingTheLis
 
 TEST_F(NewsFeedMergeTest, EmptyFirstPageHidesTheFooterAndKeepsTheFocusHeader)
 {
-    _feed.pageFinished(false, Result(entries(1, 20, {2})));
-    for (const Result& empty : {Result(PlistArray{}), Result()}) {
+    _feed.pageFinished(false, Result(entries(1, 20, { 2 })));
+    for (const Result& empty : { Result(PlistArray {}), Result() }) {
         _feed.pageFinished(false, empty);
         EXPECT_TRUE(_feed.items().empty());
         EXPECT_TRUE(_feed.isLoadMoreFooterHidden());
         EXPECT_FALSE(_feed.moreAvailable());
         EXPECT_TRUE(_feed.isFocusHeaderVisible());
-        EXPECT_EQ(idsOf(_feed.focusItems()), std::vector<std::string>{"2"});
+        EXPECT_EQ(idsOf(_feed.focusItems()), std::vector<std::string> { "2" });
     }
     // A fresh list whose first answer is empty gets a footer, hidden, and no header.
     NewsFeedModel fresh(_loader);
-    fresh.pageFinished(false, Result(PlistArray{}));
+    fresh.pageFinished(false, Result(PlistArray {}));
     EXPECT_TRUE(fresh.hasLoadMoreFooter());
     EXPECT_TRUE(fresh.isLoadMoreFooterHidden());
     EXPECT_FALSE(fresh.isFocusHeaderVisible());
@@ -116,7 +116,7 @@ TEST_F(NewsFeedMergeTest, EmptyFirstPageHidesTheFooterAndKeepsTheFocusHeader)
 
 TEST_F(NewsFeedMergeTest, PageWithoutFocusEntriesStillShowsTheHeaderWithNoPages)
 {
-    _feed.pageFinished(false, Result(entries(1, 20, {4})));
+    _feed.pageFinished(false, Result(entries(1, 20, { 4 })));
     auto change = _feed.pageFinished(false, Result(entries(1, 5)));
     EXPECT_TRUE(change.focusListChanged);
     EXPECT_TRUE(_feed.isFocusHeaderVisible());
@@ -128,18 +128,19 @@ TEST(NewsFocusEntry, OnlyTheExactTextYes)
     struct Case {
         PlistValue recommend;
         bool focus;
-    } cases[] = {{PlistValue("Yes"), true}, {PlistValue("yes"), false}, {PlistValue("YES"), false},
-        {PlistValue("Yes "), false}, {PlistValue(true), false}, {PlistValue(1), false}};
+    } cases[] = { { PlistValue("Yes"), true }, { PlistValue("yes"), false }, { PlistValue("YES"), false },
+        { PlistValue("Yes "), false }, { PlistValue(true), false }, { PlistValue(1), false } };
     for (const auto& testCase : cases)
-        EXPECT_EQ(NewsFeedModel::isFocusEntry(PlistDictionary{{"recommend", testCase.recommend}}), testCase.focus) << testCase.recommend.text();
-    EXPECT_FALSE(NewsFeedModel::isFocusEntry(PlistDictionary{{"id", "1"}}));
+        EXPECT_EQ(NewsFeedModel::isFocusEntry(PlistDictionary { { "recommend", testCase.recommend } }), testCase.focus)
+            << testCase.recommend.text();
+    EXPECT_FALSE(NewsFeedModel::isFocusEntry(PlistDictionary { { "id", "1" } }));
     EXPECT_FALSE(NewsFeedModel::isFocusEntry(PlistValue("Yes"))); // not even a dictionary
 }
 
 TEST_F(NewsFeedMergeTest, ErrorChangesNothingButFoldsTheRefreshBack)
 {
-    _feed.pageFinished(false, Result(entries(1, 20, {1})));
-    auto change = _feed.pageFinished(true, Result(Error{"curl", 7, "Couldn't connect"}));
+    _feed.pageFinished(false, Result(entries(1, 20, { 1 })));
+    auto change = _feed.pageFinished(true, Result(Error { "curl", 7, "Couldn't connect" }));
     EXPECT_EQ(change.errorMessage, "Couldn't connect");
     EXPECT_FALSE(change.reloadTable);
     EXPECT_FALSE(change.endRefreshing);
@@ -162,7 +163,7 @@ TEST_F(NewsFeedMergeTest, LoadMoreTriggersWithinThirtyPointsOfTheEnd)
     struct Case {
         double offset;
         bool loads;
-    } cases[] = {{977, false}, {978, true}, {1008, true}, {0, false}};
+    } cases[] = { { 977, false }, { 978, true }, { 1008, true }, { 0, false } };
     for (const auto& testCase : cases)
         EXPECT_EQ(_feed.shouldLoadMore(testCase.offset, 416, 44, 1380), testCase.loads) << testCase.offset;
     _feed.pageFinished(true, Result(entries(21, 3)));

@@ -1,7 +1,7 @@
-#include "News/NewsFeedModel.h"
-#include "News/NewsReaderModel.h"
 #include "Core/SettingsStore.h"
 #include "Core/TaskHelper.h"
+#include "News/NewsFeedModel.h"
+#include "News/NewsReaderModel.h"
 #include "Platform/RunLoop.h"
 
 #include "Support/LoopbackServer.h"
@@ -22,7 +22,8 @@ PlistArray entries(int first, int count)
 {
     PlistArray page;
     for (int id = first; id < first + count; ++id)
-        page.push_back(PlistDictionary{{"id", std::to_string(id)}, {"title", "T"}, {"recommend", id == 2 ? "Yes" : "No"}});
+        page.push_back(PlistDictionary {
+            { "id", std::to_string(id) }, { "title", "T" }, { "recommend", id == 2 ? "Yes" : "No" } });
     return page;
 }
 
@@ -41,24 +42,26 @@ protected:
     {
         RunLoop::main().bindToCurrentThread();
         SettingsStore::shared().resetForTesting();
-        _server.server().Get("/zefa/resource/informationList", [this](const httplib::Request& request, httplib::Response& response) {
-            {
-                std::unique_lock lock(_lock);
-                _asked.push_back(request.has_param("id") ? "id " + request.get_param_value("id")
-                                                         : request.get_param_value("start") + "/" + request.get_param_value("size"));
-                RunLoop::main().post([] {}); // wakes a test that waits for this request to arrive
-                // Held answers wait for release(); the bound only keeps a broken test from hanging.
-                _released.wait_for(lock, std::chrono::seconds(20), [this] { return !_holdAnswers; });
-            }
-            if (request.has_param("id")) {
-                serveDetail(request.get_param_value("id"), response);
-                return;
-            }
-            int start = std::stoi(request.get_param_value("start"));
-            int size = std::stoi(request.get_param_value("size"));
-            int count = std::max(0, std::min(size, 45 - start));
-            response.set_content(PlistValue(entries(start + 1, count)).toXml(), "text/xml");
-        });
+        _server.server().Get(
+            "/zefa/resource/informationList", [this](const httplib::Request& request, httplib::Response& response) {
+                {
+                    std::unique_lock lock(_lock);
+                    _asked.push_back(request.has_param("id")
+                            ? "id " + request.get_param_value("id")
+                            : request.get_param_value("start") + "/" + request.get_param_value("size"));
+                    RunLoop::main().post([] {}); // wakes a test that waits for this request to arrive
+                    // Held answers wait for release(); the bound only keeps a broken test from hanging.
+                    _released.wait_for(lock, std::chrono::seconds(20), [this] { return !_holdAnswers; });
+                }
+                if (request.has_param("id")) {
+                    serveDetail(request.get_param_value("id"), response);
+                    return;
+                }
+                int start = std::stoi(request.get_param_value("start"));
+                int size = std::stoi(request.get_param_value("size"));
+                int count = std::max(0, std::min(size, 45 - start));
+                response.set_content(PlistValue(entries(start + 1, count)).toXml(), "text/xml");
+            });
         _server.start();
         SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(_server.baseUrl()));
         _feed.setListener(_recorder);
@@ -75,9 +78,10 @@ protected:
         if (id == "html")
             response.set_content("<html>not a property list</html>", "text/html");
         else
-            response.set_content(PlistValue(PlistDictionary{{"title", "标题"}, {"publisher", "行政部"}, {"date", "2024-05-01"},
-                                                 {"photosPath", ""}, {"bodys", "<p>正文</p>"}})
-                                     .toXml(),
+            response.set_content(
+                PlistValue(PlistDictionary { { "title", "标题" }, { "publisher", "行政部" }, { "date", "2024-05-01" },
+                               { "photosPath", "" }, { "bodys", "<p>正文</p>" } })
+                    .toXml(),
                 "text/xml");
     }
     void hold()
@@ -109,9 +113,9 @@ protected:
     std::condition_variable _released;
     bool _holdAnswers = false;
     std::vector<std::string> _asked;
-    DataLoader _loader{DataLoader::Startup::Quiet};
+    DataLoader _loader { DataLoader::Startup::Quiet };
     std::shared_ptr<Recorder> _recorder = std::make_shared<Recorder>();
-    NewsFeedModel _feed{_loader};
+    NewsFeedModel _feed { _loader };
 };
 
 } // namespace
@@ -124,10 +128,10 @@ TEST_F(NewsServerTest, PagesAcrossThreeRequestsUntilAShortPage)
         ASSERT_TRUE(_feed.loadMore());
         waitForFinishes(_recorder->finished.size() + 1);
     }
-    EXPECT_EQ(asked(), (std::vector<std::string>{"0/20", "20/20", "40/20"}));
+    EXPECT_EQ(asked(), (std::vector<std::string> { "0/20", "20/20", "40/20" }));
     EXPECT_EQ(_feed.items().size(), 45u);
     EXPECT_EQ(_feed.items().back().get("id")->text(), "45");
-    EXPECT_EQ(_recorder->started, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(_recorder->started, (std::vector<bool> { false, true, true }));
     EXPECT_EQ(_feed.focusItems().size(), 1u);
 }
 
@@ -141,7 +145,7 @@ TEST_F(NewsServerTest, ScrollingWhileAPageIsPendingAsksOnce)
         EXPECT_FALSE(_feed.scrolled(990 + movement, 416, 44, 1380));
     release();
     waitForFinishes(2);
-    EXPECT_EQ(asked(), (std::vector<std::string>{"0/20", "20/20"}));
+    EXPECT_EQ(asked(), (std::vector<std::string> { "0/20", "20/20" }));
 }
 
 TEST_F(NewsServerTest, RefreshDuringAPendingNextPageLeavesThePageToBeAppended)
@@ -192,7 +196,7 @@ namespace {
 
 class ReaderWaiter final : public TaskDelegate {
 public:
-    void taskStarted(int) override {}
+    void taskStarted(int) override { }
     void taskFinished(int, const Result& result) override { finished = result; }
     std::optional<Result> finished;
 };
@@ -219,7 +223,7 @@ TEST_F(NewsServerTest, ReaderShowsADictionaryAndIgnoresAnythingElse)
     EXPECT_EQ(unusable.taskFinished(*waiter->finished).outcome, NewsReaderModel::Outcome::Ignored);
     EXPECT_FALSE(unusable.newsItem());
 
-    auto failed = reader.taskFinished(Result(Error{"curl", 28, "Timeout was reached"}));
+    auto failed = reader.taskFinished(Result(Error { "curl", 28, "Timeout was reached" }));
     EXPECT_EQ(failed.outcome, NewsReaderModel::Outcome::Failed);
     EXPECT_EQ(failed.errorMessage, "Timeout was reached");
     EXPECT_EQ(reader.title(), "标题"); // the shown detail stays

@@ -1,8 +1,8 @@
 // The notification feed and its read state across a restart, against a real veltrane-devserver.
+#include "Core/SettingsStore.h"
 #include "Notifications/NotificationDetailModel.h"
 #include "Notifications/NotificationFeed.h"
 #include "Notifications/NotificationReadState.h"
-#include "Core/SettingsStore.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
 #include "Platform/SystemUrlOpener.h"
@@ -19,7 +19,7 @@ namespace {
 
 class Waiter final : public TaskDelegate {
 public:
-    void taskStarted(int) override {}
+    void taskStarted(int) override { }
     void taskFinished(int, const Result& result) override { finished = result; }
     std::optional<Result> finished;
 };

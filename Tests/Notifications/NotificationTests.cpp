@@ -1,7 +1,7 @@
+#include "Core/SettingsStore.h"
 #include "Notifications/NotificationDetailModel.h"
 #include "Notifications/NotificationFeed.h"
 #include "Notifications/NotificationReadState.h"
-#include "Core/SettingsStore.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
@@ -23,7 +23,8 @@ PlistArray noticesWithIds(std::initializer_list<PlistValue> ids)
 {
     PlistArray list;
     for (const auto& id : ids)
-        list.push_back(PlistDictionary{{"id", id}, {"title", "通知"}, {"origin", "行政部"}, {"date", "2024-05-01 09:00"}});
+        list.push_back(PlistDictionary {
+            { "id", id }, { "title", "通知" }, { "origin", "行政部" }, { "date", "2024-05-01 09:00" } });
     return list;
 }
 
@@ -31,7 +32,10 @@ class ReadStateTest : public ::testing::Test {
 protected:
     void SetUp() override { NotificationReadState::resetForTesting(); }
     void TearDown() override { NotificationReadState::resetForTesting(); }
-    std::optional<PlistValue> fileContents() { return PlistValue::readFile(Sandbox::cachesDirectory() / NotificationReadState::fileName); }
+    std::optional<PlistValue> fileContents()
+    {
+        return PlistValue::readFile(Sandbox::cachesDirectory() / NotificationReadState::fileName);
+    }
 
     testsupport::TemporaryHome _home;
 };
@@ -46,12 +50,12 @@ TEST_F(ReadStateTest, UnreadCountComparesIdsAsPropertyListValues)
         PlistArray list;
         int unread;
     } cases[] = {
-        {noticesWithIds({"a", "b", "c"}), 2},
-        {noticesWithIds({"a", "a", "b"}), 2}, // an unread id listed twice counts twice
-        {noticesWithIds({PlistValue("7")}), 1}, // the text 7 is not the number 7
-        {noticesWithIds({PlistValue(7), PlistValue("b")}), 0},
-        {PlistArray{PlistDictionary{{"title", "no id"}}}, 1},
-        {PlistArray{}, 0},
+        { noticesWithIds({ "a", "b", "c" }), 2 },
+        { noticesWithIds({ "a", "a", "b" }), 2 }, // an unread id listed twice counts twice
+        { noticesWithIds({ PlistValue("7") }), 1 }, // the text 7 is not the number 7
+        { noticesWithIds({ PlistValue(7), PlistValue("b") }), 0 },
+        { PlistArray { PlistDictionary { { "title", "no id" } } }, 1 },
+        { PlistArray {}, 0 },
     };
     for (const auto& testCase : cases)
         EXPECT_EQ(NotificationFeed::unreadCount(&testCase.list), testCase.unread);
@@ -65,7 +69,7 @@ TEST_F(ReadStateTest, OpeningTwiceStoresTheIdOnceAndSurvivesARestart)
     NotificationReadState::setReadNotification(PlistValue("n1"));
     NotificationReadState::setReadNotification(PlistValue(2));
     NotificationReadState::setReadNotification(PlistValue("n1"));
-    EXPECT_EQ(fileContents(), PlistValue(PlistArray{PlistValue("n1"), PlistValue(2)}));
+    EXPECT_EQ(fileContents(), PlistValue(PlistArray { PlistValue("n1"), PlistValue(2) }));
 
     NotificationReadState::resetForTesting(); // a new process reads the file again
     EXPECT_TRUE(NotificationReadState::hasReadNotification(PlistValue("n1")));
@@ -78,7 +82,7 @@ TEST_F(ReadStateTest, UnreadableFileStartsEmptyAndIsReplacedOnTheNextWrite)
     std::ofstream(Sandbox::cachesDirectory() / NotificationReadState::fileName) << "garbage";
     EXPECT_FALSE(NotificationReadState::hasReadNotification(PlistValue("x")));
     NotificationReadState::setReadNotification(PlistValue("x"));
-    EXPECT_EQ(fileContents(), PlistValue(PlistArray{PlistValue("x")}));
+    EXPECT_EQ(fileContents(), PlistValue(PlistArray { PlistValue("x") }));
 
     // A cleared caches directory makes every notice unread again.
     std::filesystem::remove_all(Sandbox::cachesDirectory());
@@ -90,7 +94,7 @@ namespace {
 
 class DetailWaiter final : public TaskDelegate {
 public:
-    void taskStarted(int) override {}
+    void taskStarted(int) override { }
     void taskFinished(int, const Result& result) override { finished = result; }
     std::optional<Result> finished;
 };
@@ -105,16 +109,19 @@ protected:
         RunLoop::main().bindToCurrentThread();
         SettingsStore::shared().resetForTesting();
         UrlOpener::setShared(_opener);
-        _server.server().Get("/zefa/resource/notificationSurvey", [this](const httplib::Request& request, httplib::Response& response) {
-            if (!request.has_param("id")) {
-                response.set_content(_listIsDictionary ? PlistValue(PlistDictionary{{"id", "x"}}).toXml() : PlistValue(noticesWithIds({"a", "b", "c"})).toXml(), "text/xml");
-                return;
-            }
-            std::string id = request.get_param_value("id");
-            PlistDictionary detail{{"title", "放假通知 " + id}, {"body", "正文"}, {"origin", "人事部"}, {"date", "2024-05-01"},
-                {"surveyid", id == "b" ? "S&1" : ""}};
-            response.set_content(PlistValue(detail).toXml(), "text/xml");
-        });
+        _server.server().Get(
+            "/zefa/resource/notificationSurvey", [this](const httplib::Request& request, httplib::Response& response) {
+                if (!request.has_param("id")) {
+                    response.set_content(_listIsDictionary ? PlistValue(PlistDictionary { { "id", "x" } }).toXml()
+                                                           : PlistValue(noticesWithIds({ "a", "b", "c" })).toXml(),
+                        "text/xml");
+                    return;
+                }
+                std::string id = request.get_param_value("id");
+                PlistDictionary detail { { "title", "放假通知 " + id }, { "body", "正文" }, { "origin", "人事部" },
+                    { "date", "2024-05-01" }, { "surveyid", id == "b" ? "S&1" : "" } };
+                response.set_content(PlistValue(detail).toXml(), "text/xml");
+            });
         _server.start();
         SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(_server.baseUrl()));
     }
@@ -142,7 +149,7 @@ protected:
 
     testsupport::LoopbackServer _server;
     std::shared_ptr<RecordingUrlOpener> _opener = std::make_shared<RecordingUrlOpener>();
-    DataLoader _loader{DataLoader::Startup::Quiet};
+    DataLoader _loader { DataLoader::Startup::Quiet };
     bool _listIsDictionary = false;
 };
 
@@ -157,7 +164,7 @@ TEST_F(NotificationServerTest, BellsRecountOnEveryListTaskAndAWrongAnswerKeepsTh
     fetchList();
     _listIsDictionary = true;
     fetchList();
-    EXPECT_EQ(counts, (std::vector<int>{2, 2}));
+    EXPECT_EQ(counts, (std::vector<int> { 2, 2 }));
     token.reset();
     fetchList();
     EXPECT_EQ(counts.size(), 2u);
@@ -179,7 +186,7 @@ TEST_F(NotificationServerTest, OpeningANoticeMarksItReadAndOffersItsSurvey)
     EXPECT_FALSE(item.iconUrl);
     ASSERT_TRUE(detail.hasSurvey());
     EXPECT_TRUE(detail.openSurvey());
-    EXPECT_EQ(_opener->opened(), std::vector<std::string>{DataLoader::getSurveyUrl("S&1").value()});
+    EXPECT_EQ(_opener->opened(), std::vector<std::string> { DataLoader::getSurveyUrl("S&1").value() });
     EXPECT_NE(_opener->opened()[0].find("surveyuuid=S%261"), std::string::npos);
 
     NotificationDetailModel withoutSurvey(_loader, PlistValue("a"));

@@ -17,106 +17,106 @@ namespace veltrane::cli {
 
 namespace {
 
-// Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
-// the process waits for them so that none runs while it is being torn down.
-struct DrainQueueAtEnd {
-    ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
-};
+    // Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
+    // the process waits for them so that none runs while it is being torn down.
+    struct DrainQueueAtEnd {
+        ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
+    };
 
-std::string textOf(const PlistValue& entry, const char* key)
-{
-    const PlistValue* value = entry.get(key);
-    return value ? value->text() : std::string();
-}
-
-// Fetches the catalogue into the loader, as the all-applications list does; 0 when it arrived.
-int fetchCatalogue(AppListModel& list)
-{
-    auto waiter = TaskWaiter::make();
-    auto& loader = DataLoader::loader();
-    list.refresh(loader, waiter);
-    if (!waiter->waitForFinish()) {
-        std::cerr << "error: the catalogue request did not end\n";
-        return ExitTaskError;
+    std::string textOf(const PlistValue& entry, const char* key)
+    {
+        const PlistValue* value = entry.get(key);
+        return value ? value->text() : std::string();
     }
-    const Result& result = waiter->result();
-    list.taskFinished(result, loader.appsDictionary().get());
-    if (const auto* error = result.error()) {
-        std::cerr << "error: " << error->description << "\n";
-        return ExitTaskError;
+
+    // Fetches the catalogue into the loader, as the all-applications list does; 0 when it arrived.
+    int fetchCatalogue(AppListModel& list)
+    {
+        auto waiter = TaskWaiter::make();
+        auto& loader = DataLoader::loader();
+        list.refresh(loader, waiter);
+        if (!waiter->waitForFinish()) {
+            std::cerr << "error: the catalogue request did not end\n";
+            return ExitTaskError;
+        }
+        const Result& result = waiter->result();
+        list.taskFinished(result, loader.appsDictionary().get());
+        if (const auto* error = result.error()) {
+            std::cerr << "error: " << error->description << "\n";
+            return ExitTaskError;
+        }
+        if (!result.isDictionary()) {
+            std::cerr << "no usable answer\n";
+            return ExitNoAnswer;
+        }
+        return ExitSuccess;
     }
-    if (!result.isDictionary()) {
-        std::cerr << "no usable answer\n";
-        return ExitNoAnswer;
+
+    void printCatalogue(const char* title, const char* mainKey)
+    {
+        AppCatalogModel catalogue(mainKey);
+        catalogue.reload(DataLoader::loader().appsDictionary().get());
+        std::cout << title << "\n";
+        for (std::size_t row = 0; row < catalogue.rowCount(); ++row)
+            std::cout << "  " << catalogue.titleAt(row) << "\t" << catalogue.countAt(row) << "\n";
     }
-    return ExitSuccess;
-}
 
-void printCatalogue(const char* title, const char* mainKey)
-{
-    AppCatalogModel catalogue(mainKey);
-    catalogue.reload(DataLoader::loader().appsDictionary().get());
-    std::cout << title << "\n";
-    for (std::size_t row = 0; row < catalogue.rowCount(); ++row)
-        std::cout << "  " << catalogue.titleAt(row) << "\t" << catalogue.countAt(row) << "\n";
-}
+    int showApps()
+    {
+        DrainQueueAtEnd drain;
+        auto list = AppListModel::allApplications();
+        if (int failure = fetchCatalogue(list))
+            return failure;
+        std::cout << list.title() << "\t" << list.items().size() << "\n";
+        for (const auto& application : list.items())
+            std::cout << "  " << textOf(application, "name") << "\t" << textOf(application, "description") << "\n";
+        printCatalogue(AppCatalog::carrierTitle, AppCatalog::carrierKey);
+        printCatalogue(AppCatalog::companyTitle, AppCatalog::companyKey);
+        std::cout << "focus\t" << list.focusItems().size() << "\n";
+        for (const auto& application : list.focusItems())
+            std::cout << "  " << textOf(application, "name") << "\n";
+        return ExitSuccess;
+    }
 
-int showApps()
-{
-    DrainQueueAtEnd drain;
-    auto list = AppListModel::allApplications();
-    if (int failure = fetchCatalogue(list))
-        return failure;
-    std::cout << list.title() << "\t" << list.items().size() << "\n";
-    for (const auto& application : list.items())
-        std::cout << "  " << textOf(application, "name") << "\t" << textOf(application, "description") << "\n";
-    printCatalogue(AppCatalog::carrierTitle, AppCatalog::carrierKey);
-    printCatalogue(AppCatalog::companyTitle, AppCatalog::companyKey);
-    std::cout << "focus\t" << list.focusItems().size() << "\n";
-    for (const auto& application : list.focusItems())
-        std::cout << "  " << textOf(application, "name") << "\n";
-    return ExitSuccess;
-}
-
-// Mandatory applications are installable from their category lists, so every category is searched.
-std::optional<PlistValue> findApplication(const std::string& name)
-{
-    auto catalogue = DataLoader::loader().appsDictionary();
-    if (!catalogue)
+    // Mandatory applications are installable from their category lists, so every category is searched.
+    std::optional<PlistValue> findApplication(const std::string& name)
+    {
+        auto catalogue = DataLoader::loader().appsDictionary();
+        if (!catalogue)
+            return std::nullopt;
+        for (const char* mainKey : { AppCatalog::carrierKey, AppCatalog::companyKey }) {
+            const auto* part = AppCatalog::part(*catalogue, mainKey);
+            for (const auto& key : AppCatalog::categoryKeys(part))
+                for (const auto& application : AppCatalog::categoryApplications(part, key))
+                    if (textOf(application, "name") == name)
+                        return application;
+        }
+        for (const auto& application : AppCatalog::focusApplications(*catalogue))
+            if (textOf(application, "name") == name)
+                return application;
         return std::nullopt;
-    for (const char* mainKey : {AppCatalog::carrierKey, AppCatalog::companyKey}) {
-        const auto* part = AppCatalog::part(*catalogue, mainKey);
-        for (const auto& key : AppCatalog::categoryKeys(part))
-            for (const auto& application : AppCatalog::categoryApplications(part, key))
-                if (textOf(application, "name") == name)
-                    return application;
     }
-    for (const auto& application : AppCatalog::focusApplications(*catalogue))
-        if (textOf(application, "name") == name)
-            return application;
-    return std::nullopt;
-}
 
-int installApp(const std::string& name, bool noBrowser)
-{
-    DrainQueueAtEnd drain;
-    if (noBrowser)
-        UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
-    auto list = AppListModel::allApplications();
-    if (int failure = fetchCatalogue(list))
-        return failure;
-    auto application = findApplication(name);
-    if (!application) {
-        std::cerr << "no application named " << name << " in the catalogue\n";
-        return ExitNoAnswer;
+    int installApp(const std::string& name, bool noBrowser)
+    {
+        DrainQueueAtEnd drain;
+        if (noBrowser)
+            UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
+        auto list = AppListModel::allApplications();
+        if (int failure = fetchCatalogue(list))
+            return failure;
+        auto application = findApplication(name);
+        if (!application) {
+            std::cerr << "no application named " << name << " in the catalogue\n";
+            return ExitNoAnswer;
+        }
+        if (!AppInstaller::install(*application)) {
+            std::cerr << "error: the install address was not opened: " << textOf(*application, "address") << "\n";
+            return ExitTaskError;
+        }
+        std::cout << textOf(*application, "address") << "\n";
+        return ExitSuccess;
     }
-    if (!AppInstaller::install(*application)) {
-        std::cerr << "error: the install address was not opened: " << textOf(*application, "address") << "\n";
-        return ExitTaskError;
-    }
-    std::cout << textOf(*application, "address") << "\n";
-    return ExitSuccess;
-}
 
 } // namespace
 

@@ -14,110 +14,111 @@ namespace veltrane::cli {
 
 namespace {
 
-// Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
-// the process waits for them so that none runs while it is being torn down.
-struct DrainQueueAtEnd {
-    ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
-};
+    // Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
+    // the process waits for them so that none runs while it is being torn down.
+    struct DrainQueueAtEnd {
+        ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
+    };
 
-// Hears the feed's pages in place of the list screen.
-class FeedListener final : public NewsFeedModel::Listener {
-public:
-    void newsFeedStarted(bool) override {}
-    void newsFeedFinished(const NewsFeedChange& change) override { _change = change; }
+    // Hears the feed's pages in place of the list screen.
+    class FeedListener final : public NewsFeedModel::Listener {
+    public:
+        void newsFeedStarted(bool) override { }
+        void newsFeedFinished(const NewsFeedChange& change) override { _change = change; }
 
-    // Runs the main loop until the page asked for has been merged.
-    std::optional<NewsFeedChange> waitForPage()
+        // Runs the main loop until the page asked for has been merged.
+        std::optional<NewsFeedChange> waitForPage()
+        {
+            _change.reset();
+            RunLoop::main().runUntil([this] { return _change.has_value(); }, 300);
+            return _change;
+        }
+
+    private:
+        std::optional<NewsFeedChange> _change;
+    };
+
+    std::string textOf(const PlistValue& entry, const char* key)
     {
-        _change.reset();
-        RunLoop::main().runUntil([this] { return _change.has_value(); }, 300);
-        return _change;
+        const PlistValue* value = entry.get(key);
+        return value ? value->text() : std::string();
     }
 
-private:
-    std::optional<NewsFeedChange> _change;
-};
-
-std::string textOf(const PlistValue& entry, const char* key)
-{
-    const PlistValue* value = entry.get(key);
-    return value ? value->text() : std::string();
-}
-
-int printFeed(const NewsFeedModel& feed)
-{
-    const auto& items = feed.items();
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        const auto& entry = items[index];
-        std::cout << index << "\t" << textOf(entry, "id") << "\t" << textOf(entry, "title") << "\t"
-                  << textOf(entry, "summary") << (NewsFeedModel::isFocusEntry(entry) ? "\t*" : "") << "\n";
+    int printFeed(const NewsFeedModel& feed)
+    {
+        const auto& items = feed.items();
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            const auto& entry = items[index];
+            std::cout << index << "\t" << textOf(entry, "id") << "\t" << textOf(entry, "title") << "\t"
+                      << textOf(entry, "summary") << (NewsFeedModel::isFocusEntry(entry) ? "\t*" : "") << "\n";
+        }
+        std::cout << items.size() << " entries; " << (feed.moreAvailable() ? "more pages may follow" : "no more pages")
+                  << "\n";
+        return ExitSuccess;
     }
-    std::cout << items.size() << " entries; " << (feed.moreAvailable() ? "more pages may follow" : "no more pages") << "\n";
-    return ExitSuccess;
-}
 
-// One page: an error ends the command (1); an unusable first page is "no usable answer" (3).
-std::optional<int> failureOf(const std::optional<NewsFeedChange>& change, bool firstPage)
-{
-    if (!change) {
-        std::cerr << "error: the news request did not end\n";
-        return ExitTaskError;
+    // One page: an error ends the command (1); an unusable first page is "no usable answer" (3).
+    std::optional<int> failureOf(const std::optional<NewsFeedChange>& change, bool firstPage)
+    {
+        if (!change) {
+            std::cerr << "error: the news request did not end\n";
+            return ExitTaskError;
+        }
+        if (change->errorMessage) {
+            std::cerr << "error: " << *change->errorMessage << "\n";
+            return ExitTaskError;
+        }
+        if (firstPage && !change->answered) {
+            std::cerr << "no usable answer\n";
+            return ExitNoAnswer;
+        }
+        return std::nullopt;
     }
-    if (change->errorMessage) {
-        std::cerr << "error: " << *change->errorMessage << "\n";
-        return ExitTaskError;
-    }
-    if (firstPage && !change->answered) {
-        std::cerr << "no usable answer\n";
-        return ExitNoAnswer;
-    }
-    return std::nullopt;
-}
 
-int showNews(bool allPages)
-{
-    DrainQueueAtEnd drain;
-    auto listener = std::make_shared<FeedListener>();
-    NewsFeedModel feed(DataLoader::loader());
-    feed.setListener(listener);
-    feed.refresh();
-    if (auto failure = failureOf(listener->waitForPage(), true))
-        return *failure;
-    while (allPages && feed.moreAvailable()) {
-        feed.loadMore();
-        if (auto failure = failureOf(listener->waitForPage(), false))
+    int showNews(bool allPages)
+    {
+        DrainQueueAtEnd drain;
+        auto listener = std::make_shared<FeedListener>();
+        NewsFeedModel feed(DataLoader::loader());
+        feed.setListener(listener);
+        feed.refresh();
+        if (auto failure = failureOf(listener->waitForPage(), true))
             return *failure;
+        while (allPages && feed.moreAvailable()) {
+            feed.loadMore();
+            if (auto failure = failureOf(listener->waitForPage(), false))
+                return *failure;
+        }
+        return printFeed(feed);
     }
-    return printFeed(feed);
-}
 
-int showNewsDetail(const std::string& newsId)
-{
-    DrainQueueAtEnd drain;
-    auto waiter = TaskWaiter::make();
-    NewsReaderModel reader(DataLoader::loader(), PlistValue(newsId));
-    reader.load(waiter);
-    if (!waiter->waitForFinish()) {
-        std::cerr << "error: the news request did not end\n";
-        return ExitTaskError;
+    int showNewsDetail(const std::string& newsId)
+    {
+        DrainQueueAtEnd drain;
+        auto waiter = TaskWaiter::make();
+        NewsReaderModel reader(DataLoader::loader(), PlistValue(newsId));
+        reader.load(waiter);
+        if (!waiter->waitForFinish()) {
+            std::cerr << "error: the news request did not end\n";
+            return ExitTaskError;
+        }
+        auto change = reader.taskFinished(waiter->result());
+        if (change.outcome == NewsReaderModel::Outcome::Failed) {
+            std::cerr << "error: " << change.errorMessage << "\n";
+            return ExitTaskError;
+        }
+        if (change.outcome == NewsReaderModel::Outcome::Ignored) {
+            std::cerr << "no usable answer\n";
+            return ExitNoAnswer;
+        }
+        std::cout << "title\t" << reader.title() << "\n"
+                  << "publisher\t" << reader.publisher() << "\n"
+                  << "date\t" << reader.date() << "\n"
+                  << "photosPath\t" << reader.photosPath() << "\n"
+                  << "bodys\n"
+                  << reader.bodys() << "\n";
+        return ExitSuccess;
     }
-    auto change = reader.taskFinished(waiter->result());
-    if (change.outcome == NewsReaderModel::Outcome::Failed) {
-        std::cerr << "error: " << change.errorMessage << "\n";
-        return ExitTaskError;
-    }
-    if (change.outcome == NewsReaderModel::Outcome::Ignored) {
-        std::cerr << "no usable answer\n";
-        return ExitNoAnswer;
-    }
-    std::cout << "title\t" << reader.title() << "\n"
-              << "publisher\t" << reader.publisher() << "\n"
-              << "date\t" << reader.date() << "\n"
-              << "photosPath\t" << reader.photosPath() << "\n"
-              << "bodys\n"
-              << reader.bodys() << "\n";
-    return ExitSuccess;
-}
 
 } // namespace
 

@@ -16,128 +16,129 @@ namespace veltrane::cli {
 
 namespace {
 
-// Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
-// the process waits for them so that none runs while it is being torn down.
-struct DrainQueueAtEnd {
-    ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
-};
+    // Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
+    // the process waits for them so that none runs while it is being torn down.
+    struct DrainQueueAtEnd {
+        ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
+    };
 
-std::string textOf(const PlistValue& entry, const char* key)
-{
-    const PlistValue* value = entry.get(key);
-    return value ? value->text() : std::string();
-}
-
-int reportFailure(const Result& result)
-{
-    if (const auto* error = result.error()) {
-        std::cerr << "error: " << error->description << "\n";
-        return ExitTaskError;
+    std::string textOf(const PlistValue& entry, const char* key)
+    {
+        const PlistValue* value = entry.get(key);
+        return value ? value->text() : std::string();
     }
-    std::cerr << "no usable answer\n";
-    return ExitNoAnswer;
-}
 
-// Fetches the list into the loader (task type 3); 0 when a list arrived.
-int fetchList()
-{
-    auto waiter = TaskWaiter::make();
-    DataLoader::loader().getNotificationList(waiter);
-    if (!waiter->waitForFinish()) {
-        std::cerr << "error: the notification request did not end\n";
-        return ExitTaskError;
-    }
-    return waiter->result().isArray() ? ExitSuccess : reportFailure(waiter->result());
-}
-
-int showList()
-{
-    DrainQueueAtEnd drain;
-    if (int failure = fetchList())
-        return failure;
-    auto& loader = DataLoader::loader();
-    if (auto list = loader.notificationArray())
-        for (const auto& entry : *list) {
-            const PlistValue* id = entry.get("id");
-            bool read = id && NotificationReadState::hasReadNotification(*id);
-            std::cout << (read ? "read" : "unread") << "\t" << textOf(entry, "id") << "\t" << textOf(entry, "title")
-                      << "\t" << textOf(entry, "origin") << "\t" << textOf(entry, "date") << "\n";
+    int reportFailure(const Result& result)
+    {
+        if (const auto* error = result.error()) {
+            std::cerr << "error: " << error->description << "\n";
+            return ExitTaskError;
         }
-    std::cout << "unread\t" << NotificationFeed::unreadCount(loader) << "\n";
-    return ExitSuccess;
-}
-
-// The id as the list sends it (a number stays a number, so the read state matches the list);
-// the typed text when the list does not hold it.
-PlistValue listIdFor(const std::string& typedId)
-{
-    if (fetchList() == ExitSuccess)
-        if (auto list = DataLoader::loader().notificationArray())
-            for (const auto& entry : *list)
-                if (const PlistValue* id = entry.get("id"); id && id->text() == typedId)
-                    return *id;
-    return PlistValue(typedId);
-}
-
-// Loads one notice as its detail screen does (which marks it read); nothing on failure.
-std::optional<int> loadDetail(NotificationDetailModel& detail)
-{
-    auto waiter = TaskWaiter::make();
-    detail.load(waiter);
-    if (!waiter->waitForFinish()) {
-        std::cerr << "error: the notification request did not end\n";
-        return ExitTaskError;
-    }
-    auto change = detail.taskFinished(waiter->result());
-    if (change.outcome == NotificationDetailModel::Outcome::Failed) {
-        std::cerr << "error: " << change.errorMessage << "\n";
-        return ExitTaskError;
-    }
-    return std::nullopt;
-}
-
-int openNotification(const std::string& typedId)
-{
-    DrainQueueAtEnd drain;
-    NotificationDetailModel detail(DataLoader::loader(), listIdFor(typedId));
-    if (auto failure = loadDetail(detail))
-        return *failure;
-    auto item = detail.newsItem();
-    std::cout << "title\t" << item.title.value_or("") << "\n"
-              << "origin\t" << item.source.value_or("") << "\n"
-              << "date\t" << item.pubDate.value_or("") << "\n";
-    if (auto survey = detail.surveyUrl())
-        std::cout << "survey\t" << *survey << "\n";
-    std::cout << "body\n" << item.description.value_or("") << "\n";
-    return ExitSuccess;
-}
-
-int openSurvey(const std::string& typedId, bool noBrowser)
-{
-    DrainQueueAtEnd drain;
-    if (noBrowser)
-        UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
-    NotificationDetailModel detail(DataLoader::loader(), listIdFor(typedId));
-    if (auto failure = loadDetail(detail))
-        return *failure;
-    auto survey = detail.surveyUrl();
-    if (!survey) {
-        std::cerr << "the notice has no survey\n";
+        std::cerr << "no usable answer\n";
         return ExitNoAnswer;
     }
-    if (!detail.openSurvey()) {
-        std::cerr << "error: the survey page was not opened: " << *survey << "\n";
-        return ExitTaskError;
+
+    // Fetches the list into the loader (task type 3); 0 when a list arrived.
+    int fetchList()
+    {
+        auto waiter = TaskWaiter::make();
+        DataLoader::loader().getNotificationList(waiter);
+        if (!waiter->waitForFinish()) {
+            std::cerr << "error: the notification request did not end\n";
+            return ExitTaskError;
+        }
+        return waiter->result().isArray() ? ExitSuccess : reportFailure(waiter->result());
     }
-    std::cout << *survey << "\n";
-    return ExitSuccess;
-}
+
+    int showList()
+    {
+        DrainQueueAtEnd drain;
+        if (int failure = fetchList())
+            return failure;
+        auto& loader = DataLoader::loader();
+        if (auto list = loader.notificationArray())
+            for (const auto& entry : *list) {
+                const PlistValue* id = entry.get("id");
+                bool read = id && NotificationReadState::hasReadNotification(*id);
+                std::cout << (read ? "read" : "unread") << "\t" << textOf(entry, "id") << "\t" << textOf(entry, "title")
+                          << "\t" << textOf(entry, "origin") << "\t" << textOf(entry, "date") << "\n";
+            }
+        std::cout << "unread\t" << NotificationFeed::unreadCount(loader) << "\n";
+        return ExitSuccess;
+    }
+
+    // The id as the list sends it (a number stays a number, so the read state matches the list);
+    // the typed text when the list does not hold it.
+    PlistValue listIdFor(const std::string& typedId)
+    {
+        if (fetchList() == ExitSuccess)
+            if (auto list = DataLoader::loader().notificationArray())
+                for (const auto& entry : *list)
+                    if (const PlistValue* id = entry.get("id"); id && id->text() == typedId)
+                        return *id;
+        return PlistValue(typedId);
+    }
+
+    // Loads one notice as its detail screen does (which marks it read); nothing on failure.
+    std::optional<int> loadDetail(NotificationDetailModel& detail)
+    {
+        auto waiter = TaskWaiter::make();
+        detail.load(waiter);
+        if (!waiter->waitForFinish()) {
+            std::cerr << "error: the notification request did not end\n";
+            return ExitTaskError;
+        }
+        auto change = detail.taskFinished(waiter->result());
+        if (change.outcome == NotificationDetailModel::Outcome::Failed) {
+            std::cerr << "error: " << change.errorMessage << "\n";
+            return ExitTaskError;
+        }
+        return std::nullopt;
+    }
+
+    int openNotification(const std::string& typedId)
+    {
+        DrainQueueAtEnd drain;
+        NotificationDetailModel detail(DataLoader::loader(), listIdFor(typedId));
+        if (auto failure = loadDetail(detail))
+            return *failure;
+        auto item = detail.newsItem();
+        std::cout << "title\t" << item.title.value_or("") << "\n"
+                  << "origin\t" << item.source.value_or("") << "\n"
+                  << "date\t" << item.pubDate.value_or("") << "\n";
+        if (auto survey = detail.surveyUrl())
+            std::cout << "survey\t" << *survey << "\n";
+        std::cout << "body\n" << item.description.value_or("") << "\n";
+        return ExitSuccess;
+    }
+
+    int openSurvey(const std::string& typedId, bool noBrowser)
+    {
+        DrainQueueAtEnd drain;
+        if (noBrowser)
+            UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
+        NotificationDetailModel detail(DataLoader::loader(), listIdFor(typedId));
+        if (auto failure = loadDetail(detail))
+            return *failure;
+        auto survey = detail.surveyUrl();
+        if (!survey) {
+            std::cerr << "the notice has no survey\n";
+            return ExitNoAnswer;
+        }
+        if (!detail.openSurvey()) {
+            std::cerr << "error: the survey page was not opened: " << *survey << "\n";
+            return ExitTaskError;
+        }
+        std::cout << *survey << "\n";
+        return ExitSuccess;
+    }
 
 } // namespace
 
 void registerNotificationsCommands(CLI::App& app, CliContext& context)
 {
-    auto* notifications = app.add_subcommand("notifications", "fetch the notification list and print it with read marks");
+    auto* notifications
+        = app.add_subcommand("notifications", "fetch the notification list and print it with read marks");
     notifications->callback([&context, notifications] {
         if (notifications->get_subcommands().empty())
             context.exitCode = showList();
