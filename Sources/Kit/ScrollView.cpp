@@ -221,11 +221,23 @@ void ScrollView::endDragging(const Touch& touch)
             _dragStartPage.y, pagesY, clockNow);
     bool willDecelerate = _motion.x.kind != AxisKind::Idle || _motion.y.kind != AxisKind::Idle;
     auto keepAlive = weak_from_this().lock();
+    Point offsetBefore = contentOffset();
+    EdgeInsets insetBefore = _contentInset;
     if (auto d = lockedDelegate())
         d->scrollViewDidEndDragging(*this, willDecelerate);
-    // The delegate may have moved the offset or started another motion meanwhile.
+    // The delegate may have started a motion of its own, or a new drag.
     if (!willDecelerate || _dragging || _motion.kind != MotionKind::None)
         return;
+    if (contentOffset() != offsetBefore || _contentInset != insetBefore) {
+        // It moved the list itself (a pull-to-refresh holding it open): settle from there, unthrown.
+        _motion = {};
+        if (canX)
+            _motion.x = releaseAxis(contentOffset().x, 0, horizontalRange(), extent.width, extent.width,
+                _dragStartPage.x, pagesX, clockNow);
+        if (canY)
+            _motion.y = releaseAxis(contentOffset().y, 0, verticalRange(), extent.height, extent.height,
+                _dragStartPage.y, pagesY, clockNow);
+    }
     if (_motion.x.kind == AxisKind::Idle && _motion.y.kind == AxisKind::Idle)
         return;
     if (auto d = lockedDelegate())

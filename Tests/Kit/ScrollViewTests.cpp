@@ -194,3 +194,41 @@ TEST(ScrollPhysicsTest, FormulasMatchTheirDefinitions)
 }
 
 } // namespace
+
+namespace {
+
+// What a pull-to-refresh header does: hold the list open at −60 when let go past −65, fold later.
+class HoldOpenDelegate : public ScrollViewDelegate {
+public:
+    void scrollViewDidEndDragging(ScrollView& s, bool) override
+    {
+        if (s.contentOffset().y <= -65) {
+            Animation::animate(0.2, [&] {
+                s.setContentInset({60, 0, 0, 0});
+                s.setContentOffset({0, -60});
+            });
+        }
+    }
+};
+
+class PullToRefreshTest : public testsupport::KitTest {};
+
+TEST_F(PullToRefreshTest, AListHeldOpenByItsDelegateStaysOpenUntilFolded)
+{
+    auto list = make<ScrollView>(Rect{0, 0, 320, 400});
+    list->setContentSize({320, 1000});
+    auto delegate = std::make_shared<HoldOpenDelegate>();
+    list->setDelegate(delegate);
+    _window->addSubview(list);
+    sim().dragAndHold({160, 50}, {160, 400}, 0.4);
+    sim().settle();
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, -60);
+    Animation::animate(0.3, [&] { list->setContentInset({}); });
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 0);
+    // A short pull that does not pass the threshold springs back to the top.
+    sim().dragAndHold({160, 50}, {160, 120}, 0.3);
+    sim().settle();
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 0);
+}
+
+} // namespace
