@@ -38,10 +38,10 @@ public:
 void BM_TableScrollOneScreenPerFrame(benchmark::State& state)
 {
     RunLoop::main().bindToCurrentThread();
-    auto window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+    auto window = std::make_shared<Window>(Rect { 0, 0, 320, 480 });
     window->makeKeyAndVisible();
     auto source = std::make_shared<DirectorySource>();
-    auto table = std::make_shared<TableView>(Rect{0, 0, 320, 368});
+    auto table = std::make_shared<TableView>(Rect { 0, 0, 320, 368 });
     table->setRowHeight(50);
     table->setDataSource(source);
     table->setDelegate(source);
@@ -54,7 +54,7 @@ void BM_TableScrollOneScreenPerFrame(benchmark::State& state)
         y += table->frame().height();
         if (y > end)
             y = 0;
-        table->setContentOffset({0, y});
+        table->setContentOffset({ 0, y });
         ++frames;
     }
     state.counters["cells_created"] = source->created;
@@ -68,9 +68,9 @@ BENCHMARK(BM_TableScrollOneScreenPerFrame);
 void BM_TableReloadData(benchmark::State& state)
 {
     RunLoop::main().bindToCurrentThread();
-    auto window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+    auto window = std::make_shared<Window>(Rect { 0, 0, 320, 480 });
     auto source = std::make_shared<DirectorySource>();
-    auto table = std::make_shared<TableView>(Rect{0, 0, 320, 368});
+    auto table = std::make_shared<TableView>(Rect { 0, 0, 320, 368 });
     table->setRowHeight(50);
     table->setDataSource(source);
     table->setDelegate(source);

@@ -7,15 +7,20 @@
 namespace veltrane::kit {
 
 namespace {
-double sideFor(ActivityIndicatorStyle style) { return style == ActivityIndicatorStyle::WhiteLarge ? 37 : 20; }
-Color colorFor(ActivityIndicatorStyle style)
-{
-    return style == ActivityIndicatorStyle::Gray ? Color::grayColor() : Color::whiteColor();
-}
+    double sideFor(ActivityIndicatorStyle style)
+    {
+        return style == ActivityIndicatorStyle::WhiteLarge ? 37 : 20;
+    }
+    Color colorFor(ActivityIndicatorStyle style)
+    {
+        return style == ActivityIndicatorStyle::Gray ? Color::grayColor() : Color::whiteColor();
+    }
 } // namespace
 
 ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style)
-    : View(Rect{0, 0, sideFor(style), sideFor(style)}), _style(style), _color(colorFor(style))
+    : View(Rect { 0, 0, sideFor(style), sideFor(style) })
+    , _style(style)
+    , _color(colorFor(style))
 {
     setUserInteractionEnabled(false);
     setHidden(true);
@@ -26,7 +31,7 @@ void ActivityIndicatorView::setStyle(ActivityIndicatorStyle style)
     _style = style;
     _color = colorFor(style);
     Point c = center();
-    setFrame({c.x - sideFor(style) / 2, c.y - sideFor(style) / 2, sideFor(style), sideFor(style)});
+    setFrame({ c.x - sideFor(style) / 2, c.y - sideFor(style) / 2, sideFor(style), sideFor(style) });
 }
 
 void ActivityIndicatorView::setHidesWhenStopped(bool hides)

@@ -7,9 +7,9 @@
 namespace veltrane::kit {
 
 namespace {
-constexpr double boxWidth = 284;
-constexpr double buttonHeight = 43;
-constexpr double padding = 16;
+    constexpr double boxWidth = 284;
+    constexpr double buttonHeight = 43;
+    constexpr double padding = 16;
 } // namespace
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
@@ -113,28 +113,28 @@ void AlertView::layoutSubviews()
 {
     double inner = boxWidth - 2 * padding;
     double y = padding;
-    Size title = _titleLabel->sizeThatFits({inner, 0});
-    _titleLabel->setFrame({padding, y, inner, title.height});
+    Size title = _titleLabel->sizeThatFits({ inner, 0 });
+    _titleLabel->setFrame({ padding, y, inner, title.height });
     y += title.height + (_message.empty() ? 0 : 8);
-    Size message = _message.empty() ? Size{} : _messageLabel->sizeThatFits({inner, 0});
-    _messageLabel->setFrame({padding, y, inner, message.height});
+    Size message = _message.empty() ? Size {} : _messageLabel->sizeThatFits({ inner, 0 });
+    _messageLabel->setFrame({ padding, y, inner, message.height });
     y += message.height + padding;
     // Two buttons sit side by side, otherwise they stack (cancel last).
     int count = numberOfButtons();
     if (count == 2) {
         double w = (inner - 10) / 2;
-        _buttons[0]->setFrame({padding, y, w, buttonHeight});
-        _buttons[1]->setFrame({padding + w + 10, y, w, buttonHeight});
+        _buttons[0]->setFrame({ padding, y, w, buttonHeight });
+        _buttons[1]->setFrame({ padding + w + 10, y, w, buttonHeight });
         y += buttonHeight + padding;
     } else {
         for (int i = 0; i < count; ++i) {
             int slot = (_cancelIndex == 0 && count > 1) ? (i == 0 ? count - 1 : i - 1) : i;
-            _buttons[i]->setFrame({padding, y + slot * (buttonHeight + 8), inner, buttonHeight});
+            _buttons[i]->setFrame({ padding, y + slot * (buttonHeight + 8), inner, buttonHeight });
         }
         y += count * (buttonHeight + 8) - (count ? 8 : 0) + padding;
     }
     Rect b = bounds();
-    _box->setFrame({(b.width() - boxWidth) / 2, std::max(0.0, (b.height() - y) / 2), boxWidth, y});
+    _box->setFrame({ (b.width() - boxWidth) / 2, std::max(0.0, (b.height() - y) / 2), boxWidth, y });
 }
 
 } // namespace veltrane::kit

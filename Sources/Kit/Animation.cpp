@@ -19,71 +19,72 @@ struct Animation::Group {
 
 namespace {
 
-struct AnimationState {
-    std::vector<AnimationOptions> optionsStack;
-    std::vector<std::shared_ptr<Animation::Group>> groupStack;
-    std::vector<std::shared_ptr<Animation::Group>> running;
-    int suppressed = 0;
-    bool enabled = true;
-};
+    struct AnimationState {
+        std::vector<AnimationOptions> optionsStack;
+        std::vector<std::shared_ptr<Animation::Group>> groupStack;
+        std::vector<std::shared_ptr<Animation::Group>> running;
+        int suppressed = 0;
+        bool enabled = true;
+    };
 
-AnimationState& state()
-{
-    static AnimationState s;
-    return s;
-}
+    AnimationState& state()
+    {
+        static AnimationState s;
+        return s;
+    }
 
-double curveValue(AnimationCurve curve, double t)
-{
-    switch (curve) {
-    case AnimationCurve::Linear:
+    double curveValue(AnimationCurve curve, double t)
+    {
+        switch (curve) {
+        case AnimationCurve::Linear:
+            return t;
+        case AnimationCurve::EaseIn:
+            return t * t;
+        case AnimationCurve::EaseOut:
+            return 1 - (1 - t) * (1 - t);
+        case AnimationCurve::EaseInOut:
+            return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        }
         return t;
-    case AnimationCurve::EaseIn:
-        return t * t;
-    case AnimationCurve::EaseOut:
-        return 1 - (1 - t) * (1 - t);
-    case AnimationCurve::EaseInOut:
-        return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
     }
-    return t;
-}
 
-void finishGroup(const std::shared_ptr<Animation::Group>& group)
-{
-    auto& running = state().running;
-    running.erase(std::remove(running.begin(), running.end(), group), running.end());
-    // A group whose views are all gone has nobody left to tell.
-    bool anyAlive = !group->hadTargets
-        || std::any_of(group->targets.begin(), group->targets.end(), [](auto& t) { return !t.expired(); });
-    if (anyAlive && group->completion)
-        group->completion(true);
-}
+    void finishGroup(const std::shared_ptr<Animation::Group>& group)
+    {
+        auto& running = state().running;
+        running.erase(std::remove(running.begin(), running.end(), group), running.end());
+        // A group whose views are all gone has nobody left to tell.
+        bool anyAlive = !group->hadTargets
+            || std::any_of(group->targets.begin(), group->targets.end(), [](auto& t) { return !t.expired(); });
+        if (anyAlive && group->completion)
+            group->completion(true);
+    }
 
-void runBlock(const AnimationOptions& options, const std::function<void()>& changes, Animation::Completion completion)
-{
-    auto group = std::make_shared<Animation::Group>();
-    group->options = options;
-    group->completion = std::move(completion);
-    auto& s = state();
-    bool animating = s.enabled && s.suppressed == 0 && options.totalDuration() > 0;
-    if (animating) {
-        s.optionsStack.push_back(options);
-        s.groupStack.push_back(group);
+    void runBlock(
+        const AnimationOptions& options, const std::function<void()>& changes, Animation::Completion completion)
+    {
+        auto group = std::make_shared<Animation::Group>();
+        group->options = options;
+        group->completion = std::move(completion);
+        auto& s = state();
+        bool animating = s.enabled && s.suppressed == 0 && options.totalDuration() > 0;
+        if (animating) {
+            s.optionsStack.push_back(options);
+            s.groupStack.push_back(group);
+        }
+        if (changes)
+            changes();
+        if (animating) {
+            s.optionsStack.pop_back();
+            s.groupStack.pop_back();
+        }
+        double wait = animating ? options.delay + options.totalDuration() : 0;
+        s.running.push_back(group);
+        std::weak_ptr<Animation::Group> weak = group;
+        group->timer = RunLoop::main().schedule(wait, [weak] {
+            if (auto g = weak.lock())
+                finishGroup(g);
+        });
     }
-    if (changes)
-        changes();
-    if (animating) {
-        s.optionsStack.pop_back();
-        s.groupStack.pop_back();
-    }
-    double wait = animating ? options.delay + options.totalDuration() : 0;
-    s.running.push_back(group);
-    std::weak_ptr<Animation::Group> weak = group;
-    group->timer = RunLoop::main().schedule(wait, [weak] {
-        if (auto g = weak.lock())
-            finishGroup(g);
-    });
-}
 
 } // namespace
 
@@ -123,7 +124,7 @@ void Animation::transition(View& view, Transition kind, const AnimationOptions& 
     const std::function<void()>& changes, Completion completion)
 {
     if (areAnimationsEnabled() && state().suppressed == 0 && options.totalDuration() > 0)
-        view.setTransitionRecord(View::TransitionRecord{kind, options, RunLoop::main().now() + options.delay});
+        view.setTransitionRecord(View::TransitionRecord { kind, options, RunLoop::main().now() + options.delay });
     runBlock(options, changes, std::move(completion));
     if (!state().running.empty()) {
         auto& group = state().running.back();
@@ -140,9 +141,15 @@ void Animation::performWithoutAnimation(const std::function<void()>& changes)
     --state().suppressed;
 }
 
-void Animation::setAnimationsEnabled(bool enabled) { state().enabled = enabled; }
+void Animation::setAnimationsEnabled(bool enabled)
+{
+    state().enabled = enabled;
+}
 
-bool Animation::areAnimationsEnabled() { return state().enabled; }
+bool Animation::areAnimationsEnabled()
+{
+    return state().enabled;
+}
 
 const AnimationOptions* Animation::current()
 {
@@ -170,7 +177,10 @@ void Animation::noteAnimated(View& view)
     group->hadTargets = true;
 }
 
-bool Animation::hasRunningAnimations() { return !state().running.empty(); }
+bool Animation::hasRunningAnimations()
+{
+    return !state().running.empty();
+}
 
 void Animation::reset()
 {

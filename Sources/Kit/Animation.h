@@ -34,8 +34,8 @@ public:
     using Completion = std::function<void(bool finished)>;
 
     static void animate(double duration, const std::function<void()>& changes, Completion completion = {});
-    static void animate(const AnimationOptions& options, const std::function<void()>& changes,
-        Completion completion = {});
+    static void animate(
+        const AnimationOptions& options, const std::function<void()>& changes, Completion completion = {});
     // A whole-view transition (push, flip) around `changes`; the renderer draws it from the record
     // left on the view.
     static void transition(View& view, Transition kind, const AnimationOptions& options,

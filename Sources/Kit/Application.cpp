@@ -16,7 +16,10 @@ bool Application::openURL(const std::string& url)
     return opener && opener->open(url);
 }
 
-bool Application::canOpenURL(const std::string& url) const { return !url.empty() && UrlOpener::shared() != nullptr; }
+bool Application::canOpenURL(const std::string& url) const
+{
+    return !url.empty() && UrlOpener::shared() != nullptr;
+}
 
 void Application::registerForRemoteNotificationTypes(unsigned types)
 {
@@ -37,7 +40,10 @@ int Application::beginBackgroundTask(std::function<void()> expirationHandler)
     return _nextBackgroundTask++;
 }
 
-void Application::endBackgroundTask(int identifier) { (void)identifier; }
+void Application::endBackgroundTask(int identifier)
+{
+    (void)identifier;
+}
 
 bool Application::driveLaunch(const PlistDictionary& options)
 {
@@ -80,6 +86,9 @@ void Application::driveRegistrationToken(const std::string& token)
         d->didRegisterForRemoteNotificationsWithDeviceToken(*this, token);
 }
 
-void Application::reset() { *this = Application(); }
+void Application::reset()
+{
+    *this = Application();
+}
 
 } // namespace veltrane::kit

@@ -5,21 +5,24 @@
 namespace veltrane::kit {
 
 namespace {
-Size standardSize(ButtonType type)
-{
-    switch (type) {
-    case ButtonType::DetailDisclosure:
-    case ButtonType::InfoLight:
-    case ButtonType::InfoDark:
-    case ButtonType::ContactAdd:
-        return {22, 22};
-    default:
-        return {0, 0};
+    Size standardSize(ButtonType type)
+    {
+        switch (type) {
+        case ButtonType::DetailDisclosure:
+        case ButtonType::InfoLight:
+        case ButtonType::InfoDark:
+        case ButtonType::ContactAdd:
+            return { 22, 22 };
+        default:
+            return { 0, 0 };
+        }
     }
-}
 } // namespace
 
-Button::Button(ButtonType type) : Button(type, Rect{{0, 0}, standardSize(type)}) {}
+Button::Button(ButtonType type)
+    : Button(type, Rect { { 0, 0 }, standardSize(type) })
+{
+}
 
 Button::Button(ButtonType type, Rect frame)
     : Control(frame)
@@ -55,7 +58,7 @@ template <class T> std::optional<T> Button::lookup(const std::map<unsigned, T>& 
     // Exact state first, then the single flags in the platform's order, then normal.
     if (auto found = values.find(state); found != values.end())
         return found->second;
-    for (unsigned flag : {ControlStateDisabled, ControlStateHighlighted, ControlStateSelected})
+    for (unsigned flag : { ControlStateDisabled, ControlStateHighlighted, ControlStateSelected })
         if (state & flag)
             if (auto found = values.find(flag); found != values.end())
                 return found->second;
@@ -94,14 +97,20 @@ void Button::setBackgroundImage(Image image, unsigned state)
     refresh();
 }
 
-std::string Button::titleForState(unsigned state) const { return lookup(_titles, state).value_or(""); }
+std::string Button::titleForState(unsigned state) const
+{
+    return lookup(_titles, state).value_or("");
+}
 
 Color Button::titleColorForState(unsigned state) const
 {
     return lookup(_titleColors, state).value_or(Color::whiteColor());
 }
 
-Image Button::imageForState(unsigned state) const { return lookup(_images, state).value_or(Image()); }
+Image Button::imageForState(unsigned state) const
+{
+    return lookup(_images, state).value_or(Image());
+}
 
 Image Button::backgroundImageForState(unsigned state) const
 {
@@ -152,7 +161,7 @@ void Button::layoutSubviews()
     Rect content = _contentEdgeInsets.apply(bounds());
     _backgroundView->setFrame(bounds());
     Size imageSize = _imageView->image().size();
-    Size titleSize = _titleLabel->text().empty() ? Size{} : _titleLabel->sizeThatFits({});
+    Size titleSize = _titleLabel->text().empty() ? Size {} : _titleLabel->sizeThatFits({});
     titleSize.width = std::min(titleSize.width, std::max(0.0, content.width() - imageSize.width));
     double total = imageSize.width + titleSize.width;
     double x = content.x();
@@ -168,16 +177,16 @@ void Button::layoutSubviews()
         x = content.maxX() - total;
         break;
     }
-    Rect imageFrame{x, content.y() + (content.height() - imageSize.height) / 2, imageSize.width, imageSize.height};
-    if (_imageEdgeInsets != EdgeInsets{} && !imageSize.isEmpty()) {
+    Rect imageFrame { x, content.y() + (content.height() - imageSize.height) / 2, imageSize.width, imageSize.height };
+    if (_imageEdgeInsets != EdgeInsets {} && !imageSize.isEmpty()) {
         // Insets shrink the image's box; the image scales to fit what is left.
         Rect box = _imageEdgeInsets.apply(content);
         _imageView->setContentMode(ContentMode::ScaleAspectFit);
         imageFrame = box;
     }
     _imageView->setFrame(imageFrame);
-    Rect titleFrame{x + imageSize.width, content.y() + (content.height() - titleSize.height) / 2, titleSize.width,
-        titleSize.height};
+    Rect titleFrame { x + imageSize.width, content.y() + (content.height() - titleSize.height) / 2, titleSize.width,
+        titleSize.height };
     _titleLabel->setFrame(_titleEdgeInsets.apply(titleFrame));
 }
 
@@ -186,10 +195,10 @@ Size Button::sizeThatFits(Size) const
     Size background = backgroundImageForState(state()).size();
     Size image = imageForState(state()).size();
     std::string title = titleForState(state());
-    Size text = title.empty() ? Size{} : TextMeasurer::sizeOfText(title, _titleLabel->font());
+    Size text = title.empty() ? Size {} : TextMeasurer::sizeOfText(title, _titleLabel->font());
     double width = image.width + text.width + _contentEdgeInsets.left + _contentEdgeInsets.right;
     double height = std::max(image.height, text.height) + _contentEdgeInsets.top + _contentEdgeInsets.bottom;
-    return {std::max(width, background.width), std::max(height, background.height)};
+    return { std::max(width, background.width), std::max(height, background.height) };
 }
 
 void Button::setEnabled(bool enabled)

@@ -4,7 +4,7 @@ namespace veltrane::kit {
 
 void Control::addInvoker(const void* target, unsigned events, std::function<bool(Control&)> invoke)
 {
-    _actions.push_back({target, events, std::move(invoke)});
+    _actions.push_back({ target, events, std::move(invoke) });
 }
 
 void Control::addAction(std::function<void(Control&)> action, unsigned events)

@@ -81,7 +81,11 @@ public:
 protected:
     // Subclasses that track values (switch, segments) hook in here.
     virtual void beginTracking(const Touch& touch) { (void)touch; }
-    virtual void endTracking(const Touch& touch, bool inside) { (void)touch; (void)inside; }
+    virtual void endTracking(const Touch& touch, bool inside)
+    {
+        (void)touch;
+        (void)inside;
+    }
     bool touchIsInside(const Touch& touch) const;
 
 private:

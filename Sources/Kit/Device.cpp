@@ -11,13 +11,25 @@ Device& Device::current()
     return device;
 }
 
-std::string Device::uniqueIdentifier() const { return DeviceIdentity::uniqueIdentifier(); }
+std::string Device::uniqueIdentifier() const
+{
+    return DeviceIdentity::uniqueIdentifier();
+}
 
-std::string Device::name() const { return DeviceIdentity::deviceName(); }
+std::string Device::name() const
+{
+    return DeviceIdentity::deviceName();
+}
 
-std::string Device::systemName() const { return DeviceIdentity::systemName(); }
+std::string Device::systemName() const
+{
+    return DeviceIdentity::systemName();
+}
 
-std::string Device::systemVersion() const { return DeviceIdentity::systemVersion(); }
+std::string Device::systemVersion() const
+{
+    return DeviceIdentity::systemVersion();
+}
 
 UserInterfaceIdiom Device::userInterfaceIdiom() const
 {

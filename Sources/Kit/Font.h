@@ -30,7 +30,12 @@ public:
     bool operator==(const Font&) const = default;
 
 private:
-    Font(std::string name, double size, bool bold) : _name(std::move(name)), _pointSize(size), _bold(bold) {}
+    Font(std::string name, double size, bool bold)
+        : _name(std::move(name))
+        , _pointSize(size)
+        , _bold(bold)
+    {
+    }
     std::string _name = "system";
     double _pointSize = defaultSize;
     bool _bold = false;

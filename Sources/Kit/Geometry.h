@@ -10,8 +10,8 @@ struct Point {
     double x = 0;
     double y = 0;
     bool operator==(const Point&) const = default;
-    Point operator+(const Point& other) const { return {x + other.x, y + other.y}; }
-    Point operator-(const Point& other) const { return {x - other.x, y - other.y}; }
+    Point operator+(const Point& other) const { return { x + other.x, y + other.y }; }
+    Point operator-(const Point& other) const { return { x - other.x, y - other.y }; }
 };
 
 struct Size {
@@ -26,8 +26,16 @@ struct Rect {
     Size size;
 
     Rect() = default;
-    Rect(Point at, Size extent) : origin(at), size(extent) {}
-    Rect(double x, double y, double width, double height) : origin{x, y}, size{width, height} {}
+    Rect(Point at, Size extent)
+        : origin(at)
+        , size(extent)
+    {
+    }
+    Rect(double x, double y, double width, double height)
+        : origin { x, y }
+        , size { width, height }
+    {
+    }
     bool operator==(const Rect&) const = default;
 
     double x() const { return origin.x; }
@@ -40,7 +48,7 @@ struct Rect {
     double midY() const { return origin.y + size.height / 2; }
     double maxX() const { return origin.x + size.width; }
     double maxY() const { return origin.y + size.height; }
-    Point center() const { return {midX(), midY()}; }
+    Point center() const { return { midX(), midY() }; }
     bool isEmpty() const { return size.isEmpty(); }
 
     // Edges included on the near side, excluded on the far side, as hit-testing wants.
@@ -49,10 +57,10 @@ struct Rect {
     {
         return minX() < other.maxX() && other.minX() < maxX() && minY() < other.maxY() && other.minY() < maxY();
     }
-    Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    Rect offsetBy(double dx, double dy) const { return { origin.x + dx, origin.y + dy, size.width, size.height }; }
     Rect insetBy(double dx, double dy) const
     {
-        return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
+        return { origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy };
     }
     Rect intersection(const Rect& other) const
     {
@@ -62,7 +70,7 @@ struct Rect {
         double bottom = std::min(maxY(), other.maxY());
         if (right <= left || bottom <= top)
             return {};
-        return {left, top, right - left, bottom - top};
+        return { left, top, right - left, bottom - top };
     }
 };
 
@@ -74,7 +82,7 @@ struct EdgeInsets {
     bool operator==(const EdgeInsets&) const = default;
     Rect apply(const Rect& r) const
     {
-        return {r.x() + left, r.y() + top, r.width() - left - right, r.height() - top - bottom};
+        return { r.x() + left, r.y() + top, r.width() - left - right, r.height() - top - bottom };
     }
 };
 
@@ -84,21 +92,21 @@ struct AffineTransform {
     bool operator==(const AffineTransform&) const = default;
 
     static AffineTransform identity() { return {}; }
-    static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
-    static AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+    static AffineTransform translation(double x, double y) { return { 1, 0, 0, 1, x, y }; }
+    static AffineTransform scale(double sx, double sy) { return { sx, 0, 0, sy, 0, 0 }; }
     static AffineTransform rotation(double radians)
     {
         double cs = std::cos(radians), sn = std::sin(radians);
-        return {cs, sn, -sn, cs, 0, 0};
+        return { cs, sn, -sn, cs, 0, 0 };
     }
-    bool isIdentity() const { return *this == AffineTransform{}; }
+    bool isIdentity() const { return *this == AffineTransform {}; }
     // This transform followed by `next`.
     AffineTransform concat(const AffineTransform& next) const
     {
-        return {a * next.a + b * next.c, a * next.b + b * next.d, c * next.a + d * next.c, c * next.b + d * next.d,
-            tx * next.a + ty * next.c + next.tx, tx * next.b + ty * next.d + next.ty};
+        return { a * next.a + b * next.c, a * next.b + b * next.d, c * next.a + d * next.c, c * next.b + d * next.d,
+            tx * next.a + ty * next.c + next.tx, tx * next.b + ty * next.d + next.ty };
     }
-    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Point apply(Point p) const { return { a * p.x + c * p.y + tx, b * p.x + d * p.y + ty }; }
 };
 
 } // namespace veltrane::kit

@@ -9,39 +9,42 @@ namespace veltrane::kit {
 
 namespace {
 
-std::mutex& engineLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<HtmlLayoutEngine>& installedEngine()
-{
-    static std::shared_ptr<HtmlLayoutEngine> engine = std::make_shared<FallbackHtmlLayoutEngine>();
-    return engine;
-}
-
-class PlainTextDocument final : public HtmlDocument {
-public:
-    explicit PlainTextDocument(std::string text) : _text(std::move(text)) {}
-    Size layout(double width) override
+    std::mutex& engineLock()
     {
-        Size text = TextMeasurer::sizeOfText(_text, Font::systemFont(16), width);
-        return {width, text.height + 16};
+        static std::mutex lock;
+        return lock;
     }
 
-private:
-    std::string _text;
-};
+    std::shared_ptr<HtmlLayoutEngine>& installedEngine()
+    {
+        static std::shared_ptr<HtmlLayoutEngine> engine = std::make_shared<FallbackHtmlLayoutEngine>();
+        return engine;
+    }
 
-bool startsBlock(const std::string& tag)
-{
-    static const char* blocks[] = {"p", "/p", "br", "br/", "div", "/div", "li", "h1", "h2", "h3", "tr", "/tr"};
-    for (const char* block : blocks)
-        if (tag == block)
-            return true;
-    return false;
-}
+    class PlainTextDocument final : public HtmlDocument {
+    public:
+        explicit PlainTextDocument(std::string text)
+            : _text(std::move(text))
+        {
+        }
+        Size layout(double width) override
+        {
+            Size text = TextMeasurer::sizeOfText(_text, Font::systemFont(16), width);
+            return { width, text.height + 16 };
+        }
+
+    private:
+        std::string _text;
+    };
+
+    bool startsBlock(const std::string& tag)
+    {
+        static const char* blocks[] = { "p", "/p", "br", "br/", "div", "/div", "li", "h1", "h2", "h3", "tr", "/tr" };
+        for (const char* block : blocks)
+            if (tag == block)
+                return true;
+        return false;
+    }
 
 } // namespace
 

@@ -11,54 +11,54 @@ namespace veltrane::kit {
 
 namespace {
 
-std::mutex& imageLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::filesystem::path& resourcesFolder()
-{
-    static std::filesystem::path folder = VELTRANE_RESOURCES_DIR;
-    return folder;
-}
-
-std::map<std::string, Image>& namedCache()
-{
-    static std::map<std::string, Image> cache;
-    return cache;
-}
-
-bool endsWith(const std::string& text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// Resource names come from code, but a name must still stay inside the resources folder.
-bool isSafeResourceName(const std::string& name)
-{
-    if (name.empty() || name.front() == '/')
-        return false;
-    for (const auto& part : std::filesystem::path(name))
-        if (part == "..")
-            return false;
-    return true;
-}
-
-std::vector<std::string> candidatesFor(const std::string& name)
-{
-    std::string stem = name;
-    std::string extension = ".png";
-    auto dot = name.find_last_of('.');
-    auto slash = name.find_last_of('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        stem = name.substr(0, dot);
-        extension = name.substr(dot);
+    std::mutex& imageLock()
+    {
+        static std::mutex lock;
+        return lock;
     }
-    if (endsWith(stem, "@2x"))
-        return {name};
-    return {stem + "@2x" + extension, stem + extension};
-}
+
+    std::filesystem::path& resourcesFolder()
+    {
+        static std::filesystem::path folder = VELTRANE_RESOURCES_DIR;
+        return folder;
+    }
+
+    std::map<std::string, Image>& namedCache()
+    {
+        static std::map<std::string, Image> cache;
+        return cache;
+    }
+
+    bool endsWith(const std::string& text, std::string_view suffix)
+    {
+        return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    }
+
+    // Resource names come from code, but a name must still stay inside the resources folder.
+    bool isSafeResourceName(const std::string& name)
+    {
+        if (name.empty() || name.front() == '/')
+            return false;
+        for (const auto& part : std::filesystem::path(name))
+            if (part == "..")
+                return false;
+        return true;
+    }
+
+    std::vector<std::string> candidatesFor(const std::string& name)
+    {
+        std::string stem = name;
+        std::string extension = ".png";
+        auto dot = name.find_last_of('.');
+        auto slash = name.find_last_of('/');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+            stem = name.substr(0, dot);
+            extension = name.substr(dot);
+        }
+        if (endsWith(stem, "@2x"))
+            return { name };
+        return { stem + "@2x" + extension, stem + extension };
+    }
 
 } // namespace
 
@@ -118,8 +118,8 @@ Image Image::fromBytes(std::string_view bytes, double scale)
     if (bytes.empty() || bytes.size() > (1u << 30))
         return {};
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-        static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(
+        reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels)
         return {};
     Bitmap bitmap;
@@ -144,15 +144,15 @@ Size Image::size() const
 {
     if (isEmpty())
         return {};
-    return {_bitmap->width / _scale, _bitmap->height / _scale};
+    return { _bitmap->width / _scale, _bitmap->height / _scale };
 }
 
 Image Image::stretchable(double leftCapWidth, double topCapHeight) const
 {
     // The platform's rule: the stretched middle is one point wide, right after the left cap.
     Size extent = size();
-    EdgeInsets caps{topCapHeight, leftCapWidth, topCapHeight > 0 ? extent.height - topCapHeight - 1 : 0,
-        leftCapWidth > 0 ? extent.width - leftCapWidth - 1 : 0};
+    EdgeInsets caps { topCapHeight, leftCapWidth, topCapHeight > 0 ? extent.height - topCapHeight - 1 : 0,
+        leftCapWidth > 0 ? extent.width - leftCapWidth - 1 : 0 };
     return resizable(caps);
 }
 

@@ -4,11 +4,20 @@
 
 namespace veltrane::kit {
 
-ImageView::ImageView() { setUserInteractionEnabled(false); }
+ImageView::ImageView()
+{
+    setUserInteractionEnabled(false);
+}
 
-ImageView::ImageView(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
+ImageView::ImageView(Rect frame)
+    : View(frame)
+{
+    setUserInteractionEnabled(false);
+}
 
-ImageView::ImageView(Image image) : View(Rect{{0, 0}, image.size()}), _image(std::move(image))
+ImageView::ImageView(Image image)
+    : View(Rect { { 0, 0 }, image.size() })
+    , _image(std::move(image))
 {
     setUserInteractionEnabled(false);
 }
@@ -36,7 +45,10 @@ const Image& ImageView::displayedImage() const
     return _highlighted && !_highlightedImage.isEmpty() ? _highlightedImage : _image;
 }
 
-Size ImageView::sizeThatFits(Size) const { return displayedImage().size(); }
+Size ImageView::sizeThatFits(Size) const
+{
+    return displayedImage().size();
+}
 
 Rect ImageView::imageRect() const
 {
@@ -44,12 +56,12 @@ Rect ImageView::imageRect() const
     Size picture = displayedImage().size();
     if (picture.isEmpty())
         return {};
-    auto placed = [&](double w, double h, double x, double y) { return Rect{x, y, w, h}; };
+    auto placed = [&](double w, double h, double x, double y) { return Rect { x, y, w, h }; };
     double sx = box.width / picture.width, sy = box.height / picture.height;
     switch (contentMode()) {
     case ContentMode::ScaleToFill:
     case ContentMode::Redraw:
-        return {0, 0, box.width, box.height};
+        return { 0, 0, box.width, box.height };
     case ContentMode::ScaleAspectFit:
     case ContentMode::ScaleAspectFill: {
         double s = contentMode() == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
@@ -57,7 +69,8 @@ Rect ImageView::imageRect() const
         return placed(w, h, (box.width - w) / 2, (box.height - h) / 2);
     }
     case ContentMode::Center:
-        return placed(picture.width, picture.height, (box.width - picture.width) / 2, (box.height - picture.height) / 2);
+        return placed(
+            picture.width, picture.height, (box.width - picture.width) / 2, (box.height - picture.height) / 2);
     case ContentMode::Top:
         return placed(picture.width, picture.height, (box.width - picture.width) / 2, 0);
     case ContentMode::Bottom:

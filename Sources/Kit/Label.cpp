@@ -2,9 +2,16 @@
 
 namespace veltrane::kit {
 
-Label::Label() { setUserInteractionEnabled(false); }
+Label::Label()
+{
+    setUserInteractionEnabled(false);
+}
 
-Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
+Label::Label(Rect frame)
+    : View(frame)
+{
+    setUserInteractionEnabled(false);
+}
 
 void Label::setText(std::string text)
 {
@@ -84,14 +91,14 @@ Font Label::displayFont() const
     // The platform's floor when no minimum is set.
     double floor = _minimumFontSize > 0 ? _minimumFontSize : 8;
     while (size > floor
-        && measurer->measure({_text, _font.withSize(size), 0, LineBreakMode::Clip, 1}).width > width + 1e-9)
+        && measurer->measure({ _text, _font.withSize(size), 0, LineBreakMode::Clip, 1 }).width > width + 1e-9)
         size -= 0.5;
     return _font.withSize(std::max(size, floor));
 }
 
 Size Label::textSize(double width) const
 {
-    return TextMeasurer::shared()->measure({_text, displayFont(), width, _lineBreakMode, _numberOfLines});
+    return TextMeasurer::shared()->measure({ _text, displayFont(), width, _lineBreakMode, _numberOfLines });
 }
 
 Size Label::sizeThatFits(Size size) const

@@ -62,7 +62,7 @@ private:
     bool _adjustsFontSizeToFitWidth = false;
     double _minimumFontSize = 0;
     std::optional<Color> _shadowColor;
-    Size _shadowOffset{0, -1};
+    Size _shadowOffset { 0, -1 };
 };
 
 } // namespace veltrane::kit

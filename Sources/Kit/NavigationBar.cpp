@@ -7,35 +7,40 @@
 namespace veltrane::kit {
 
 namespace {
-std::shared_ptr<NavigationBarAppearance>& installedAppearance()
-{
-    static std::shared_ptr<NavigationBarAppearance> appearance;
-    return appearance;
-}
-
-std::shared_ptr<Button> makeBarButton(const std::string& title, const Image& image, bool bordered)
-{
-    auto button = std::make_shared<Button>(ButtonType::Custom);
-    button->titleLabel()->setFont(Font::boldSystemFont(12));
-    if (!title.empty())
-        button->setTitle(title);
-    if (!image.isEmpty())
-        button->setImage(image);
-    Size text = title.empty() ? Size{} : TextMeasurer::sizeOfText(title, button->titleLabel()->font());
-    double width = std::max({text.width + 20, image.size().width + 10, 30.0});
-    button->setFrame({0, 0, width, 30});
-    if (bordered) {
-        button->mutableLayer().cornerRadius = 5;
-        button->mutableLayer().borderWidth = 1;
-        button->mutableLayer().borderColor = Color::white(0, 0.4);
+    std::shared_ptr<NavigationBarAppearance>& installedAppearance()
+    {
+        static std::shared_ptr<NavigationBarAppearance> appearance;
+        return appearance;
     }
-    return button;
-}
+
+    std::shared_ptr<Button> makeBarButton(const std::string& title, const Image& image, bool bordered)
+    {
+        auto button = std::make_shared<Button>(ButtonType::Custom);
+        button->titleLabel()->setFont(Font::boldSystemFont(12));
+        if (!title.empty())
+            button->setTitle(title);
+        if (!image.isEmpty())
+            button->setImage(image);
+        Size text = title.empty() ? Size {} : TextMeasurer::sizeOfText(title, button->titleLabel()->font());
+        double width = std::max({ text.width + 20, image.size().width + 10, 30.0 });
+        button->setFrame({ 0, 0, width, 30 });
+        if (bordered) {
+            button->mutableLayer().cornerRadius = 5;
+            button->mutableLayer().borderWidth = 1;
+            button->mutableLayer().borderColor = Color::white(0, 0.4);
+        }
+        return button;
+    }
 } // namespace
 
-NavigationBar::NavigationBar() : NavigationBar(Rect{0, 0, 320, height}) {}
+NavigationBar::NavigationBar()
+    : NavigationBar(Rect { 0, 0, 320, height })
+{
+}
 
-NavigationBar::NavigationBar(Rect frame) : View(frame), _titleLabel(std::make_shared<Label>())
+NavigationBar::NavigationBar(Rect frame)
+    : View(frame)
+    , _titleLabel(std::make_shared<Label>())
 {
     setAutoresizingMask(FlexibleWidth);
     setBackgroundColor(Color::rgb(0.43, 0.52, 0.63));
@@ -52,7 +57,10 @@ void NavigationBar::setAppearance(std::shared_ptr<NavigationBarAppearance> appea
     installedAppearance() = std::move(appearance);
 }
 
-std::shared_ptr<NavigationBarAppearance> NavigationBar::appearance() { return installedAppearance(); }
+std::shared_ptr<NavigationBarAppearance> NavigationBar::appearance()
+{
+    return installedAppearance();
+}
 
 void NavigationBar::setBackgroundImage(Image image)
 {
@@ -173,7 +181,7 @@ void NavigationBar::layoutSubviews()
             return;
         Size s = view->frame().size;
         double x = atLeft ? leftEdge : rightEdge - s.width;
-        view->setFrame({x, (b.height() - s.height) / 2, s.width, s.height});
+        view->setFrame({ x, (b.height() - s.height) / 2, s.width, s.height });
         if (atLeft)
             leftEdge = x + s.width + 5;
         else
@@ -183,10 +191,10 @@ void NavigationBar::layoutSubviews()
     place(_rightView, false);
     // The title is centred on the bar, kept clear of the side items.
     double side = std::max(leftEdge, b.width() - rightEdge);
-    Rect titleBox{side, 0, std::max(0.0, b.width() - 2 * side), b.height()};
+    Rect titleBox { side, 0, std::max(0.0, b.width() - 2 * side), b.height() };
     if (_titleView) {
         Size s = _titleView->frame().size;
-        _titleView->setFrame({(b.width() - s.width) / 2, (b.height() - s.height) / 2, s.width, s.height});
+        _titleView->setFrame({ (b.width() - s.width) / 2, (b.height() - s.height) / 2, s.width, s.height });
     }
     _titleLabel->setFrame(titleBox);
 }

@@ -40,7 +40,7 @@ std::shared_ptr<ViewController> NavigationController::visibleViewController() co
 std::shared_ptr<NavigationBar> NavigationController::navigationBar()
 {
     if (!_bar) {
-        _bar = std::make_shared<NavigationBar>(Rect{0, 0, Screen::main().bounds().width(), NavigationBar::height});
+        _bar = std::make_shared<NavigationBar>(Rect { 0, 0, Screen::main().bounds().width(), NavigationBar::height });
         ViewController* self = this;
         std::weak_ptr<ViewController> weak = weak_from_this();
         _bar->setBackAction([weak, self] {
@@ -57,7 +57,7 @@ Rect NavigationController::contentFrame() const
         return {};
     Rect b = const_cast<NavigationController*>(this)->view()->bounds();
     double top = _barHidden ? 0 : NavigationBar::height;
-    return {0, top, b.width(), b.height() - top};
+    return { 0, top, b.width(), b.height() - top };
 }
 
 void NavigationController::loadView()
@@ -67,7 +67,7 @@ void NavigationController::loadView()
     root->setBackgroundColor(Color::whiteColor());
     setView(root);
     auto bar = navigationBar();
-    bar->setFrame({0, 0, root->bounds().width(), NavigationBar::height});
+    bar->setFrame({ 0, 0, root->bounds().width(), NavigationBar::height });
     bar->setHidden(_barHidden);
     root->addSubview(bar);
     if (auto top = topViewController()) {
@@ -128,7 +128,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
     completeTransition();
     auto popped = _stack.back();
     _stack.pop_back();
-    transition(popped, _stack.back(), animated, false, {popped});
+    transition(popped, _stack.back(), animated, false, { popped });
     return popped;
 }
 

@@ -6,7 +6,10 @@ namespace veltrane::kit {
 
 PageControl::PageControl() = default;
 
-PageControl::PageControl(Rect frame) : Control(frame) {}
+PageControl::PageControl(Rect frame)
+    : Control(frame)
+{
+}
 
 void PageControl::setNumberOfPages(int pages)
 {
@@ -41,7 +44,7 @@ Rect PageControl::rectForDot(int page) const
 {
     double total = _numberOfPages * dotSpacing;
     double left = (frame().width() - total) / 2;
-    return {left + page * dotSpacing + (dotSpacing - 6) / 2, (frame().height() - 6) / 2, 6, 6};
+    return { left + page * dotSpacing + (dotSpacing - 6) / 2, (frame().height() - 6) / 2, 6, 6 };
 }
 
 void PageControl::endTracking(const Touch& touch, bool inside)

@@ -26,7 +26,7 @@ public:
     void setCurrentPageIndicatorColor(Color color) { _currentDotColor = color; }
 
     // Width the dots of `pages` pages need.
-    static Size sizeForNumberOfPages(int pages) { return {pages * dotSpacing, 36}; }
+    static Size sizeForNumberOfPages(int pages) { return { pages * dotSpacing, 36 }; }
     // Whether the control shows now (it hides itself for a single page when asked to).
     bool isShowingDots() const { return !(_hidesForSinglePage && _numberOfPages <= 1); }
     // Where dot `page` is drawn, centred in the control.
@@ -35,7 +35,7 @@ public:
 protected:
     void endTracking(const Touch& touch, bool inside) override;
     // Subclasses redraw their own dots here.
-    virtual void pagesDidChange() {}
+    virtual void pagesDidChange() { }
 
 private:
     void updateVisibility();

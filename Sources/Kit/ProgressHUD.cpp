@@ -7,8 +7,8 @@
 namespace veltrane::kit {
 
 namespace {
-constexpr double padding = 4;
-constexpr double minimumBoxSide = 0;
+    constexpr double padding = 4;
+    constexpr double minimumBoxSide = 0;
 } // namespace
 
 ProgressHUD::ProgressHUD(Rect frame)
@@ -169,27 +169,27 @@ void ProgressHUD::layoutSubviews()
     if (_customView)
         _customView->setHidden(top != _customView);
 
-    Size topSize = top ? top->frame().size : Size{};
-    Size labelSize = _label->text().empty() ? Size{} : _label->sizeThatFits({});
+    Size topSize = top ? top->frame().size : Size {};
+    Size labelSize = _label->text().empty() ? Size {} : _label->sizeThatFits({});
     labelSize.width = std::min(labelSize.width, maxWidth);
-    Size detailsSize = _details->text().empty() ? Size{} : _details->sizeThatFits({maxWidth, 0});
-    double width = std::max({topSize.width, labelSize.width, detailsSize.width}) + 2 * _margin;
+    Size detailsSize = _details->text().empty() ? Size {} : _details->sizeThatFits({ maxWidth, 0 });
+    double width = std::max({ topSize.width, labelSize.width, detailsSize.width }) + 2 * _margin;
     double height = topSize.height + labelSize.height + detailsSize.height + 2 * _margin;
     if (topSize.height > 0 && labelSize.height > 0)
         height += padding;
     if (detailsSize.height > 0 && (labelSize.height > 0 || topSize.height > 0))
         height += padding;
     width = std::max(width, minimumBoxSide);
-    _box = {(b.width() - width) / 2 + _xOffset, (b.height() - height) / 2 + _yOffset, width, height};
+    _box = { (b.width() - width) / 2 + _xOffset, (b.height() - height) / 2 + _yOffset, width, height };
 
     double y = _box.y() + _margin;
     if (top) {
-        top->setFrame({_box.midX() - topSize.width / 2, y, topSize.width, topSize.height});
+        top->setFrame({ _box.midX() - topSize.width / 2, y, topSize.width, topSize.height });
         y += topSize.height + (labelSize.height > 0 ? padding : 0);
     }
-    _label->setFrame({_box.midX() - labelSize.width / 2, y, labelSize.width, labelSize.height});
+    _label->setFrame({ _box.midX() - labelSize.width / 2, y, labelSize.width, labelSize.height });
     y += labelSize.height + (detailsSize.height > 0 ? padding : 0);
-    _details->setFrame({_box.midX() - detailsSize.width / 2, y, detailsSize.width, detailsSize.height});
+    _details->setFrame({ _box.midX() - detailsSize.width / 2, y, detailsSize.width, detailsSize.height });
 }
 
 } // namespace veltrane::kit

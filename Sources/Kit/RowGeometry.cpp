@@ -50,7 +50,7 @@ int RowGeometry::numberOfRows(int section) const
 std::pair<double, double> RowGeometry::sectionSpan(int section) const
 {
     const Section& s = _sections[section];
-    return {s.headerTop, s.footerTop + s.footerHeight};
+    return { s.headerTop, s.footerTop + s.footerHeight };
 }
 
 std::optional<std::size_t> RowGeometry::flatIndex(IndexPath path) const
@@ -71,7 +71,7 @@ IndexPath RowGeometry::indexPath(std::size_t flat) const
     int section = static_cast<int>(after - _sections.begin()) - 1;
     while (section > 0 && _sections[section].rowCount == 0)
         --section;
-    return {section, static_cast<int>(flat - _sections[section].firstRow)};
+    return { section, static_cast<int>(flat - _sections[section].firstRow) };
 }
 
 std::pair<std::size_t, std::size_t> RowGeometry::rowsIn(double top, double bottom) const
@@ -82,18 +82,18 @@ std::pair<std::size_t, std::size_t> RowGeometry::rowsIn(double top, double botto
     std::size_t begin = first - _rowBottom.begin();
     std::size_t end = last - _rowTop.begin();
     // Rows of zero height at the edges are not shown.
-    return {begin, std::max(begin, end)};
+    return { begin, std::max(begin, end) };
 }
 
 std::pair<int, int> RowGeometry::sectionsIn(double top, double bottom) const
 {
     auto first = std::upper_bound(_sections.begin(), _sections.end(), top,
         [](double value, const Section& s) { return value < s.footerTop + s.footerHeight; });
-    auto last = std::lower_bound(_sections.begin(), _sections.end(), bottom,
-        [](const Section& s, double value) { return s.headerTop < value; });
+    auto last = std::lower_bound(
+        _sections.begin(), _sections.end(), bottom, [](const Section& s, double value) { return s.headerTop < value; });
     int begin = static_cast<int>(first - _sections.begin());
     int end = static_cast<int>(last - _sections.begin());
-    return {begin, std::max(begin, end)};
+    return { begin, std::max(begin, end) };
 }
 
 std::optional<IndexPath> RowGeometry::rowAt(double y) const

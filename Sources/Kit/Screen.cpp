@@ -13,7 +13,7 @@ Screen& Screen::main()
 Rect Screen::applicationFrame() const
 {
     double top = Application::shared().isStatusBarHidden() ? 0 : statusBarHeight;
-    return {0, top, _size.width, _size.height - top};
+    return { 0, top, _size.width, _size.height - top };
 }
 
 } // namespace veltrane::kit

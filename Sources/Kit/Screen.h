@@ -12,7 +12,7 @@ public:
 
     static Screen& main();
 
-    Rect bounds() const { return {0, 0, _size.width, _size.height}; }
+    Rect bounds() const { return { 0, 0, _size.width, _size.height }; }
     double scale() const { return _scale; }
     void setSize(Size size) { _size = size; }
     void setScale(double scale) { _scale = scale; }
@@ -20,7 +20,7 @@ public:
     Rect applicationFrame() const;
 
 private:
-    Size _size{320, 480};
+    Size _size { 320, 480 };
     double _scale = 2;
 };
 

@@ -6,21 +6,30 @@
 namespace veltrane::kit::ScrollPhysics {
 
 namespace {
-ScrollTuning& installedTuning()
-{
-    static ScrollTuning t;
-    return t;
-}
-double ratePerMs() { return installedTuning().decelerationRate; }
+    ScrollTuning& installedTuning()
+    {
+        static ScrollTuning t;
+        return t;
+    }
+    double ratePerMs()
+    {
+        return installedTuning().decelerationRate;
+    }
 } // namespace
 
-const ScrollTuning& tuning() { return installedTuning(); }
-void setTuning(const ScrollTuning& t) { installedTuning() = t; }
+const ScrollTuning& tuning()
+{
+    return installedTuning();
+}
+void setTuning(const ScrollTuning& t)
+{
+    installedTuning() = t;
+}
 
 Range offsetRange(double content, double extent, double insetLead, double insetTrail)
 {
     double min = -insetLead;
-    return {min, std::max(min, content + insetTrail - extent)};
+    return { min, std::max(min, content + insetTrail - extent) };
 }
 
 double rubberBand(double overshoot, double extent)
@@ -48,7 +57,10 @@ double decelerationPosition(double x0, double v0, double seconds)
     return x0 + vPerMs * r * (1 - std::pow(r, ms)) / (1 - r);
 }
 
-double decelerationVelocity(double v0, double seconds) { return v0 * std::pow(ratePerMs(), seconds * 1000); }
+double decelerationVelocity(double v0, double seconds)
+{
+    return v0 * std::pow(ratePerMs(), seconds * 1000);
+}
 
 double decelerationDuration(double v0)
 {

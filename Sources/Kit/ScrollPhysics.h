@@ -27,39 +27,39 @@ struct ScrollTuning {
 // clock gives exact, repeatable end states.
 namespace ScrollPhysics {
 
-const ScrollTuning& tuning();
-void setTuning(const ScrollTuning& tuning);
+    const ScrollTuning& tuning();
+    void setTuning(const ScrollTuning& tuning);
 
-// The range of one axis' offset: [−insetLead, max(−insetLead, content + insetTrail − extent)].
-struct Range {
-    double min = 0;
-    double max = 0;
-    double clamp(double value) const { return value < min ? min : value > max ? max : value; }
-    bool contains(double value) const { return value >= min - 1e-9 && value <= max + 1e-9; }
-};
-Range offsetRange(double content, double extent, double insetLead, double insetTrail);
+    // The range of one axis' offset: [−insetLead, max(−insetLead, content + insetTrail − extent)].
+    struct Range {
+        double min = 0;
+        double max = 0;
+        double clamp(double value) const { return value < min ? min : value > max ? max : value; }
+        bool contains(double value) const { return value >= min - 1e-9 && value <= max + 1e-9; }
+    };
+    Range offsetRange(double content, double extent, double insetLead, double insetTrail);
 
-// How far a drag `overshoot` points past an edge shows, for a view `extent` points long.
-double rubberBand(double overshoot, double extent);
-// Where a drag that would put the offset at `raw` shows it.
-double draggedOffset(double raw, const Range& range, double extent, bool bounces);
+    // How far a drag `overshoot` points past an edge shows, for a view `extent` points long.
+    double rubberBand(double overshoot, double extent);
+    // Where a drag that would put the offset at `raw` shows it.
+    double draggedOffset(double raw, const Range& range, double extent, bool bounces);
 
-// Deceleration from x0 at v0 (points per second) after `seconds`.
-double decelerationPosition(double x0, double v0, double seconds);
-double decelerationVelocity(double v0, double seconds);
-// When the speed falls below the stop velocity.
-double decelerationDuration(double v0);
-// Where a fling from x0 at v0 would come to rest.
-double projectedEnd(double x0, double v0);
-// When a deceleration from x0 at v0 reaches `edge`, or a negative value if it never does.
-double timeToReach(double x0, double v0, double edge);
+    // Deceleration from x0 at v0 (points per second) after `seconds`.
+    double decelerationPosition(double x0, double v0, double seconds);
+    double decelerationVelocity(double v0, double seconds);
+    // When the speed falls below the stop velocity.
+    double decelerationDuration(double v0);
+    // Where a fling from x0 at v0 would come to rest.
+    double projectedEnd(double x0, double v0);
+    // When a deceleration from x0 at v0 reaches `edge`, or a negative value if it never does.
+    double timeToReach(double x0, double v0, double edge);
 
-// Critically damped spring towards 0 from displacement d0 and velocity v0.
-double springDisplacement(double d0, double v0, double seconds);
-double springVelocity(double d0, double v0, double seconds);
-bool springSettled(double d0, double v0, double seconds);
+    // Critically damped spring towards 0 from displacement d0 and velocity v0.
+    double springDisplacement(double d0, double v0, double seconds);
+    double springVelocity(double d0, double v0, double seconds);
+    bool springSettled(double d0, double v0, double seconds);
 
-double easeOut(double progress);
+    double easeOut(double progress);
 
 } // namespace ScrollPhysics
 

@@ -8,9 +8,16 @@ namespace veltrane::kit {
 
 using ScrollPhysics::Range;
 
-ScrollView::ScrollView() { setClipsToBounds(true); }
+ScrollView::ScrollView()
+{
+    setClipsToBounds(true);
+}
 
-ScrollView::ScrollView(Rect frame) : View(frame) { setClipsToBounds(true); }
+ScrollView::ScrollView(Rect frame)
+    : View(frame)
+{
+    setClipsToBounds(true);
+}
 
 ScrollView::~ScrollView() = default;
 
@@ -46,9 +53,9 @@ void ScrollView::setContentInset(EdgeInsets inset)
     }
     // Like the platform: a resting offset that the new insets leave outside the range moves back in.
     Point offset = contentOffset();
-    Point clamped{horizontalRange().clamp(offset.x), verticalRange().clamp(offset.y)};
+    Point clamped { horizontalRange().clamp(offset.x), verticalRange().clamp(offset.y) };
     if (clamped != offset)
-        setBounds({clamped, bounds().size});
+        setBounds({ clamped, bounds().size });
 }
 
 void ScrollView::setContentOffset(Point offset, Animated animated)
@@ -57,8 +64,8 @@ void ScrollView::setContentOffset(Point offset, Animated animated)
         double now = RunLoop::main().now();
         double duration = ScrollPhysics::tuning().animatedScrollDuration;
         _motion = {};
-        _motion.x = {AxisKind::Ease, now, contentOffset().x, 0, offset.x, duration};
-        _motion.y = {AxisKind::Ease, now, contentOffset().y, 0, offset.y, duration};
+        _motion.x = { AxisKind::Ease, now, contentOffset().x, 0, offset.x, duration };
+        _motion.y = { AxisKind::Ease, now, contentOffset().y, 0, offset.y, duration };
         startMotion(MotionKind::Animating);
         return;
     }
@@ -70,7 +77,7 @@ void ScrollView::setContentOffset(Point offset, Animated animated)
         _motion = {};
         _ticker.cancel();
     }
-    setBounds({offset, bounds().size});
+    setBounds({ offset, bounds().size });
 }
 
 void ScrollView::scrollRectToVisible(Rect rect, Animated animated)
@@ -85,7 +92,7 @@ void ScrollView::scrollRectToVisible(Rect rect, Animated animated)
         offset.x = rect.minX();
     else if (rect.maxX() > offset.x + extent.width)
         offset.x = rect.maxX() - extent.width;
-    offset = {horizontalRange().clamp(offset.x), verticalRange().clamp(offset.y)};
+    offset = { horizontalRange().clamp(offset.x), verticalRange().clamp(offset.y) };
     setContentOffset(offset, animated);
 }
 
@@ -96,7 +103,10 @@ void ScrollView::boundsOriginDidChange(Point)
         d->scrollViewDidScroll(*this);
 }
 
-void ScrollView::boundsSizeDidChange(Size) { retargetMotion(); }
+void ScrollView::boundsSizeDidChange(Size)
+{
+    retargetMotion();
+}
 
 void ScrollView::didMoveToWindow()
 {
@@ -123,10 +133,10 @@ void ScrollView::beginDragging(const Touch& touch)
     _dragStartOffset = contentOffset();
     _dragStartLocation = touch.locationInWindow;
     Size extent = bounds().size;
-    _dragStartPage = {extent.width > 0 ? std::round(contentOffset().x / extent.width) : 0,
-        extent.height > 0 ? std::round(contentOffset().y / extent.height) : 0};
+    _dragStartPage = { extent.width > 0 ? std::round(contentOffset().x / extent.width) : 0,
+        extent.height > 0 ? std::round(contentOffset().y / extent.height) : 0 };
     _samples.clear();
-    _samples.push_back({touch.timestamp, touch.locationInWindow});
+    _samples.push_back({ touch.timestamp, touch.locationInWindow });
     if (auto d = lockedDelegate())
         d->scrollViewWillBeginDragging(*this);
     continueDragging(touch);
@@ -136,7 +146,7 @@ void ScrollView::continueDragging(const Touch& touch)
 {
     if (!_dragging)
         return;
-    _samples.push_back({touch.timestamp, touch.locationInWindow});
+    _samples.push_back({ touch.timestamp, touch.locationInWindow });
     while (_samples.size() > 2 && touch.timestamp - _samples.front().time > ScrollPhysics::tuning().velocityWindow)
         _samples.pop_front();
     bool horizontal = _contentSize.width + _contentInset.left + _contentInset.right > frame().width() + 0.5
@@ -153,7 +163,7 @@ void ScrollView::continueDragging(const Touch& touch)
         offset.y = ScrollPhysics::draggedOffset(raw, verticalRange(), frame().height(), _bounces);
     }
     if (offset != contentOffset())
-        setBounds({offset, bounds().size});
+        setBounds({ offset, bounds().size });
 }
 
 Point ScrollView::releaseVelocity(double now) const
@@ -168,7 +178,7 @@ Point ScrollView::releaseVelocity(double now) const
     double dt = last.time - first->time;
     if (dt <= 1e-6)
         return {};
-    return {-(last.location.x - first->location.x) / dt, -(last.location.y - first->location.y) / dt};
+    return { -(last.location.x - first->location.x) / dt, -(last.location.y - first->location.y) / dt };
 }
 
 ScrollView::AxisMotion ScrollView::releaseAxis(double position, double velocity, const Range& range, double extent,
@@ -184,17 +194,17 @@ ScrollView::AxisMotion ScrollView::releaseAxis(double position, double velocity,
         target = std::clamp(target, 0.0, std::max(0.0, double(pageCount - 1)));
         double destination = range.clamp(target * page);
         if (std::abs(destination - position) > 1e-9)
-            axis = {AxisKind::Ease, now, position, 0, destination, ScrollPhysics::tuning().pagingDuration};
+            axis = { AxisKind::Ease, now, position, 0, destination, ScrollPhysics::tuning().pagingDuration };
         return axis;
     }
     (void)extent;
     if (!range.contains(position)) {
         double edge = range.clamp(position);
-        axis = {AxisKind::Spring, now, position, velocity, edge, 0};
+        axis = { AxisKind::Spring, now, position, velocity, edge, 0 };
         return axis;
     }
     if (std::abs(velocity) > ScrollPhysics::tuning().stopVelocity)
-        axis = {AxisKind::Decelerate, now, position, velocity, 0, 0};
+        axis = { AxisKind::Decelerate, now, position, velocity, 0, 0 };
     return axis;
 }
 
@@ -260,7 +270,7 @@ std::pair<double, bool> ScrollView::stepAxis(AxisMotion& axis, const Range& rang
     double t = std::max(0.0, now - axis.start);
     switch (axis.kind) {
     case AxisKind::Idle:
-        return {0, true};
+        return { 0, true };
     case AxisKind::Decelerate: {
         double position = ScrollPhysics::decelerationPosition(axis.from, axis.velocity, t);
         if (!range.contains(position)) {
@@ -268,37 +278,37 @@ std::pair<double, bool> ScrollView::stepAxis(AxisMotion& axis, const Range& rang
             double reach = ScrollPhysics::timeToReach(axis.from, axis.velocity, edge);
             if (!_bounces || reach < 0) {
                 axis.kind = AxisKind::Idle;
-                return {edge, true};
+                return { edge, true };
             }
             // Past the edge the fling turns into a spring that starts at the edge with the speed it had.
             double speed = ScrollPhysics::decelerationVelocity(axis.velocity, reach);
-            axis = {AxisKind::Spring, axis.start + reach, edge, speed, edge, 0};
+            axis = { AxisKind::Spring, axis.start + reach, edge, speed, edge, 0 };
             return stepAxis(axis, range, now);
         }
         if (t >= ScrollPhysics::decelerationDuration(axis.velocity)) {
             axis.kind = AxisKind::Idle;
-            return {position, true};
+            return { position, true };
         }
-        return {position, false};
+        return { position, false };
     }
     case AxisKind::Spring: {
         double d0 = axis.from - axis.target;
         if (ScrollPhysics::springSettled(d0, axis.velocity, t) && t > 0) {
             axis.kind = AxisKind::Idle;
-            return {axis.target, true};
+            return { axis.target, true };
         }
-        return {axis.target + ScrollPhysics::springDisplacement(d0, axis.velocity, t), false};
+        return { axis.target + ScrollPhysics::springDisplacement(d0, axis.velocity, t), false };
     }
     case AxisKind::Ease: {
         if (axis.duration <= 0 || t >= axis.duration) {
             axis.kind = AxisKind::Idle;
-            return {axis.target, true};
+            return { axis.target, true };
         }
         double p = ScrollPhysics::easeOut(t / axis.duration);
-        return {axis.from + (axis.target - axis.from) * p, false};
+        return { axis.from + (axis.target - axis.from) * p, false };
     }
     }
-    return {0, true};
+    return { 0, true };
 }
 
 void ScrollView::tick()
@@ -314,7 +324,7 @@ void ScrollView::tick()
         std::tie(offset.y, restY) = stepAxis(_motion.y, verticalRange(), now);
     auto keepAlive = weak_from_this().lock();
     if (offset != contentOffset())
-        setBounds({offset, bounds().size});
+        setBounds({ offset, bounds().size });
     if (restX && restY && _motion.kind != MotionKind::None)
         finishMotion();
 }
@@ -333,9 +343,9 @@ void ScrollView::retargetMotion()
             ? ScrollPhysics::decelerationVelocity(axis.velocity, now - axis.start)
             : ScrollPhysics::springVelocity(axis.from - axis.target, axis.velocity, now - axis.start);
         if (range.contains(position))
-            axis = {AxisKind::Decelerate, now, position, velocity, 0, 0};
+            axis = { AxisKind::Decelerate, now, position, velocity, 0, 0 };
         else
-            axis = {AxisKind::Spring, now, position, velocity, range.clamp(position), 0};
+            axis = { AxisKind::Spring, now, position, velocity, range.clamp(position), 0 };
     };
     restart(_motion.x, contentOffset().x, horizontalRange());
     restart(_motion.y, contentOffset().y, verticalRange());

@@ -98,10 +98,10 @@ private:
     enum class AxisKind { Idle, Decelerate, Spring, Ease };
     struct AxisMotion {
         AxisKind kind = AxisKind::Idle;
-        double start = 0;    // time the current phase began
-        double from = 0;     // position at `start`
+        double start = 0; // time the current phase began
+        double from = 0; // position at `start`
         double velocity = 0; // at `start`, points per second
-        double target = 0;   // spring edge or ease destination
+        double target = 0; // spring edge or ease destination
         double duration = 0; // ease only
     };
     struct Motion {

@@ -2,9 +2,14 @@
 
 namespace veltrane::kit {
 
-SearchBar::SearchBar() : SearchBar(Rect{0, 0, 320, standardHeight}) {}
+SearchBar::SearchBar()
+    : SearchBar(Rect { 0, 0, 320, standardHeight })
+{
+}
 
-SearchBar::SearchBar(Rect frame) : View(frame), _field(std::make_shared<TextField>())
+SearchBar::SearchBar(Rect frame)
+    : View(frame)
+    , _field(std::make_shared<TextField>())
 {
     setBackgroundColor(Color::rgb(0.69, 0.74, 0.8));
     _field->setBorderStyle(TextBorderStyle::RoundedRect);
@@ -16,7 +21,10 @@ SearchBar::SearchBar(Rect frame) : View(frame), _field(std::make_shared<TextFiel
     layoutSubviews();
 }
 
-SearchBar::~SearchBar() { _relay->bar = nullptr; }
+SearchBar::~SearchBar()
+{
+    _relay->bar = nullptr;
+}
 
 void SearchBar::wireField()
 {
@@ -53,7 +61,7 @@ void SearchBar::wireField()
 void SearchBar::setShowsCancelButton(bool shows)
 {
     if (shows && !_cancelButton) {
-        _cancelButton = std::make_shared<Button>(ButtonType::Custom, Rect{0, 0, 60, 30});
+        _cancelButton = std::make_shared<Button>(ButtonType::Custom, Rect { 0, 0, 60, 30 });
         _cancelButton->setTitle("Cancel");
         std::weak_ptr<Relay> relay = _relay;
         _cancelButton->addAction(
@@ -75,10 +83,10 @@ void SearchBar::layoutSubviews()
     Rect b = bounds();
     double right = b.width() - 8;
     if (_cancelButton && !_cancelButton->isHidden()) {
-        _cancelButton->setFrame({b.width() - 66, (b.height() - 30) / 2, 60, 30});
+        _cancelButton->setFrame({ b.width() - 66, (b.height() - 30) / 2, 60, 30 });
         right = b.width() - 72;
     }
-    _field->setFrame({8, (b.height() - 31) / 2, std::max(0.0, right - 8), 31});
+    _field->setFrame({ 8, (b.height() - 31) / 2, std::max(0.0, right - 8), 31 });
 }
 
 } // namespace veltrane::kit

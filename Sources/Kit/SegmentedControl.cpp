@@ -8,16 +8,16 @@ namespace veltrane::kit {
 SegmentedControl::SegmentedControl() = default;
 
 SegmentedControl::SegmentedControl(std::vector<std::string> titles)
-    : Control(Rect{0, 0, 72.0 * std::max<std::size_t>(1, titles.size()), 44})
+    : Control(Rect { 0, 0, 72.0 * std::max<std::size_t>(1, titles.size()), 44 })
 {
     for (auto& title : titles)
-        _segments.push_back({std::move(title), Image(), true});
+        _segments.push_back({ std::move(title), Image(), true });
 }
 
 void SegmentedControl::insertSegmentWithTitle(std::string title, int index)
 {
     index = std::clamp(index, 0, numberOfSegments());
-    _segments.insert(_segments.begin() + index, Segment{std::move(title), Image(), true});
+    _segments.insert(_segments.begin() + index, Segment { std::move(title), Image(), true });
     if (_selected >= index)
         ++_selected;
     setNeedsDisplay();
@@ -76,7 +76,7 @@ Rect SegmentedControl::rectForSegment(int segment) const
     if (segment < 0 || segment >= numberOfSegments())
         return {};
     double width = frame().width() / numberOfSegments();
-    return {width * segment, 0, width, frame().height()};
+    return { width * segment, 0, width, frame().height() };
 }
 
 int SegmentedControl::segmentAt(Point point) const

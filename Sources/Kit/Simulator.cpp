@@ -10,24 +10,33 @@
 namespace veltrane::kit {
 
 namespace {
-constexpr double stepSeconds = 1.0 / 60;
+    constexpr double stepSeconds = 1.0 / 60;
 
-bool anythingMoving(View& root)
-{
-    bool moving = false;
-    ViewQuery::visit(root, [&](View& v) {
-        if (auto* scroll = dynamic_cast<ScrollView*>(&v); scroll && scroll->isMoving())
-            moving = true;
-    });
-    return moving || Animation::hasRunningAnimations();
-}
+    bool anythingMoving(View& root)
+    {
+        bool moving = false;
+        ViewQuery::visit(root, [&](View& v) {
+            if (auto* scroll = dynamic_cast<ScrollView*>(&v); scroll && scroll->isMoving())
+                moving = true;
+        });
+        return moving || Animation::hasRunningAnimations();
+    }
 } // namespace
 
-Simulator::Simulator(std::shared_ptr<Window> window) : _window(std::move(window)) {}
+Simulator::Simulator(std::shared_ptr<Window> window)
+    : _window(std::move(window))
+{
+}
 
-double Simulator::now() const { return RunLoop::main().now(); }
+double Simulator::now() const
+{
+    return RunLoop::main().now();
+}
 
-void Simulator::advance(double seconds) { RunLoop::main().advance(seconds); }
+void Simulator::advance(double seconds)
+{
+    RunLoop::main().advance(seconds);
+}
 
 void Simulator::settle(double limitSeconds)
 {
@@ -57,7 +66,10 @@ void Simulator::touchUp(Point location)
     RunLoop::main().advance(0);
 }
 
-void Simulator::touchCancel() { _window->sendTouch(TouchPhase::Cancelled, _last, now()); }
+void Simulator::touchCancel()
+{
+    _window->sendTouch(TouchPhase::Cancelled, _last, now());
+}
 
 void Simulator::tap(Point location)
 {
@@ -66,7 +78,10 @@ void Simulator::tap(Point location)
     touchUp(location);
 }
 
-void Simulator::tap(const View& view) { tap(ViewQuery::centerInWindow(view)); }
+void Simulator::tap(const View& view)
+{
+    tap(ViewQuery::centerInWindow(view));
+}
 
 void Simulator::moveTo(Point from, Point to, double duration)
 {
@@ -74,7 +89,7 @@ void Simulator::moveTo(Point from, Point to, double duration)
     for (int i = 1; i <= steps; ++i) {
         advance(duration / steps);
         double t = static_cast<double>(i) / steps;
-        touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        touchMove({ from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t });
     }
 }
 

@@ -2,10 +2,16 @@
 
 namespace veltrane::kit {
 
-Switch::Switch() : Switch(Rect{{0, 0}, standardSize}) {}
+Switch::Switch()
+    : Switch(Rect { { 0, 0 }, standardSize })
+{
+}
 
 // The platform gives every switch its own size whatever frame it is made with.
-Switch::Switch(Rect frame) : Control(Rect{frame.origin, standardSize}) {}
+Switch::Switch(Rect frame)
+    : Control(Rect { frame.origin, standardSize })
+{
+}
 
 void Switch::setOn(bool on, bool animated)
 {

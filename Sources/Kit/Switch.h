@@ -7,7 +7,7 @@ namespace veltrane::kit {
 // An on/off switch; a tap flips it and sends "value changed". Setting it from code sends nothing.
 class Switch : public Control {
 public:
-    static constexpr Size standardSize{94, 27};
+    static constexpr Size standardSize { 94, 27 };
 
     Switch();
     explicit Switch(Rect frame);

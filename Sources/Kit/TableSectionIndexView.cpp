@@ -7,7 +7,10 @@
 
 namespace veltrane::kit {
 
-TableSectionIndexView::TableSectionIndexView(TableView& table) : _table(table) {}
+TableSectionIndexView::TableSectionIndexView(TableView& table)
+    : _table(table)
+{
+}
 
 void TableSectionIndexView::setTitles(std::vector<std::string> titles)
 {
@@ -39,7 +42,10 @@ void TableSectionIndexView::touchesBegan(const Touch& touch)
     jump(touch);
 }
 
-void TableSectionIndexView::touchesMoved(const Touch& touch) { jump(touch); }
+void TableSectionIndexView::touchesMoved(const Touch& touch)
+{
+    jump(touch);
+}
 
 void TableSectionIndexView::touchesEnded(const Touch& touch)
 {

@@ -8,11 +8,11 @@
 namespace veltrane::kit {
 
 namespace {
-constexpr double plainTitleHeight = 22;
-constexpr double groupedTitleHeaderHeight = 46;
-constexpr double groupedTitleFooterHeight = 40;
-constexpr double groupedGap = 10;
-constexpr double groupedInset = 10;
+    constexpr double plainTitleHeight = 22;
+    constexpr double groupedTitleHeaderHeight = 46;
+    constexpr double groupedTitleFooterHeight = 40;
+    constexpr double groupedGap = 10;
+    constexpr double groupedInset = 10;
 } // namespace
 
 TableView::TableView(Rect frame, TableViewStyle style)
@@ -124,7 +124,7 @@ void TableView::rebuildGeometry()
         heights.assign(rows, _rowHeight);
         if (delegate)
             for (int row = 0; row < rows; ++row)
-                if (auto h = delegate->heightForRowAtIndexPath(*this, {section, row}))
+                if (auto h = delegate->heightForRowAtIndexPath(*this, { section, row }))
                     heights[row] = *h;
         auto headerTitle = source->titleForHeaderInSection(*this, section);
         auto footerTitle = source->titleForFooterInSection(*this, section);
@@ -135,7 +135,7 @@ void TableView::rebuildGeometry()
     _geometry.finish(_tableFooterView ? _tableFooterView->frame().height() : 0);
     if (source)
         _indexTitles = source->sectionIndexTitlesForTableView(*this);
-    setContentSize({frame().width(), _geometry.contentHeight()});
+    setContentSize({ frame().width(), _geometry.contentHeight() });
 }
 
 void TableView::recycleAllCells()
@@ -242,7 +242,7 @@ void TableView::boundsSizeDidChange(Size oldSize)
 {
     ScrollView::boundsSizeDidChange(oldSize);
     if (oldSize.width != frame().width())
-        setContentSize({frame().width(), contentSize().height});
+        setContentSize({ frame().width(), contentSize().height });
     if (_geometryValid)
         layoutVisibleRows();
 }
@@ -259,7 +259,7 @@ void TableView::layoutVisibleRows()
     double rowInset = _style == TableViewStyle::Grouped ? groupedInset : 0;
 
     if (_backgroundView)
-        _backgroundView->setFrame({contentOffset().x, top, width, frame().height()});
+        _backgroundView->setFrame({ contentOffset().x, top, width, frame().height() });
 
     auto [first, last] = _geometry.rowsIn(top, bottom);
     // Cells that left the view go to the pool first, so the new rows can take them.
@@ -277,7 +277,7 @@ void TableView::layoutVisibleRows()
     auto source = _dataSource.lock();
     auto delegate = _tableDelegate.lock();
     for (std::size_t flat = first; flat < last; ++flat) {
-        Rect rowFrame{rowInset, _geometry.rowTop(flat), width - 2 * rowInset, _geometry.rowHeight(flat)};
+        Rect rowFrame { rowInset, _geometry.rowTop(flat), width - 2 * rowInset, _geometry.rowHeight(flat) };
         auto found = _visible.find(flat);
         if (found != _visible.end()) {
             found->second->setFrame(rowFrame);
@@ -364,7 +364,7 @@ void TableView::layoutSectionViews(double top, double bottom)
                 y = std::clamp(visibleTop, y, std::max(y, sectionEnd - headerHeight));
             }
             double inset = _style == TableViewStyle::Grouped ? groupedInset * 2 : 0;
-            view->setFrame({inset, y, width - 2 * inset, headerHeight});
+            view->setFrame({ inset, y, width - 2 * inset, headerHeight });
             bringSubviewToFront(view.get());
         }
         double footerHeight = _geometry.footerHeight(section);
@@ -378,7 +378,7 @@ void TableView::layoutSectionViews(double top, double bottom)
                     view = std::make_shared<View>();
                 addSubview(view);
             }
-            view->setFrame({0, _geometry.footerTop(section), width, footerHeight});
+            view->setFrame({ 0, _geometry.footerTop(section), width, footerHeight });
         }
     }
     if (isShowingSectionIndex()) {
@@ -387,7 +387,8 @@ void TableView::layoutSectionViews(double top, double bottom)
             addSubview(_indexView);
         }
         std::static_pointer_cast<TableSectionIndexView>(_indexView)->setTitles(_indexTitles);
-        _indexView->setFrame({contentOffset().x + width - sectionIndexWidth, top, sectionIndexWidth, frame().height()});
+        _indexView->setFrame(
+            { contentOffset().x + width - sectionIndexWidth, top, sectionIndexWidth, frame().height() });
         bringSubviewToFront(_indexView.get());
     } else if (_indexView) {
         _indexView->removeFromSuperview();
@@ -399,9 +400,9 @@ void TableView::layoutTableHeaderAndFooter()
 {
     double width = frame().width();
     if (_tableHeaderView)
-        _tableHeaderView->setFrame({0, 0, width, _tableHeaderView->frame().height()});
+        _tableHeaderView->setFrame({ 0, 0, width, _tableHeaderView->frame().height() });
     if (_tableFooterView)
-        _tableFooterView->setFrame({0, _geometry.tableFooterTop(), width, _tableFooterView->frame().height()});
+        _tableFooterView->setFrame({ 0, _geometry.tableFooterTop(), width, _tableFooterView->frame().height() });
 }
 
 bool TableView::isShowingSectionIndex() const
@@ -417,7 +418,7 @@ Rect TableView::rectForRowAtIndexPath(IndexPath path) const
     auto flat = _geometry.flatIndex(path);
     if (!flat)
         return {};
-    return {0, _geometry.rowTop(*flat), frame().width(), _geometry.rowHeight(*flat)};
+    return { 0, _geometry.rowTop(*flat), frame().width(), _geometry.rowHeight(*flat) };
 }
 
 Rect TableView::rectForSection(int section) const
@@ -425,17 +426,20 @@ Rect TableView::rectForSection(int section) const
     if (section < 0 || section >= _geometry.numberOfSections())
         return {};
     auto [top, bottom] = _geometry.sectionSpan(section);
-    return {0, top, frame().width(), bottom - top};
+    return { 0, top, frame().width(), bottom - top };
 }
 
 Rect TableView::rectForHeaderInSection(int section) const
 {
     if (section < 0 || section >= _geometry.numberOfSections())
         return {};
-    return {0, _geometry.headerTop(section), frame().width(), _geometry.headerHeight(section)};
+    return { 0, _geometry.headerTop(section), frame().width(), _geometry.headerHeight(section) };
 }
 
-std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const { return _geometry.rowAt(point.y); }
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const
+{
+    return _geometry.rowAt(point.y);
+}
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const
 {
@@ -497,7 +501,7 @@ void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition p
         break;
     }
     y = verticalRange().clamp(y);
-    setContentOffset({contentOffset().x, y}, animated ? Animated::Yes : Animated::No);
+    setContentOffset({ contentOffset().x, y }, animated ? Animated::Yes : Animated::No);
 }
 
 void TableView::scrollToSection(int section, bool animated)
@@ -510,7 +514,7 @@ void TableView::scrollToSection(int section, bool animated)
     // An index past the end goes to the last section rather than nowhere.
     section = std::clamp(section, 0, sections - 1);
     double y = verticalRange().clamp(_geometry.headerTop(section));
-    setContentOffset({contentOffset().x, y}, animated ? Animated::Yes : Animated::No);
+    setContentOffset({ contentOffset().x, y }, animated ? Animated::Yes : Animated::No);
 }
 
 void TableView::selectSectionIndex(int index)

@@ -7,10 +7,10 @@
 namespace veltrane::kit {
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
-    : View(Rect{0, 0, 320, 44})
+    : View(Rect { 0, 0, 320, 44 })
     , _style(style)
     , _reuseIdentifier(std::move(reuseIdentifier))
-    , _contentView(std::make_shared<View>(Rect{0, 0, 320, 44}))
+    , _contentView(std::make_shared<View>(Rect { 0, 0, 320, 44 }))
     , _textLabel(std::make_shared<Label>())
     , _detailTextLabel(std::make_shared<Label>())
     , _imageView(std::make_shared<ImageView>())
@@ -61,7 +61,7 @@ void TableViewCell::setAccessoryType(TableViewCellAccessory type)
     if (type == TableViewCellAccessory::DetailDisclosureButton)
         _standardAccessory = std::make_shared<Button>(ButtonType::DetailDisclosure);
     else if (type != TableViewCellAccessory::None)
-        _standardAccessory = std::make_shared<View>(Rect{0, 0, 10, 14});
+        _standardAccessory = std::make_shared<View>(Rect { 0, 0, 10, 14 });
     if (_standardAccessory && !_accessoryView)
         addSubview(_standardAccessory);
     setNeedsLayout();
@@ -123,9 +123,8 @@ void TableViewCell::applyHighlight()
     _imageView->setHighlighted(lit);
     if (lit && !_selectedBackgroundView) {
         auto shade = std::make_shared<View>(bounds());
-        shade->setBackgroundColor(_selectionStyle == TableViewCellSelectionStyle::Gray
-                ? Color::white(0.85, 1)
-                : Color::rgb(0.02, 0.55, 0.96));
+        shade->setBackgroundColor(_selectionStyle == TableViewCellSelectionStyle::Gray ? Color::white(0.85, 1)
+                                                                                       : Color::rgb(0.02, 0.55, 0.96));
         shade->setAutoresizingMask(FlexibleSize);
         _selectedBackgroundView = shade;
     }
@@ -144,7 +143,7 @@ void TableViewCell::setEditing(bool editing, TableViewCellEditingStyle style)
     _editingStyle = editing ? style : TableViewCellEditingStyle::None;
     bool control = editing && style != TableViewCellEditingStyle::None;
     if (control && !_editingControl) {
-        _editingControl = std::make_shared<Button>(ButtonType::Custom, Rect{0, 0, 28, 28});
+        _editingControl = std::make_shared<Button>(ButtonType::Custom, Rect { 0, 0, 28, 28 });
         _editingControl->setBackgroundColor(Color::redColor());
         _editingControl->mutableLayer().cornerRadius = 14;
         std::weak_ptr<View> weak = weak_from_this();
@@ -172,7 +171,7 @@ void TableViewCell::setShowingDeleteConfirmation(bool showing)
         return;
     _showingDeleteConfirmation = showing;
     if (showing && !_deleteButton) {
-        _deleteButton = std::make_shared<Button>(ButtonType::Custom, Rect{0, 0, 64, 30});
+        _deleteButton = std::make_shared<Button>(ButtonType::Custom, Rect { 0, 0, 64, 30 });
         _deleteButton->setTitle("Delete");
         _deleteButton->setBackgroundColor(Color::redColor());
         _deleteButton->mutableLayer().cornerRadius = 5;
@@ -203,17 +202,17 @@ void TableViewCell::layoutSubviews()
         _selectedBackgroundView->setFrame(b);
     double left = 0;
     if (_editingControl && _editingControl->superview()) {
-        _editingControl->setFrame({8, (b.height() - 28) / 2, 28, 28});
+        _editingControl->setFrame({ 8, (b.height() - 28) / 2, 28, 28 });
         left = editingIndent + 8;
     }
     double right = b.width();
     if (_deleteButton && _deleteButton->superview()) {
-        _deleteButton->setFrame({b.width() - 74, (b.height() - 30) / 2, 64, 30});
+        _deleteButton->setFrame({ b.width() - 74, (b.height() - 30) / 2, 64, 30 });
         right = b.width() - 80;
     } else if (View* accessory = _accessoryView ? _accessoryView.get() : _standardAccessory.get()) {
         if (!_editing) {
             Size s = accessory->frame().size;
-            accessory->setFrame({b.width() - s.width - 10, (b.height() - s.height) / 2, s.width, s.height});
+            accessory->setFrame({ b.width() - s.width - 10, (b.height() - s.height) / 2, s.width, s.height });
             right = b.width() - s.width - 20;
         }
     }
@@ -223,14 +222,14 @@ void TableViewCell::layoutSubviews()
     } else if (auto* accessory = _accessoryView ? _accessoryView.get() : _standardAccessory.get()) {
         accessory->setHidden(false);
     }
-    _contentView->setFrame({left, 0, std::max(0.0, right - left), b.height()});
+    _contentView->setFrame({ left, 0, std::max(0.0, right - left), b.height() });
 
     // Standard placement of the image and the labels inside the content view.
     Rect content = _contentView->bounds();
     Size imageSize = _imageView->image().size();
     double x = 10;
     if (!imageSize.isEmpty()) {
-        _imageView->setFrame({0, (content.height() - imageSize.height) / 2, imageSize.width, imageSize.height});
+        _imageView->setFrame({ 0, (content.height() - imageSize.height) / 2, imageSize.width, imageSize.height });
         x = imageSize.width + 10;
     } else {
         _imageView->setFrame({});
@@ -238,26 +237,26 @@ void TableViewCell::layoutSubviews()
     double width = std::max(0.0, content.width() - x - 10);
     switch (_style) {
     case TableViewCellStyle::Default:
-        _textLabel->setFrame({x, 0, width, content.height()});
+        _textLabel->setFrame({ x, 0, width, content.height() });
         break;
     case TableViewCellStyle::Subtitle: {
         double textHeight = _textLabel->font().lineHeight();
         double detailHeight = _detailTextLabel->text().empty() ? 0 : _detailTextLabel->font().lineHeight();
         double top = (content.height() - textHeight - detailHeight) / 2;
-        _textLabel->setFrame({x, top, width, textHeight});
-        _detailTextLabel->setFrame({x, top + textHeight, width, detailHeight});
+        _textLabel->setFrame({ x, top, width, textHeight });
+        _detailTextLabel->setFrame({ x, top + textHeight, width, detailHeight });
         break;
     }
     case TableViewCellStyle::Value1: {
         Size detail = _detailTextLabel->sizeThatFits({});
         double detailWidth = std::min(detail.width, width);
-        _detailTextLabel->setFrame({x + width - detailWidth, 0, detailWidth, content.height()});
-        _textLabel->setFrame({x, 0, std::max(0.0, width - detailWidth - 6), content.height()});
+        _detailTextLabel->setFrame({ x + width - detailWidth, 0, detailWidth, content.height() });
+        _textLabel->setFrame({ x, 0, std::max(0.0, width - detailWidth - 6), content.height() });
         break;
     }
     case TableViewCellStyle::Value2:
-        _textLabel->setFrame({x, 0, 67, content.height()});
-        _detailTextLabel->setFrame({x + 73, 0, std::max(0.0, width - 73), content.height()});
+        _textLabel->setFrame({ x, 0, 67, content.height() });
+        _detailTextLabel->setFrame({ x + 73, 0, std::max(0.0, width - 73), content.height() });
         break;
     }
 }
@@ -270,7 +269,10 @@ void TableViewCell::touchesBegan(const Touch& touch)
         setHighlighted(true);
 }
 
-void TableViewCell::touchesMoved(const Touch& touch) { (void)touch; }
+void TableViewCell::touchesMoved(const Touch& touch)
+{
+    (void)touch;
+}
 
 void TableViewCell::touchesEnded(const Touch& touch)
 {

@@ -5,21 +5,24 @@
 namespace veltrane::kit {
 
 namespace {
-// Removes the last UTF-8 code point.
-void popCodePoint(std::string& text)
-{
-    if (text.empty())
-        return;
-    std::size_t end = text.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.erase(end);
-}
+    // Removes the last UTF-8 code point.
+    void popCodePoint(std::string& text)
+    {
+        if (text.empty())
+            return;
+        std::size_t end = text.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text.erase(end);
+    }
 } // namespace
 
 TextField::TextField() = default;
 
-TextField::TextField(Rect frame) : Control(frame) {}
+TextField::TextField(Rect frame)
+    : Control(frame)
+{
+}
 
 void TextField::setText(std::string text)
 {

@@ -13,7 +13,16 @@ namespace veltrane::kit {
 
 class TextField;
 
-enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress };
+enum class KeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress
+};
 enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 enum class TextAutocorrection { Default, No, Yes };
@@ -36,8 +45,8 @@ public:
     }
     virtual void textFieldDidEndEditing(TextField& field) { (void)field; }
     // `replacement` is about to replace `length` bytes at `location` of the text.
-    virtual bool shouldChangeCharactersInRange(TextField& field, std::size_t location, std::size_t length,
-        const std::string& replacement)
+    virtual bool shouldChangeCharactersInRange(
+        TextField& field, std::size_t location, std::size_t length, const std::string& replacement)
     {
         (void)field;
         (void)location;

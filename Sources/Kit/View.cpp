@@ -9,18 +9,39 @@ namespace veltrane::kit {
 
 namespace {
 
-std::array<double, 6> rectValues(const Rect& r) { return {r.x(), r.y(), r.width(), r.height(), 0, 0}; }
-Rect rectFrom(const std::array<double, 6>& v) { return {v[0], v[1], v[2], v[3]}; }
-std::array<double, 6> transformValues(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
-AffineTransform transformFrom(const std::array<double, 6>& v) { return {v[0], v[1], v[2], v[3], v[4], v[5]}; }
-std::array<double, 6> colorValues(const Color& c) { return {c.red, c.green, c.blue, c.alpha, 0, 0}; }
-Color colorFrom(const std::array<double, 6>& v) { return {v[0], v[1], v[2], v[3]}; }
+    std::array<double, 6> rectValues(const Rect& r)
+    {
+        return { r.x(), r.y(), r.width(), r.height(), 0, 0 };
+    }
+    Rect rectFrom(const std::array<double, 6>& v)
+    {
+        return { v[0], v[1], v[2], v[3] };
+    }
+    std::array<double, 6> transformValues(const AffineTransform& t)
+    {
+        return { t.a, t.b, t.c, t.d, t.tx, t.ty };
+    }
+    AffineTransform transformFrom(const std::array<double, 6>& v)
+    {
+        return { v[0], v[1], v[2], v[3], v[4], v[5] };
+    }
+    std::array<double, 6> colorValues(const Color& c)
+    {
+        return { c.red, c.green, c.blue, c.alpha, 0, 0 };
+    }
+    Color colorFrom(const std::array<double, 6>& v)
+    {
+        return { v[0], v[1], v[2], v[3] };
+    }
 
 } // namespace
 
 View::View() = default;
 
-View::View(Rect frame) : _frame(frame) {}
+View::View(Rect frame)
+    : _frame(frame)
+{
+}
 
 View::~View()
 {
@@ -50,14 +71,14 @@ void View::setBounds(Rect bounds)
     if (bounds.origin != _boundsOrigin) {
         if (Animation::current())
             recordAnimation(AnimatedProperty::BoundsOrigin,
-                {presentationBoundsOrigin().x, presentationBoundsOrigin().y, 0, 0, 0, 0},
-                {bounds.origin.x, bounds.origin.y, 0, 0, 0, 0});
+                { presentationBoundsOrigin().x, presentationBoundsOrigin().y, 0, 0, 0, 0 },
+                { bounds.origin.x, bounds.origin.y, 0, 0, 0, 0 });
         _boundsOrigin = bounds.origin;
     }
     if (bounds.size != _frame.size) {
         // The bounds size is the frame size; resizing keeps the centre, as on the platform.
         Point c = center();
-        setFrame({c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height()});
+        setFrame({ c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height() });
     }
     if (oldOrigin != _boundsOrigin) {
         setNeedsDisplay();
@@ -67,7 +88,7 @@ void View::setBounds(Rect bounds)
 
 void View::setCenter(Point c)
 {
-    setFrame({c.x - _frame.width() / 2, c.y - _frame.height() / 2, _frame.width(), _frame.height()});
+    setFrame({ c.x - _frame.width() / 2, c.y - _frame.height() / 2, _frame.width(), _frame.height() });
 }
 
 void View::setTransform(const AffineTransform& transform)
@@ -75,15 +96,21 @@ void View::setTransform(const AffineTransform& transform)
     if (transform == _transform)
         return;
     if (Animation::current())
-        recordAnimation(AnimatedProperty::Transform, transformValues(presentationTransform()),
-            transformValues(transform));
+        recordAnimation(
+            AnimatedProperty::Transform, transformValues(presentationTransform()), transformValues(transform));
     _transform = transform;
     setNeedsDisplay();
 }
 
-void View::addSubview(std::shared_ptr<View> view) { attachSubview(std::move(view), _subviews.size()); }
+void View::addSubview(std::shared_ptr<View> view)
+{
+    attachSubview(std::move(view), _subviews.size());
+}
 
-void View::insertSubview(std::shared_ptr<View> view, std::size_t index) { attachSubview(std::move(view), index); }
+void View::insertSubview(std::shared_ptr<View> view, std::size_t index)
+{
+    attachSubview(std::move(view), index);
+}
 
 void View::insertSubviewBelow(std::shared_ptr<View> view, const View* sibling)
 {
@@ -229,7 +256,7 @@ void View::setAlpha(double alpha)
     if (alpha == _alpha)
         return;
     if (Animation::current())
-        recordAnimation(AnimatedProperty::Alpha, {presentationAlpha(), 0, 0, 0, 0, 0}, {alpha, 0, 0, 0, 0, 0});
+        recordAnimation(AnimatedProperty::Alpha, { presentationAlpha(), 0, 0, 0, 0, 0 }, { alpha, 0, 0, 0, 0, 0 });
     _alpha = alpha;
     setNeedsDisplay();
 }
@@ -239,8 +266,8 @@ void View::setBackgroundColor(Color color)
     if (color == _backgroundColor)
         return;
     if (Animation::current())
-        recordAnimation(AnimatedProperty::BackgroundColor, colorValues(presentationBackgroundColor()),
-            colorValues(color));
+        recordAnimation(
+            AnimatedProperty::BackgroundColor, colorValues(presentationBackgroundColor()), colorValues(color));
     _backgroundColor = color;
     setNeedsDisplay();
 }
@@ -275,7 +302,7 @@ void View::layoutIfNeeded()
 void View::sizeToFit()
 {
     Size fitted = sizeThatFits(_frame.size);
-    setFrame({_frame.origin, fitted});
+    setFrame({ _frame.origin, fitted });
 }
 
 void View::resizeSubviews(Size oldSize)
@@ -289,25 +316,25 @@ void View::resizeSubviews(Size oldSize)
 
 namespace {
 
-// Spreads `delta` over the flexible parts of one axis in proportion to their current lengths, as
-// the platform does; equal shares when all flexible parts are empty.
-void distribute(double delta, bool flexLead, bool flexSize, bool flexTrail, double lead, double size,
-    double trail, double& newLead, double& newSize)
-{
-    newLead = lead;
-    newSize = size;
-    double total = (flexLead ? lead : 0) + (flexSize ? size : 0) + (flexTrail ? trail : 0);
-    int count = int(flexLead) + int(flexSize) + int(flexTrail);
-    if (count == 0)
-        return;
-    auto share = [&](bool flexible, double length) {
-        if (!flexible)
-            return 0.0;
-        return total > 0 ? delta * length / total : delta / count;
-    };
-    newLead = lead + share(flexLead, lead);
-    newSize = std::max(0.0, size + share(flexSize, size));
-}
+    // Spreads `delta` over the flexible parts of one axis in proportion to their current lengths, as
+    // the platform does; equal shares when all flexible parts are empty.
+    void distribute(double delta, bool flexLead, bool flexSize, bool flexTrail, double lead, double size, double trail,
+        double& newLead, double& newSize)
+    {
+        newLead = lead;
+        newSize = size;
+        double total = (flexLead ? lead : 0) + (flexSize ? size : 0) + (flexTrail ? trail : 0);
+        int count = int(flexLead) + int(flexSize) + int(flexTrail);
+        if (count == 0)
+            return;
+        auto share = [&](bool flexible, double length) {
+            if (!flexible)
+                return 0.0;
+            return total > 0 ? delta * length / total : delta / count;
+        };
+        newLead = lead + share(flexLead, lead);
+        newSize = std::max(0.0, size + share(flexSize, size));
+    }
 
 } // namespace
 
@@ -322,7 +349,7 @@ void View::autoresize(Size oldSuperSize, Size newSuperSize)
         mask & FlexibleRightMargin, f.x(), f.width(), oldSuperSize.width - f.maxX(), x, width);
     distribute(newSuperSize.height - oldSuperSize.height, mask & FlexibleTopMargin, mask & FlexibleHeight,
         mask & FlexibleBottomMargin, f.y(), f.height(), oldSuperSize.height - f.maxY(), y, height);
-    setFrame({x, y, width, height});
+    setFrame({ x, y, width, height });
 }
 
 Point View::convertPointToWindow(Point point) const
@@ -335,13 +362,13 @@ Point View::convertPointToWindow(Point point) const
     const View* root = this;
     while (root->_superview)
         root = root->_superview;
-    return {point.x - root->_boundsOrigin.x, point.y - root->_boundsOrigin.y};
+    return { point.x - root->_boundsOrigin.x, point.y - root->_boundsOrigin.y };
 }
 
 Point View::convertPointFromWindow(Point point) const
 {
-    Point zero = convertPointToWindow({0, 0});
-    return {point.x - zero.x, point.y - zero.y};
+    Point zero = convertPointToWindow({ 0, 0 });
+    return { point.x - zero.x, point.y - zero.y };
 }
 
 Point View::convertPointToView(Point point, const View* target) const
@@ -358,10 +385,13 @@ Point View::convertPointFromView(Point point, const View* source) const
 
 Rect View::convertRectToView(Rect rect, const View* target) const
 {
-    return {convertPointToView(rect.origin, target), rect.size};
+    return { convertPointToView(rect.origin, target), rect.size };
 }
 
-bool View::pointInside(Point point) const { return bounds().contains(point); }
+bool View::pointInside(Point point) const
+{
+    return bounds().contains(point);
+}
 
 std::shared_ptr<View> View::hitTest(Point point)
 {
@@ -369,7 +399,8 @@ std::shared_ptr<View> View::hitTest(Point point)
         return nullptr;
     for (auto child = _subviews.rbegin(); child != _subviews.rend(); ++child) {
         const auto& sub = *child;
-        Point local{point.x - sub->_frame.x() + sub->_boundsOrigin.x, point.y - sub->_frame.y() + sub->_boundsOrigin.y};
+        Point local { point.x - sub->_frame.x() + sub->_boundsOrigin.x,
+            point.y - sub->_frame.y() + sub->_boundsOrigin.y };
         if (auto hit = sub->hitTest(local))
             return hit;
     }
@@ -430,14 +461,14 @@ bool View::endEditing()
     return w->firstResponder()->resignFirstResponder();
 }
 
-void View::recordAnimation(AnimatedProperty property, const std::array<double, 6>& from,
-    const std::array<double, 6>& to)
+void View::recordAnimation(
+    AnimatedProperty property, const std::array<double, 6>& from, const std::array<double, 6>& to)
 {
     const AnimationOptions* options = Animation::current();
     if (!options || options->totalDuration() <= 0)
         return;
     std::erase_if(_animations, [&](const PropertyAnimation& a) { return a.property == property; });
-    _animations.push_back({property, from, to, RunLoop::main().now() + options->delay, *options});
+    _animations.push_back({ property, from, to, RunLoop::main().now() + options->delay, *options });
     Animation::noteAnimated(*this);
 }
 
@@ -467,7 +498,7 @@ Rect View::presentationFrame() const
 Point View::presentationBoundsOrigin() const
 {
     auto v = sample(AnimatedProperty::BoundsOrigin);
-    return v ? Point{(*v)[0], (*v)[1]} : _boundsOrigin;
+    return v ? Point { (*v)[0], (*v)[1] } : _boundsOrigin;
 }
 
 double View::presentationAlpha() const

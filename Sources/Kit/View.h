@@ -51,7 +51,7 @@ struct LayerStyle {
     Color borderColor = Color::blackColor();
     Color shadowColor = Color::blackColor();
     double shadowOpacity = 0;
-    Size shadowOffset{0, -3};
+    Size shadowOffset { 0, -3 };
     double shadowRadius = 3;
     std::optional<Rect> shadowPath;
     bool shouldRasterize = false;
@@ -79,7 +79,7 @@ public:
     // own content starts (a scroll view's offset).
     Rect frame() const { return _frame; }
     virtual void setFrame(Rect frame);
-    Rect bounds() const { return {_boundsOrigin, _frame.size}; }
+    Rect bounds() const { return { _boundsOrigin, _frame.size }; }
     virtual void setBounds(Rect bounds);
     Point center() const { return _frame.center(); }
     void setCenter(Point center);
@@ -138,8 +138,12 @@ public:
     bool needsLayout() const { return _needsLayout; }
     // Lays out this view (when marked) and then its subtree.
     void layoutIfNeeded();
-    virtual void layoutSubviews() {}
-    virtual Size sizeThatFits(Size size) const { return _frame.size; (void)size; }
+    virtual void layoutSubviews() { }
+    virtual Size sizeThatFits(Size size) const
+    {
+        return _frame.size;
+        (void)size;
+    }
     void sizeToFit();
 
     // Coordinates.
@@ -170,9 +174,9 @@ public:
 
     // Hooks around moves in the tree.
     virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }
-    virtual void didMoveToSuperview() {}
+    virtual void didMoveToSuperview() { }
     virtual void willMoveToWindow(Window* newWindow) { (void)newWindow; }
-    virtual void didMoveToWindow() {}
+    virtual void didMoveToWindow() { }
     virtual void didAddSubview(View* subview) { (void)subview; }
     virtual void willRemoveSubview(View* subview) { (void)subview; }
 
@@ -207,8 +211,8 @@ protected:
 private:
     struct PropertyAnimation {
         AnimatedProperty property;
-        std::array<double, 6> from{};
-        std::array<double, 6> to{};
+        std::array<double, 6> from {};
+        std::array<double, 6> to {};
         double start = 0;
         AnimationOptions options;
     };
@@ -219,8 +223,7 @@ private:
     void notifyDidMoveToWindow();
     void resizeSubviews(Size oldSize);
     void autoresize(Size oldSuperSize, Size newSuperSize);
-    void recordAnimation(AnimatedProperty property, const std::array<double, 6>& from,
-        const std::array<double, 6>& to);
+    void recordAnimation(AnimatedProperty property, const std::array<double, 6>& from, const std::array<double, 6>& to);
     std::optional<std::array<double, 6>> sample(AnimatedProperty property) const;
 
     Rect _frame;

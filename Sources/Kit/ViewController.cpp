@@ -54,13 +54,25 @@ void ViewController::loadView()
     setView(plain);
 }
 
-void ViewController::viewWillAppear(bool) { _appearance = Appearance::Appearing; }
+void ViewController::viewWillAppear(bool)
+{
+    _appearance = Appearance::Appearing;
+}
 
-void ViewController::viewDidAppear(bool) { _appearance = Appearance::Appeared; }
+void ViewController::viewDidAppear(bool)
+{
+    _appearance = Appearance::Appeared;
+}
 
-void ViewController::viewWillDisappear(bool) { _appearance = Appearance::Disappearing; }
+void ViewController::viewWillDisappear(bool)
+{
+    _appearance = Appearance::Disappearing;
+}
 
-void ViewController::viewDidDisappear(bool) { _appearance = Appearance::Disappeared; }
+void ViewController::viewDidDisappear(bool)
+{
+    _appearance = Appearance::Disappeared;
+}
 
 void ViewController::setTitle(std::string title)
 {

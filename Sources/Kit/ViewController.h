@@ -33,7 +33,7 @@ public:
     // Builds the view. The default loads the layout named by layoutName() from the layout resources
     // when there is one, else makes a plain view of the application frame.
     virtual void loadView();
-    virtual void viewDidLoad() {}
+    virtual void viewDidLoad() { }
     // The name of this screen's layout resource (Resources/Layouts/<name>.plist); empty for none.
     const std::string& layoutName() const { return _layoutName; }
     void setLayoutName(std::string name) { _layoutName = std::move(name); }
@@ -46,7 +46,7 @@ public:
     bool isAppearing() const { return _appearance == Appearance::Appearing || _appearance == Appearance::Appeared; }
     bool isVisible() const { return _appearance == Appearance::Appeared; }
 
-    virtual void didReceiveMemoryWarning() {}
+    virtual void didReceiveMemoryWarning() { }
     // Screens of this app are portrait only.
     virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const
     {

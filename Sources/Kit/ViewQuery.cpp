@@ -11,32 +11,32 @@ namespace veltrane::kit::ViewQuery {
 
 namespace {
 
-// The text a view shows itself, if it is a kind that shows one.
-const std::string* ownText(View& v)
-{
-    if (auto* field = dynamic_cast<TextField*>(&v))
-        return &field->text();
-    if (auto* label = dynamic_cast<Label*>(&v))
-        return &label->text();
-    return nullptr;
-}
+    // The text a view shows itself, if it is a kind that shows one.
+    const std::string* ownText(View& v)
+    {
+        if (auto* field = dynamic_cast<TextField*>(&v))
+            return &field->text();
+        if (auto* label = dynamic_cast<Label*>(&v))
+            return &label->text();
+        return nullptr;
+    }
 
-void describeInto(View& v, int depth, std::ostringstream& out)
-{
-    Rect f = v.frame();
-    out << std::string(depth * 2, ' ') << v.className() << " (" << f.x() << ", " << f.y() << ", " << f.width()
-        << ", " << f.height() << ")";
-    if (v.isHidden())
-        out << " hidden";
-    if (v.tag() != 0)
-        out << " tag=" << v.tag();
-    if (const std::string* text = ownText(v); text && !text->empty())
-        out << " \"" << *text << "\"";
-    out << "\n";
-    auto children = v.subviews();
-    for (auto& child : children)
-        describeInto(*child, depth + 1, out);
-}
+    void describeInto(View& v, int depth, std::ostringstream& out)
+    {
+        Rect f = v.frame();
+        out << std::string(depth * 2, ' ') << v.className() << " (" << f.x() << ", " << f.y() << ", " << f.width()
+            << ", " << f.height() << ")";
+        if (v.isHidden())
+            out << " hidden";
+        if (v.tag() != 0)
+            out << " tag=" << v.tag();
+        if (const std::string* text = ownText(v); text && !text->empty())
+            out << " \"" << *text << "\"";
+        out << "\n";
+        auto children = v.subviews();
+        for (auto& child : children)
+            describeInto(*child, depth + 1, out);
+    }
 
 } // namespace
 
@@ -102,7 +102,7 @@ bool isShown(const View& view)
 Point centerInWindow(const View& view)
 {
     Rect b = view.bounds();
-    return view.convertPointToWindow({b.x() + b.width() / 2, b.y() + b.height() / 2});
+    return view.convertPointToWindow({ b.x() + b.width() / 2, b.y() + b.height() / 2 });
 }
 
 std::string describe(View& root)

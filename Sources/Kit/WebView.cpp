@@ -7,13 +7,15 @@
 namespace veltrane::kit {
 
 namespace {
-bool isWebAddress(const std::string& url)
-{
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
+    bool isWebAddress(const std::string& url)
+    {
+        return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    }
 } // namespace
 
-WebView::WebView(Rect frame) : View(frame), _scrollView(std::make_shared<ScrollView>(Rect{{0, 0}, frame.size}))
+WebView::WebView(Rect frame)
+    : View(frame)
+    , _scrollView(std::make_shared<ScrollView>(Rect { { 0, 0 }, frame.size }))
 {
     setBackgroundColor(Color::whiteColor());
     _scrollView->setAutoresizingMask(FlexibleSize);
@@ -79,7 +81,8 @@ void WebView::loadRequest(std::string url, double timeoutSeconds)
             return;
         }
         if (result.response->status >= 400) {
-            self->fail(Error{"HTTP", result.response->status, "HTTP status " + std::to_string(result.response->status)});
+            self->fail(
+                Error { "HTTP", result.response->status, "HTTP status " + std::to_string(result.response->status) });
             return;
         }
         self->finishWithHtml(result.response->body, url);
@@ -129,10 +132,13 @@ void WebView::relayout()
     if (!_document)
         return;
     _documentSize = _document->layout(frame().width());
-    _scrollView->setContentSize({frame().width(), _documentSize.height});
+    _scrollView->setContentSize({ frame().width(), _documentSize.height });
 }
 
-void WebView::layoutSubviews() { relayout(); }
+void WebView::layoutSubviews()
+{
+    relayout();
+}
 
 void WebView::followLink(const std::string& url)
 {

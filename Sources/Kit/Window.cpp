@@ -11,16 +11,23 @@
 namespace veltrane::kit {
 
 namespace {
-Window*& currentKeyWindow()
-{
-    static Window* window = nullptr;
-    return window;
-}
+    Window*& currentKeyWindow()
+    {
+        static Window* window = nullptr;
+        return window;
+    }
 } // namespace
 
-Window::Window() : Window(Screen::main().bounds()) {}
+Window::Window()
+    : Window(Screen::main().bounds())
+{
+}
 
-Window::Window(Rect frame) : View(frame) { setBackgroundColor(Color::blackColor()); }
+Window::Window(Rect frame)
+    : View(frame)
+{
+    setBackgroundColor(Color::blackColor());
+}
 
 Window::~Window()
 {
@@ -28,7 +35,10 @@ Window::~Window()
         currentKeyWindow() = nullptr;
 }
 
-Window* Window::keyWindow() { return currentKeyWindow(); }
+Window* Window::keyWindow()
+{
+    return currentKeyWindow();
+}
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller)
 {
@@ -137,7 +147,7 @@ void Window::beginTouch(Point location, double timestamp)
     if (!hit)
         return;
     _touchActive = true;
-    _touch = Touch{TouchPhase::Began, location, location, location, timestamp, timestamp, 1, hit, this};
+    _touch = Touch { TouchPhase::Began, location, location, location, timestamp, timestamp, 1, hit, this };
     _touchedView = hit;
     _capturingScrollView.reset();
     // A finger landing on a moving list stops it, and the list takes the touch.

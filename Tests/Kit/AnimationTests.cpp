@@ -8,17 +8,18 @@ using namespace veltrane::kit;
 
 namespace {
 
-class AnimationTest : public testsupport::KitTest {};
+class AnimationTest : public testsupport::KitTest { };
 
 TEST_F(AnimationTest, ModelValuesChangeAtOnceWhileThePresentationMovesOnTheClock)
 {
-    auto view = make<View>(Rect{0, 0, 100, 100});
+    auto view = make<View>(Rect { 0, 0, 100, 100 });
     _window->addSubview(view);
     bool finished = false;
     AnimationOptions linear;
     linear.duration = 0.4;
     linear.curve = AnimationCurve::Linear;
-    Animation::animate(linear, [&] { view->setAlpha(0); }, [&](bool done) { finished = done; });
+    Animation::animate(
+        linear, [&] { view->setAlpha(0); }, [&](bool done) { finished = done; });
     EXPECT_EQ(view->alpha(), 0);
     EXPECT_DOUBLE_EQ(view->presentationAlpha(), 1);
     sim().advance(0.2);
@@ -32,7 +33,7 @@ TEST_F(AnimationTest, ModelValuesChangeAtOnceWhileThePresentationMovesOnTheClock
 
 TEST_F(AnimationTest, RepeatsWithAutoReverseRunTheWholeCount)
 {
-    auto view = make<View>(Rect{0, 0, 10, 10});
+    auto view = make<View>(Rect { 0, 0, 10, 10 });
     AnimationOptions pulse;
     pulse.duration = 2;
     pulse.repeatCount = 50;
@@ -40,7 +41,8 @@ TEST_F(AnimationTest, RepeatsWithAutoReverseRunTheWholeCount)
     pulse.curve = AnimationCurve::Linear;
     view->setAlpha(0);
     bool finished = false;
-    Animation::animate(pulse, [&] { view->setAlpha(1); }, [&](bool) { finished = true; });
+    Animation::animate(
+        pulse, [&] { view->setAlpha(1); }, [&](bool) { finished = true; });
     sim().advance(1);
     EXPECT_NEAR(view->presentationAlpha(), 0.5, 1e-9);
     sim().advance(2);
@@ -53,9 +55,14 @@ TEST_F(AnimationTest, RepeatsWithAutoReverseRunTheWholeCount)
 
 TEST_F(AnimationTest, AGoneViewGetsNoCompletion)
 {
-    auto view = make<View>(Rect{0, 0, 10, 10});
+    auto view = make<View>(Rect { 0, 0, 10, 10 });
     bool called = false;
-    Animation::animate(0.3, [&] { view->setFrame({0, 0, 20, 20}); }, [&](bool) { called = true; });
+    Animation::animate(
+        0.3,
+        [&] {
+            view->setFrame({ 0, 0, 20, 20 });
+        },
+        [&](bool) { called = true; });
     view.reset();
     sim().advance(1);
     EXPECT_FALSE(called);
@@ -63,7 +70,7 @@ TEST_F(AnimationTest, AGoneViewGetsNoCompletion)
 
 TEST_F(AnimationTest, ChangesWithoutAnimationOrWithAnimationsDisabledAreImmediate)
 {
-    auto view = make<View>(Rect{0, 0, 10, 10});
+    auto view = make<View>(Rect { 0, 0, 10, 10 });
     Animation::animate(0.3, [&] { Animation::performWithoutAnimation([&] { view->setAlpha(0.5); }); });
     EXPECT_EQ(view->presentationAlpha(), 0.5);
     Animation::setAnimationsEnabled(false);
@@ -72,7 +79,8 @@ TEST_F(AnimationTest, ChangesWithoutAnimationOrWithAnimationsDisabledAreImmediat
     Animation::setAnimationsEnabled(true);
     // A completion with nothing animated still arrives.
     bool called = false;
-    Animation::animate(0.3, [] {}, [&](bool) { called = true; });
+    Animation::animate(
+        0.3, [] {}, [&](bool) { called = true; });
     sim().advance(0.3);
     EXPECT_TRUE(called);
 }

@@ -12,7 +12,7 @@ using namespace veltrane::kit;
 
 namespace {
 
-class ControlTest : public testsupport::KitTest {};
+class ControlTest : public testsupport::KitTest { };
 
 struct Target {
     int taps = 0;
@@ -21,23 +21,23 @@ struct Target {
 
 TEST_F(ControlTest, TargetActionFiresPerEventAndSkipsAGoneTarget)
 {
-    auto button = make<Button>(ButtonType::Custom, Rect{10, 10, 100, 40});
+    auto button = make<Button>(ButtonType::Custom, Rect { 10, 10, 100, 40 });
     _window->addSubview(button);
     auto target = std::make_shared<Target>();
     button->addTarget(target, &Target::onTap, ControlEventTouchUpInside);
     std::vector<std::string> events;
     button->addAction([&](Control&) { events.push_back("down"); }, ControlEventTouchDown);
     button->addAction([&](Control&) { events.push_back("upOutside"); }, ControlEventTouchUpOutside);
-    sim().tap({50, 30});
+    sim().tap({ 50, 30 });
     EXPECT_EQ(target->taps, 1);
     // Lifting outside sends "up outside", not the tap.
-    sim().touchDown({50, 30});
-    sim().touchMove({50, 45});
-    sim().touchUp({200, 300});
+    sim().touchDown({ 50, 30 });
+    sim().touchMove({ 50, 45 });
+    sim().touchUp({ 200, 300 });
     EXPECT_EQ(target->taps, 1);
-    EXPECT_EQ(events, (std::vector<std::string>{"down", "down", "upOutside"}));
+    EXPECT_EQ(events, (std::vector<std::string> { "down", "down", "upOutside" }));
     target.reset();
-    sim().tap({50, 30}); // nothing to call, nothing breaks
+    sim().tap({ 50, 30 }); // nothing to call, nothing breaks
 }
 
 TEST_F(ControlTest, ButtonStatesFallBackToTheNormalValues)
@@ -58,12 +58,12 @@ TEST_F(ControlTest, ButtonStatesFallBackToTheNormalValues)
 
 TEST_F(ControlTest, ADisabledButtonTakesNoTaps)
 {
-    auto button = make<Button>(ButtonType::Custom, Rect{0, 0, 100, 40});
+    auto button = make<Button>(ButtonType::Custom, Rect { 0, 0, 100, 40 });
     _window->addSubview(button);
     int taps = 0;
     button->addAction([&](Control&) { ++taps; }, ControlEventTouchUpInside);
     button->setEnabled(false);
-    sim().tap({50, 20});
+    sim().tap({ 50, 20 });
     EXPECT_EQ(taps, 0);
 }
 
@@ -81,8 +81,8 @@ public:
 
 TEST_F(ControlTest, TextFieldsTakeFocusByTapTypeAndMoveFocusOnReturn)
 {
-    auto first = make<TextField>(Rect{10, 10, 200, 30});
-    auto second = make<TextField>(Rect{10, 50, 200, 30});
+    auto first = make<TextField>(Rect { 10, 10, 200, 30 });
+    auto second = make<TextField>(Rect { 10, 50, 200, 30 });
     second->setKeyboardType(KeyboardType::NumberPad);
     _window->addSubview(first);
     _window->addSubview(second);
@@ -96,14 +96,14 @@ TEST_F(ControlTest, TextFieldsTakeFocusByTapTypeAndMoveFocusOnReturn)
                 n->becomeFirstResponder();
         },
         ControlEventEditingDidEndOnExit);
-    sim().tap({50, 25});
+    sim().tap({ 50, 25 });
     ASSERT_TRUE(first->isFirstResponder());
     sim().type("ravelo");
     sim().backspace();
     EXPECT_EQ(first->text(), "ravel");
     sim().pressReturn();
     EXPECT_EQ(delegate->returns, 1);
-    EXPECT_EQ(delegate->ended, (std::vector<std::string>{"ravel"}));
+    EXPECT_EQ(delegate->ended, (std::vector<std::string> { "ravel" }));
     ASSERT_TRUE(second->isFirstResponder());
     // The number pad types digits only.
     sim().type("80a");
@@ -119,27 +119,27 @@ TEST_F(ControlTest, TextFieldsTakeFocusByTapTypeAndMoveFocusOnReturn)
 TEST(LabelTest, FallbackMeasurementWrapsWordsAndCountsLines)
 {
     Font font = Font::systemFont(10); // Latin 5.5 points a character, lines 12 high
-    EXPECT_EQ(TextMeasurer::sizeOfText("abcd", font), (Size{22, 12}));
+    EXPECT_EQ(TextMeasurer::sizeOfText("abcd", font), (Size { 22, 12 }));
     // "aaaa bbbb" in 30 points: "aaaa " fits, "bbbb" wraps.
     EXPECT_EQ(TextMeasurer::sizeOfText("aaaa bbbb", font, 30).height, 24);
     // CJK characters are one em and break anywhere.
-    EXPECT_EQ(TextMeasurer::sizeOfText("一二三四五", font, 25), (Size{20, 36}));
+    EXPECT_EQ(TextMeasurer::sizeOfText("一二三四五", font, 25), (Size { 20, 36 }));
     EXPECT_EQ(TextMeasurer::sizeOfText("一二三四五", font, 25, LineBreakMode::WordWrap, 2).height, 24);
-    EXPECT_EQ(TextMeasurer::sizeOfText("", font), (Size{0, 0}));
+    EXPECT_EQ(TextMeasurer::sizeOfText("", font), (Size { 0, 0 }));
 }
 
 TEST(LabelTest, SizeToFitAndShrinkToFit)
 {
-    auto label = make<Label>(Rect{0, 0, 100, 0});
+    auto label = make<Label>(Rect { 0, 0, 100, 0 });
     label->setFont(Font::systemFont(10));
     label->setText("aaaa bbbb cccc");
     label->sizeToFit();
-    EXPECT_EQ(label->frame().size, (Size{77, 12})); // one line by default
-    label->setFrame({0, 0, 40, 0});
+    EXPECT_EQ(label->frame().size, (Size { 77, 12 })); // one line by default
+    label->setFrame({ 0, 0, 40, 0 });
     label->setNumberOfLines(0);
     label->sizeToFit();
     EXPECT_EQ(label->frame().height(), 36);
-    auto byline = make<Label>(Rect{0, 0, 40, 30});
+    auto byline = make<Label>(Rect { 0, 0, 40, 30 });
     byline->setFont(Font::systemFont(17));
     byline->setText("aaaaaaaa");
     byline->setAdjustsFontSizeToFitWidth(true);
@@ -152,12 +152,12 @@ TEST(LabelTest, SizeToFitAndShrinkToFit)
 TEST(LabelTest, AnInstalledMeasurerIsUsedAndResetRestoresTheFallback)
 {
     struct Fixed : TextMeasurer {
-        Size measure(const TextMeasureRequest&) const override { return {1, 2}; }
+        Size measure(const TextMeasureRequest&) const override { return { 1, 2 }; }
     };
     TextMeasurer::setShared(std::make_shared<Fixed>());
-    EXPECT_EQ(TextMeasurer::sizeOfText("x", Font::systemFont(12)), (Size{1, 2}));
+    EXPECT_EQ(TextMeasurer::sizeOfText("x", Font::systemFont(12)), (Size { 1, 2 }));
     TextMeasurer::setShared(nullptr);
-    EXPECT_NE(TextMeasurer::sizeOfText("x", Font::systemFont(12)), (Size{1, 2}));
+    EXPECT_NE(TextMeasurer::sizeOfText("x", Font::systemFont(12)), (Size { 1, 2 }));
 }
 
 TEST(FontTest, NamedFamiliesKeepTheirBoldness)

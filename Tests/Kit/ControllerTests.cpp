@@ -16,7 +16,11 @@ using Log = std::vector<std::string>;
 
 class LoggingController : public ViewController {
 public:
-    LoggingController(Log& log, std::string name) : _log(log), _name(std::move(name)) {}
+    LoggingController(Log& log, std::string name)
+        : _log(log)
+        , _name(std::move(name))
+    {
+    }
     ~LoggingController() override { _log.push_back(_name + " destroyed"); }
     void loadView() override
     {
@@ -52,7 +56,10 @@ private:
 
 class LoggingNavDelegate : public NavigationControllerDelegate {
 public:
-    explicit LoggingNavDelegate(Log& log) : _log(log) {}
+    explicit LoggingNavDelegate(Log& log)
+        : _log(log)
+    {
+    }
     void willShowViewController(NavigationController&, ViewController& c, bool) override
     {
         _log.push_back("delegate willShow " + c.title());
@@ -92,17 +99,17 @@ TEST_F(ControllerTest, TheViewLoadsOnceOnFirstUse)
     auto v1 = c->view();
     auto v2 = c->view();
     EXPECT_EQ(v1, v2);
-    EXPECT_EQ(_log, (Log{"A loadView", "A viewDidLoad"}));
+    EXPECT_EQ(_log, (Log { "A loadView", "A viewDidLoad" }));
     EXPECT_EQ(v1->viewController(), c.get());
 }
 
 TEST_F(ControllerTest, ARootControllerAppearsWithTheWindow)
 {
-    auto window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+    auto window = std::make_shared<Window>(Rect { 0, 0, 320, 480 });
     window->setRootViewController(make("Root"));
-    EXPECT_EQ(_log, (Log{"Root loadView", "Root viewDidLoad"}));
+    EXPECT_EQ(_log, (Log { "Root loadView", "Root viewDidLoad" }));
     window->makeKeyAndVisible();
-    EXPECT_EQ(_log, (Log{"Root loadView", "Root viewDidLoad", "Root willAppear", "Root didAppear"}));
+    EXPECT_EQ(_log, (Log { "Root loadView", "Root viewDidLoad", "Root willAppear", "Root didAppear" }));
 }
 
 TEST_F(ControllerTest, AnAnimatedPushDeliversDidAppearWhenTheTransitionEnds)
@@ -111,13 +118,12 @@ TEST_F(ControllerTest, AnAnimatedPushDeliversDidAppearWhenTheTransitionEnds)
     auto delegate = std::make_shared<LoggingNavDelegate>(_log);
     nav->setDelegate(delegate);
     nav->pushViewController(make("B"), true);
-    EXPECT_EQ(_log,
-        (Log{"B loadView", "B viewDidLoad", "A willDisappear", "B willAppear", "delegate willShow B"}));
+    EXPECT_EQ(_log, (Log { "B loadView", "B viewDidLoad", "A willDisappear", "B willAppear", "delegate willShow B" }));
     _log.clear();
     sim().advance(NavigationController::transitionDuration - 0.01);
     EXPECT_TRUE(_log.empty());
     sim().advance(0.02);
-    EXPECT_EQ(_log, (Log{"A didDisappear", "B didAppear", "delegate didShow B"}));
+    EXPECT_EQ(_log, (Log { "A didDisappear", "B didAppear", "delegate didShow B" }));
     EXPECT_EQ(nav->topViewController()->title(), "B");
     EXPECT_EQ(nav->navigationBar()->titleLabel()->text(), "B");
     ASSERT_TRUE(nav->navigationBar()->backButton());
@@ -131,11 +137,11 @@ TEST_F(ControllerTest, APoppedControllerIsDestroyedOnceItsTransitionEnds)
     std::weak_ptr<ViewController> b = nav->topViewController();
     _log.clear();
     nav->popViewControllerAnimated(true);
-    EXPECT_EQ(_log, (Log{"B willDisappear", "A willAppear"}));
+    EXPECT_EQ(_log, (Log { "B willDisappear", "A willAppear" }));
     EXPECT_FALSE(b.expired()); // still sliding out
     sim().advance(NavigationController::transitionDuration);
     EXPECT_TRUE(b.expired());
-    EXPECT_EQ(_log, (Log{"B willDisappear", "A willAppear", "B didDisappear", "A didAppear", "B destroyed"}));
+    EXPECT_EQ(_log, (Log { "B willDisappear", "A willAppear", "B didDisappear", "A didAppear", "B destroyed" }));
 }
 
 TEST_F(ControllerTest, PopToRootReleasesEveryControllerAbove)
@@ -153,14 +159,14 @@ TEST_F(ControllerTest, PopToRootReleasesEveryControllerAbove)
     // B never appeared on the way down: only the top and the new top hear about it.
     ASSERT_GE(_log.size(), 4u);
     EXPECT_EQ(Log(_log.begin(), _log.begin() + 4),
-        (Log{"C willDisappear", "A willAppear", "C didDisappear", "A didAppear"}));
+        (Log { "C willDisappear", "A willAppear", "C didDisappear", "A didAppear" }));
 }
 
 TEST_F(ControllerTest, ReplacingTheStackReleasesTheControllersLeftOut)
 {
     auto nav = showStack(make("A"));
     std::weak_ptr<ViewController> a = nav->topViewController();
-    nav->setViewControllers({make("B")});
+    nav->setViewControllers({ make("B") });
     EXPECT_TRUE(a.expired());
     EXPECT_EQ(nav->topViewController()->title(), "B");
 }
@@ -204,14 +210,14 @@ TEST_F(ControllerTest, ModalPresentationCoversTheWindowAndDismissalReleasesTheMo
     std::weak_ptr<ViewController> weakModal = modal;
     root->presentModalViewController(modal, true);
     modal.reset();
-    EXPECT_EQ(_log, (Log{"Modal loadView", "Modal viewDidLoad", "Root willDisappear", "Modal willAppear"}));
+    EXPECT_EQ(_log, (Log { "Modal loadView", "Modal viewDidLoad", "Root willDisappear", "Modal willAppear" }));
     sim().advance(ViewController::modalTransitionDuration);
     EXPECT_EQ(weakModal.lock()->view()->superview(), _window.get());
     _log.clear();
     weakModal.lock()->dismissModalViewControllerAnimated(false);
     EXPECT_TRUE(weakModal.expired());
-    EXPECT_EQ(_log, (Log{"Modal willDisappear", "Root willAppear", "Modal didDisappear", "Root didAppear",
-                        "Modal destroyed"}));
+    EXPECT_EQ(_log,
+        (Log { "Modal willDisappear", "Root willAppear", "Modal didDisappear", "Root didAppear", "Modal destroyed" }));
 }
 
 TEST_F(ControllerTest, ScreensArePortraitOnly)

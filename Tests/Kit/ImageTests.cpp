@@ -43,12 +43,12 @@ TEST_F(ImageTest, NamesFindTheDoubleScaleFileFirst)
 {
     writePng(_folder / "Icon@2x.png", 114, 114);
     writePng(_folder / "Plain.png", 30, 10);
-    for (const char* name : {"Icon.png", "Icon", "Icon@2x.png"}) {
+    for (const char* name : { "Icon.png", "Icon", "Icon@2x.png" }) {
         Image icon = Image::named(name);
-        EXPECT_EQ(icon.size(), (Size{57, 57})) << name;
+        EXPECT_EQ(icon.size(), (Size { 57, 57 })) << name;
         EXPECT_EQ(icon.scale(), 2) << name;
     }
-    EXPECT_EQ(Image::named("Plain.png").size(), (Size{30, 10}));
+    EXPECT_EQ(Image::named("Plain.png").size(), (Size { 30, 10 }));
     EXPECT_EQ(Image::named("Plain.png").scale(), 1);
 }
 
@@ -59,9 +59,9 @@ TEST_F(ImageTest, MissingOrBrokenImagesAreEmpty)
     EXPECT_TRUE(Image::named("Broken.png").isEmpty());
     EXPECT_TRUE(Image::named("../etc/passwd").isEmpty());
     EXPECT_TRUE(Image::fromBytes("").isEmpty());
-    EXPECT_EQ(Image::fromBytes("garbage").size(), (Size{0, 0}));
+    EXPECT_EQ(Image::fromBytes("garbage").size(), (Size { 0, 0 }));
     ImageView view(Image::named("Missing.png"));
-    EXPECT_EQ(view.frame().size, (Size{0, 0}));
+    EXPECT_EQ(view.frame().size, (Size { 0, 0 }));
 }
 
 TEST_F(ImageTest, StretchableCapsAndContentModes)
@@ -69,15 +69,15 @@ TEST_F(ImageTest, StretchableCapsAndContentModes)
     writePng(_folder / "Band.png", 20, 10);
     Image band = Image::named("Band.png").stretchable(5, 0);
     EXPECT_TRUE(band.isStretchable());
-    EXPECT_EQ(band.capInsets(), (EdgeInsets{0, 5, 0, 14}));
-    ImageView view(Rect{0, 0, 100, 100});
+    EXPECT_EQ(band.capInsets(), (EdgeInsets { 0, 5, 0, 14 }));
+    ImageView view(Rect { 0, 0, 100, 100 });
     view.setImage(Image::named("Band.png"));
     view.setContentMode(ContentMode::ScaleAspectFit);
-    EXPECT_EQ(view.imageRect(), (Rect{0, 25, 100, 50}));
+    EXPECT_EQ(view.imageRect(), (Rect { 0, 25, 100, 50 }));
     view.setContentMode(ContentMode::ScaleAspectFill);
-    EXPECT_EQ(view.imageRect(), (Rect{-50, 0, 200, 100}));
+    EXPECT_EQ(view.imageRect(), (Rect { -50, 0, 200, 100 }));
     view.setContentMode(ContentMode::Center);
-    EXPECT_EQ(view.imageRect(), (Rect{40, 45, 20, 10}));
+    EXPECT_EQ(view.imageRect(), (Rect { 40, 45, 20, 10 }));
 }
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
         Animation::reset();
         Application::shared().reset();
         TextMeasurer::setShared(nullptr);
-        _window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+        _window = std::make_shared<Window>(Rect { 0, 0, 320, 480 });
         _window->makeKeyAndVisible();
         _simulator = std::make_unique<Simulator>(_window);
     }

@@ -11,7 +11,7 @@ using namespace veltrane::kit;
 
 namespace {
 
-class OverlayTest : public testsupport::KitTest {};
+class OverlayTest : public testsupport::KitTest { };
 
 class AlertRecorder : public AlertViewDelegate {
 public:
@@ -23,13 +23,13 @@ public:
 TEST_F(OverlayTest, AnAlertCoversTheWindowAndReportsTheButtonTapped)
 {
     auto recorder = std::make_shared<AlertRecorder>();
-    auto behind = make<Button>(ButtonType::Custom, Rect{0, 0, 320, 480});
+    auto behind = make<Button>(ButtonType::Custom, Rect { 0, 0, 320, 480 });
     int behindTaps = 0;
     behind->addAction([&](Control&) { ++behindTaps; }, ControlEventTouchUpInside);
     _window->addSubview(behind);
     std::weak_ptr<AlertView> weak;
     {
-        auto alert = make<AlertView>("是否备份通讯录？", "", recorder, "取消", std::vector<std::string>{"确定备份"});
+        auto alert = make<AlertView>("是否备份通讯录？", "", recorder, "取消", std::vector<std::string> { "确定备份" });
         weak = alert;
         alert->show();
     }
@@ -37,14 +37,14 @@ TEST_F(OverlayTest, AnAlertCoversTheWindowAndReportsTheButtonTapped)
     auto alert = weak.lock();
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "确定备份");
-    sim().tap({5, 5}); // the cover takes the touch
+    sim().tap({ 5, 5 }); // the cover takes the touch
     EXPECT_EQ(behindTaps, 0);
     sim().tap(*ViewQuery::findWithText(*_window, "确定备份"));
-    EXPECT_EQ(recorder->clicked, (std::vector<int>{1}));
-    EXPECT_EQ(recorder->dismissed, (std::vector<int>{1}));
+    EXPECT_EQ(recorder->clicked, (std::vector<int> { 1 }));
+    EXPECT_EQ(recorder->dismissed, (std::vector<int> { 1 }));
     alert.reset();
     EXPECT_TRUE(weak.expired());
-    sim().tap({5, 5});
+    sim().tap({ 5, 5 });
     EXPECT_EQ(behindTaps, 1);
 }
 
@@ -61,7 +61,7 @@ TEST_F(OverlayTest, AnAlertWhoseDelegateIsGoneStillCloses)
 
 TEST_F(OverlayTest, AnIndeterminateOverlayCoversTheViewUntilHidden)
 {
-    auto screen = make<View>(Rect{0, 20, 320, 460});
+    auto screen = make<View>(Rect { 0, 20, 320, 460 });
     _window->addSubview(screen);
     auto hud = ProgressHUD::showHUDAddedTo(*screen, true);
     hud->setLabelText("正在统计流量信息");
@@ -81,7 +81,7 @@ TEST_F(OverlayTest, AnIndeterminateOverlayCoversTheViewUntilHidden)
 
 TEST_F(OverlayTest, ATextOnlyOverlayHidesItselfAfterItsDelay)
 {
-    auto screen = make<View>(Rect{0, 0, 320, 480});
+    auto screen = make<View>(Rect { 0, 0, 320, 480 });
     _window->addSubview(screen);
     auto hud = ProgressHUD::showHUDAddedTo(*screen, true);
     hud->setMode(ProgressHUDMode::Text);
@@ -100,7 +100,7 @@ TEST_F(OverlayTest, ATextOnlyOverlayHidesItselfAfterItsDelay)
 
 TEST_F(OverlayTest, AReleasedOverlayNeverFiresItsDelayedHide)
 {
-    auto screen = make<View>(Rect{0, 0, 320, 480});
+    auto screen = make<View>(Rect { 0, 0, 320, 480 });
     bool hidden = false;
     {
         auto hud = std::make_shared<ProgressHUD>(screen->bounds());
@@ -114,8 +114,8 @@ TEST_F(OverlayTest, AReleasedOverlayNeverFiresItsDelayedHide)
 
 TEST_F(OverlayTest, ACustomViewOverlayShowsThatViewInsteadOfTheSpinner)
 {
-    auto screen = make<View>(Rect{0, 0, 320, 480});
-    auto bar = make<View>(Rect{0, 0, 200, 60});
+    auto screen = make<View>(Rect { 0, 0, 320, 480 });
+    auto bar = make<View>(Rect { 0, 0, 200, 60 });
     auto hud = ProgressHUD::showHUDAddedTo(*screen, false);
     hud->setMode(ProgressHUDMode::CustomView);
     hud->setCustomView(bar);

@@ -13,7 +13,11 @@ namespace {
 
 class CountingCell : public TableViewCell {
 public:
-    CountingCell(const std::string& id, int& reuses) : TableViewCell(TableViewCellStyle::Subtitle, id), _reuses(reuses) {}
+    CountingCell(const std::string& id, int& reuses)
+        : TableViewCell(TableViewCellStyle::Subtitle, id)
+        , _reuses(reuses)
+    {
+    }
     void prepareForReuse() override
     {
         TableViewCell::prepareForReuse();
@@ -27,7 +31,10 @@ private:
 // A directory-sized source: sections of rows, cells reused by identifier.
 class Source : public TableViewDataSource, public TableViewDelegate {
 public:
-    explicit Source(std::vector<int> rows) : rowsPerSection(std::move(rows)) {}
+    explicit Source(std::vector<int> rows)
+        : rowsPerSection(std::move(rows))
+    {
+    }
     int numberOfSectionsInTableView(TableView&) override { return static_cast<int>(rowsPerSection.size()); }
     int numberOfRowsInSection(TableView&, int section) override { return rowsPerSection[section]; }
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath path) override
@@ -46,10 +53,7 @@ public:
         return titles.empty() ? std::nullopt : std::optional<std::string>(titles[section]);
     }
     std::vector<std::string> sectionIndexTitlesForTableView(TableView&) override { return titles; }
-    int sectionForSectionIndexTitle(TableView&, const std::string&, int index) override
-    {
-        return index + indexShift;
-    }
+    int sectionForSectionIndexTitle(TableView&, const std::string&, int index) override { return index + indexShift; }
     std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath path) override
     {
         if (tallRow && path == *tallRow)
@@ -66,7 +70,7 @@ public:
     {
         deleted.push_back(path);
         --rowsPerSection[path.section];
-        table.deleteRowsAtIndexPaths({path}, true);
+        table.deleteRowsAtIndexPaths({ path }, true);
     }
 
     std::vector<int> rowsPerSection;
@@ -82,7 +86,7 @@ class TableViewTest : public testsupport::KitTest {
 protected:
     std::shared_ptr<TableView> showTable(std::shared_ptr<Source> source, TableViewStyle style = TableViewStyle::Plain)
     {
-        auto table = make<TableView>(Rect{0, 0, 320, 440}, style);
+        auto table = make<TableView>(Rect { 0, 0, 320, 440 }, style);
         table->setRowHeight(50);
         table->setDataSource(source);
         table->setDelegate(source);
@@ -94,7 +98,7 @@ protected:
 
 TEST_F(TableViewTest, OnlyTheVisibleRowsOfALongListAreMaterialised)
 {
-    auto source = std::make_shared<Source>(std::vector<int>{6000});
+    auto source = std::make_shared<Source>(std::vector<int> { 6000 });
     auto table = showTable(source);
     EXPECT_EQ(table->contentSize().height, 6000 * 50);
     // 440 points of 50-point rows: rows 0 … 8.
@@ -102,7 +106,7 @@ TEST_F(TableViewTest, OnlyTheVisibleRowsOfALongListAreMaterialised)
     EXPECT_EQ(table->visibleCells().size(), 9u);
     // Scrolling one screen per frame all the way down creates only a handful of cells.
     for (double y = 0; y < 6000 * 50 - 440; y += 440)
-        table->setContentOffset({0, y});
+        table->setContentOffset({ 0, y });
     EXPECT_LE(source->created, 20);
     EXPECT_GT(source->reuses, 5000);
     // Every row was asked for once on the way (no row twice while it stays in view).
@@ -112,15 +116,15 @@ TEST_F(TableViewTest, OnlyTheVisibleRowsOfALongListAreMaterialised)
 
 TEST_F(TableViewTest, ASmallScrollAsksOnlyForTheRowThatComesIntoView)
 {
-    auto source = std::make_shared<Source>(std::vector<int>{100});
+    auto source = std::make_shared<Source>(std::vector<int> { 100 });
     auto table = showTable(source);
     source->asked.clear();
-    table->setContentOffset({0, 20}); // rows 0 … 9 now overlap the view
-    EXPECT_EQ(source->asked, (std::vector<IndexPath>{{0, 9}}));
+    table->setContentOffset({ 0, 20 }); // rows 0 … 9 now overlap the view
+    EXPECT_EQ(source->asked, (std::vector<IndexPath> { { 0, 9 } }));
     source->asked.clear();
-    table->setContentOffset({0, 70}); // row 0 leaves, row 10 arrives
-    EXPECT_EQ(source->asked, (std::vector<IndexPath>{{0, 10}}));
-    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), nullptr);
+    table->setContentOffset({ 0, 70 }); // row 0 leaves, row 10 arrives
+    EXPECT_EQ(source->asked, (std::vector<IndexPath> { { 0, 10 } }));
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 0 }), nullptr);
     // Row 10 took the cell row 0 gave back.
     EXPECT_EQ(source->created, 10);
     EXPECT_EQ(source->reuses, 1);
@@ -129,18 +133,18 @@ TEST_F(TableViewTest, ASmallScrollAsksOnlyForTheRowThatComesIntoView)
 
 TEST_F(TableViewTest, SectionsHeadersAndPerRowHeightsLayOutByPrefixSums)
 {
-    auto source = std::make_shared<Source>(std::vector<int>{2, 3});
-    source->titles = {"A", "B"};
-    source->tallRow = IndexPath{0, 1};
+    auto source = std::make_shared<Source>(std::vector<int> { 2, 3 });
+    source->titles = { "A", "B" };
+    source->tallRow = IndexPath { 0, 1 };
     auto table = showTable(source);
     // Plain headers with titles are 22 high.
-    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}), (Rect{0, 22, 320, 50}));
-    EXPECT_EQ(table->rectForRowAtIndexPath({0, 1}), (Rect{0, 72, 320, 200}));
+    EXPECT_EQ(table->rectForRowAtIndexPath({ 0, 0 }), (Rect { 0, 22, 320, 50 }));
+    EXPECT_EQ(table->rectForRowAtIndexPath({ 0, 1 }), (Rect { 0, 72, 320, 200 }));
     EXPECT_EQ(table->rectForHeaderInSection(1).y(), 272);
-    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).y(), 294);
+    EXPECT_EQ(table->rectForRowAtIndexPath({ 1, 0 }).y(), 294);
     EXPECT_EQ(table->contentSize().height, 294 + 150);
-    EXPECT_EQ(table->indexPathForRowAtPoint({10, 300}), (IndexPath{1, 0}));
-    EXPECT_EQ(table->indexPathForRowAtPoint({10, 10}), std::nullopt); // on the header
+    EXPECT_EQ(table->indexPathForRowAtPoint({ 10, 300 }), (IndexPath { 1, 0 }));
+    EXPECT_EQ(table->indexPathForRowAtPoint({ 10, 10 }), std::nullopt); // on the header
 }
 
 TEST_F(TableViewTest, TheSectionIndexScrollsToTheChosenSectionAndClampsPastTheEnd)
@@ -159,39 +163,39 @@ TEST_F(TableViewTest, TheSectionIndexScrollsToTheChosenSectionAndClampsPastTheEn
     EXPECT_EQ(table->contentOffset().y, table->verticalRange().max);
     // Touching the strip jumps too.
     source->indexShift = 0;
-    table->setContentOffset({0, 0});
+    table->setContentOffset({ 0, 0 });
     auto strip = table->sectionIndexView();
-    sim().tap(strip->convertPointToWindow({15, strip->frame().height() * 0.55}));
+    sim().tap(strip->convertPointToWindow({ 15, strip->frame().height() * 0.55 }));
     EXPECT_EQ(table->contentOffset().y, table->rectForHeaderInSection(5).y());
 }
 
 TEST_F(TableViewTest, TappingARowSelectsItAndTheDelegateDeselects)
 {
-    auto source = std::make_shared<Source>(std::vector<int>{20});
+    auto source = std::make_shared<Source>(std::vector<int> { 20 });
     auto table = showTable(source);
-    sim().tap({100, 125}); // row 2
-    EXPECT_EQ(source->selected, (std::vector<IndexPath>{{0, 2}}));
+    sim().tap({ 100, 125 }); // row 2
+    EXPECT_EQ(source->selected, (std::vector<IndexPath> { { 0, 2 } }));
     EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
-    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 2})->isHighlighted());
+    EXPECT_FALSE(table->cellForRowAtIndexPath({ 0, 2 })->isHighlighted());
     // A drag over rows selects nothing.
-    sim().drag({100, 300}, {100, 100}, 0.2);
+    sim().drag({ 100, 300 }, { 100, 100 }, 0.2);
     EXPECT_EQ(source->selected.size(), 1u);
 }
 
 TEST_F(TableViewTest, EditModeShowsDeleteControlsWhereAllowedAndCommitsTheDeletion)
 {
-    auto source = std::make_shared<Source>(std::vector<int>{5});
+    auto source = std::make_shared<Source>(std::vector<int> { 5 });
     auto table = showTable(source);
     table->setEditing(true);
-    auto first = table->cellForRowAtIndexPath({0, 0});
-    auto second = table->cellForRowAtIndexPath({0, 1});
+    auto first = table->cellForRowAtIndexPath({ 0, 0 });
+    auto second = table->cellForRowAtIndexPath({ 0, 1 });
     EXPECT_EQ(first->editingControl(), nullptr); // row 0 cannot be edited
     ASSERT_TRUE(second->editingControl());
     sim().advance(0);
     sim().tap(*second->editingControl());
     ASSERT_TRUE(second->isShowingDeleteConfirmation());
     sim().tap(*second->deleteConfirmationButton());
-    EXPECT_EQ(source->deleted, (std::vector<IndexPath>{{0, 1}}));
+    EXPECT_EQ(source->deleted, (std::vector<IndexPath> { { 0, 1 } }));
     EXPECT_EQ(table->numberOfRowsInSection(0), 4);
     table->setEditing(false);
     for (auto& cell : table->visibleCells())
@@ -200,7 +204,7 @@ TEST_F(TableViewTest, EditModeShowsDeleteControlsWhereAllowedAndCommitsTheDeleti
 
 TEST_F(TableViewTest, AGoneDataSourceLeavesAnEmptyTable)
 {
-    auto source = std::make_shared<Source>(std::vector<int>{10});
+    auto source = std::make_shared<Source>(std::vector<int> { 10 });
     auto table = showTable(source);
     source.reset();
     table->reloadData();
@@ -210,11 +214,11 @@ TEST_F(TableViewTest, AGoneDataSourceLeavesAnEmptyTable)
 
 TEST_F(TableViewTest, HeaderAndFooterViewsFrameTheRows)
 {
-    auto source = std::make_shared<Source>(std::vector<int>{3});
+    auto source = std::make_shared<Source>(std::vector<int> { 3 });
     auto table = showTable(source);
-    table->setTableHeaderView(make<View>(Rect{0, 0, 320, 180}));
-    table->setTableFooterView(make<View>(Rect{0, 0, 320, 44}));
-    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).y(), 180);
+    table->setTableHeaderView(make<View>(Rect { 0, 0, 320, 180 }));
+    table->setTableFooterView(make<View>(Rect { 0, 0, 320, 44 }));
+    EXPECT_EQ(table->rectForRowAtIndexPath({ 0, 0 }).y(), 180);
     EXPECT_EQ(table->tableFooterView()->frame().y(), 180 + 150);
     EXPECT_EQ(table->contentSize().height, 180 + 150 + 44);
 }

@@ -32,11 +32,11 @@ public:
     std::vector<std::string> events;
 };
 
-class WebViewTest : public kit::testsupport::KitTest {};
+class WebViewTest : public kit::testsupport::KitTest { };
 
 TEST_F(WebViewTest, AnHtmlStringLoadsOnALaterTurnAndSizesTheContent)
 {
-    auto web = make<WebView>(Rect{0, 0, 320, 400});
+    auto web = make<WebView>(Rect { 0, 0, 320, 400 });
     auto recorder = std::make_shared<WebRecorder>();
     web->setDelegate(recorder);
     _window->addSubview(web);
@@ -44,7 +44,7 @@ TEST_F(WebViewTest, AnHtmlStringLoadsOnALaterTurnAndSizesTheContent)
     EXPECT_TRUE(web->isLoading());
     EXPECT_TRUE(recorder->events.empty());
     sim().advance(0);
-    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(recorder->events, (std::vector<std::string> { "start", "finish" }));
     EXPECT_FALSE(web->isLoading());
     ASSERT_TRUE(web->document());
     EXPECT_GT(web->scrollView()->contentSize().height, 0);
@@ -53,14 +53,14 @@ TEST_F(WebViewTest, AnHtmlStringLoadsOnALaterTurnAndSizesTheContent)
 
 TEST_F(WebViewTest, ANativeHeaderAboveThePageScrollsWithIt)
 {
-    auto web = make<WebView>(Rect{0, 0, 320, 400});
+    auto web = make<WebView>(Rect { 0, 0, 320, 400 });
     _window->addSubview(web);
     auto scroll = web->scrollView();
-    auto header = make<View>(Rect{0, -120, 320, 120});
+    auto header = make<View>(Rect { 0, -120, 320, 120 });
     scroll->addSubview(header);
-    scroll->setContentInset({120, 0, 0, 0});
+    scroll->setContentInset({ 120, 0, 0, 0 });
     EXPECT_EQ(scroll->contentOffset().y, -120); // the page starts right under the header
-    EXPECT_EQ(header->convertPointToWindow({0, 0}).y, 0);
+    EXPECT_EQ(header->convertPointToWindow({ 0, 0 }).y, 0);
 }
 
 TEST_F(WebViewTest, ANonWebAddressGoesToThePlatformOpener)
@@ -68,9 +68,9 @@ TEST_F(WebViewTest, ANonWebAddressGoesToThePlatformOpener)
     auto opener = std::make_shared<RecordingUrlOpener>();
     auto previous = UrlOpener::shared();
     UrlOpener::setShared(opener);
-    auto web = make<WebView>(Rect{0, 0, 1, 1});
+    auto web = make<WebView>(Rect { 0, 0, 1, 1 });
     web->loadRequest("tel:10086");
-    EXPECT_EQ(opener->opened(), (std::vector<std::string>{"tel:10086"}));
+    EXPECT_EQ(opener->opened(), (std::vector<std::string> { "tel:10086" }));
     EXPECT_FALSE(web->isLoading());
     UrlOpener::setShared(previous);
 }
@@ -78,16 +78,15 @@ TEST_F(WebViewTest, ANonWebAddressGoesToThePlatformOpener)
 TEST_F(WebViewTest, AnAddressIsFetchedAndAFailureReported)
 {
     veltrane::testsupport::LoopbackServer server;
-    server.server().Get("/ad", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("<p>广告</p>", "text/html");
-    });
+    server.server().Get(
+        "/ad", [](const httplib::Request&, httplib::Response& res) { res.set_content("<p>广告</p>", "text/html"); });
     server.start();
-    auto web = make<WebView>(Rect{0, 0, 325, 50});
+    auto web = make<WebView>(Rect { 0, 0, 325, 50 });
     auto recorder = std::make_shared<WebRecorder>();
     web->setDelegate(recorder);
     web->loadRequest(server.baseUrl() + "/ad", 3);
     ASSERT_TRUE(veltrane::testsupport::runMainLoopUntil([&] { return !web->isLoading(); }));
-    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(recorder->events, (std::vector<std::string> { "start", "finish" }));
     EXPECT_EQ(web->html(), "<p>广告</p>");
     web->loadRequest(server.baseUrl() + "/missing", 3);
     ASSERT_TRUE(veltrane::testsupport::runMainLoopUntil([&] { return !web->isLoading(); }));
@@ -115,18 +114,18 @@ public:
 
 PlistValue layout()
 {
-    PlistDictionary label{{"class", "Label"}, {"frame", PlistArray{20, 30, 200, 21}}, {"text", "张三"},
-        {"textColor", "#ff0000"}, {"font", PlistDictionary{{"name", "HelveticaNeue-Bold"}, {"size", 17}}},
-        {"outlet", "lblName"}};
-    PlistDictionary button{{"class", "Button"}, {"frame", PlistArray{20, 80, 100, 40}}, {"title", "拨号"},
-        {"action", "bttnPhone"}};
-    PlistDictionary root{{"class", "View"}, {"frame", PlistArray{0, 0, 320, 416}},
-        {"autoresizing", PlistArray{"flexibleWidth", "flexibleHeight"}}, {"backgroundColor", PlistArray{1, 1, 1, 1}},
-        {"subviews", PlistArray{label, button}}};
+    PlistDictionary label { { "class", "Label" }, { "frame", PlistArray { 20, 30, 200, 21 } }, { "text", "张三" },
+        { "textColor", "#ff0000" }, { "font", PlistDictionary { { "name", "HelveticaNeue-Bold" }, { "size", 17 } } },
+        { "outlet", "lblName" } };
+    PlistDictionary button { { "class", "Button" }, { "frame", PlistArray { 20, 80, 100, 40 } }, { "title", "拨号" },
+        { "action", "bttnPhone" } };
+    PlistDictionary root { { "class", "View" }, { "frame", PlistArray { 0, 0, 320, 416 } },
+        { "autoresizing", PlistArray { "flexibleWidth", "flexibleHeight" } },
+        { "backgroundColor", PlistArray { 1, 1, 1, 1 } }, { "subviews", PlistArray { label, button } } };
     return PlistValue(root);
 }
 
-class LayoutTest : public kit::testsupport::KitTest {};
+class LayoutTest : public kit::testsupport::KitTest { };
 
 TEST_F(LayoutTest, ALayoutBuildsTheTreeAndBindsOutletsAndActions)
 {
@@ -151,7 +150,7 @@ TEST_F(LayoutTest, ALayoutBuildsTheTreeAndBindsOutletsAndActions)
 TEST_F(LayoutTest, AMalformedOrMissingLayoutGivesNothing)
 {
     EXPECT_EQ(LayoutLoader::build(PlistValue("not a dictionary"), nullptr), nullptr);
-    PlistDictionary bad{{"subviews", PlistArray{PlistValue(3)}}};
+    PlistDictionary bad { { "subviews", PlistArray { PlistValue(3) } } };
     EXPECT_EQ(LayoutLoader::build(PlistValue(bad), nullptr), nullptr);
     EXPECT_EQ(LayoutLoader::load("NoSuchLayout", nullptr), nullptr);
     EXPECT_EQ(LayoutLoader::load("../../etc/passwd", nullptr), nullptr);
@@ -161,16 +160,16 @@ TEST_F(LayoutTest, AMalformedOrMissingLayoutGivesNothing)
     EXPECT_TRUE(controller->view());
 }
 
-class SmallControlTest : public kit::testsupport::KitTest {};
+class SmallControlTest : public kit::testsupport::KitTest { };
 
 TEST_F(SmallControlTest, SwitchSegmentsAndDotsSendValueChangedOnlyForUserChanges)
 {
-    auto toggle = make<Switch>(Rect{200, 10, 10, 10});
-    auto segments = make<SegmentedControl>(std::vector<std::string>{"公网", "专网"});
-    segments->setFrame({0, 100, 320, 40});
-    auto dots = make<PageControl>(Rect{0, 200, 320, 20});
+    auto toggle = make<Switch>(Rect { 200, 10, 10, 10 });
+    auto segments = make<SegmentedControl>(std::vector<std::string> { "公网", "专网" });
+    segments->setFrame({ 0, 100, 320, 40 });
+    auto dots = make<PageControl>(Rect { 0, 200, 320, 20 });
     dots->setNumberOfPages(3);
-    for (auto v : std::vector<std::shared_ptr<View>>{toggle, segments, dots})
+    for (auto v : std::vector<std::shared_ptr<View>> { toggle, segments, dots })
         _window->addSubview(v);
     std::vector<std::string> changes;
     toggle->addAction([&](Control&) { changes.push_back("switch"); }, ControlEventValueChanged);
@@ -185,12 +184,12 @@ TEST_F(SmallControlTest, SwitchSegmentsAndDotsSendValueChangedOnlyForUserChanges
 
     sim().tap(*toggle);
     EXPECT_FALSE(toggle->isOn());
-    sim().tap({240, 120});
+    sim().tap({ 240, 120 });
     EXPECT_EQ(segments->selectedSegmentIndex(), 1);
-    sim().tap({240, 120}); // already selected: nothing
-    sim().tap({300, 210});
+    sim().tap({ 240, 120 }); // already selected: nothing
+    sim().tap({ 300, 210 });
     EXPECT_EQ(dots->currentPage(), 2);
-    EXPECT_EQ(changes, (std::vector<std::string>{"switch", "segment", "dots"}));
+    EXPECT_EQ(changes, (std::vector<std::string> { "switch", "segment", "dots" }));
 
     dots->setHidesForSinglePage(true);
     dots->setNumberOfPages(1);
@@ -212,14 +211,14 @@ public:
 
 TEST_F(SmallControlTest, TheSearchBarReportsTheSearchKeyAndTheEndOfEditing)
 {
-    auto bar = make<SearchBar>(Rect{0, 0, 220, 55});
+    auto bar = make<SearchBar>(Rect { 0, 0, 220, 55 });
     auto recorder = std::make_shared<SearchRecorder>();
     bar->setDelegate(recorder);
     _window->addSubview(bar);
     sim().tap(*bar->textField());
     sim().type("王");
     sim().pressReturn();
-    EXPECT_EQ(recorder->searched, (std::vector<std::string>{"王"}));
+    EXPECT_EQ(recorder->searched, (std::vector<std::string> { "王" }));
     EXPECT_EQ(recorder->ended, 1);
     EXPECT_FALSE(bar->textField()->isFirstResponder());
 }
