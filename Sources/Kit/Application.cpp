@@ -1,5 +1,7 @@
 #include "Kit/Application.h"
 
+#include "Kit/ViewController.h"
+#include "Kit/Window.h"
 #include "Platform/UrlOpener.h"
 
 namespace veltrane::kit {
@@ -84,6 +86,13 @@ void Application::driveRegistrationToken(const std::string& token)
 {
     if (auto d = _delegate)
         d->didRegisterForRemoteNotificationsWithDeviceToken(*this, token);
+}
+
+void Application::driveMemoryWarning()
+{
+    if (Window* window = Window::keyWindow())
+        if (auto root = window->rootViewController())
+            root->didReceiveMemoryWarning();
 }
 
 void Application::reset()

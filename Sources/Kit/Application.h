@@ -97,6 +97,8 @@ public:
     void driveEnterForeground();
     bool driveOpenURL(const std::string& url);
     void driveRegistrationToken(const std::string& token);
+    // Tells the key window's root controller (which passes it on to its children).
+    void driveMemoryWarning();
 
     // Back to a fresh process state; tests call it between cases.
     void reset();

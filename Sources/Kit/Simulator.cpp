@@ -83,6 +83,16 @@ void Simulator::tap(const View& view)
     tap(ViewQuery::centerInWindow(view));
 }
 
+bool Simulator::tapText(const std::string& text)
+{
+    _window->layoutIfNeeded();
+    auto view = ViewQuery::findWithText(*_window, text);
+    if (!view || !ViewQuery::isShown(*view))
+        return false;
+    tap(*view);
+    return true;
+}
+
 void Simulator::moveTo(Point from, Point to, double duration)
 {
     int steps = std::max(1, static_cast<int>(std::round(duration / stepSeconds)));

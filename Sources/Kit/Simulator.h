@@ -20,6 +20,8 @@ public:
     void tap(Point location);
     // A tap at the centre of a view.
     void tap(const View& view);
+    // A tap on the first shown view showing `text` (label, button title, field); whether there was one.
+    bool tapText(const std::string& text);
     // A drag from one point to another over `duration` seconds at 60 moves a second, lifted at
     // speed (a fling when fast).
     void drag(Point from, Point to, double duration);

@@ -86,3 +86,26 @@ TEST_F(AnimationTest, ChangesWithoutAnimationOrWithAnimationsDisabledAreImmediat
 }
 
 } // namespace
+
+namespace {
+
+class TransitionTest : public veltrane::kit::testsupport::KitTest { };
+
+TEST_F(TransitionTest, ATransitionLeavesARecordForTheRendererAndCompletesOnTime)
+{
+    auto view = make<View>(Rect { 0, 0, 325, 50 });
+    AnimationOptions options;
+    options.duration = 2;
+    options.curve = AnimationCurve::Linear;
+    bool finished = false;
+    Animation::transition(
+        *view, Transition::FlipFromRight, options, [&] { view->setAlpha(1); }, [&](bool) { finished = true; });
+    ASSERT_TRUE(view->transitionRecord());
+    EXPECT_EQ(view->transitionRecord()->kind, Transition::FlipFromRight);
+    EXPECT_TRUE(view->hasAnimations());
+    sim().advance(2);
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(view->hasAnimations());
+}
+
+} // namespace

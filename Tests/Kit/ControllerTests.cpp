@@ -220,6 +220,21 @@ TEST_F(ControllerTest, ModalPresentationCoversTheWindowAndDismissalReleasesTheMo
         (Log { "Modal willDisappear", "Root willAppear", "Modal didDisappear", "Root didAppear", "Modal destroyed" }));
 }
 
+TEST_F(ControllerTest, AMemoryWarningReachesEveryControllerOfTheRootStack)
+{
+    struct Warned : ViewController {
+        int warnings = 0;
+        void didReceiveMemoryWarning() override { ++warnings; }
+    };
+    auto root = std::make_shared<Warned>();
+    auto top = std::make_shared<Warned>();
+    auto nav = showStack(root);
+    nav->pushViewController(top, false);
+    Application::shared().driveMemoryWarning();
+    EXPECT_EQ(root->warnings, 1);
+    EXPECT_EQ(top->warnings, 1);
+}
+
 TEST_F(ControllerTest, ScreensArePortraitOnly)
 {
     auto c = make("A");
