@@ -1,6 +1,5 @@
 #include "WidgetTestSupport.h"
 
-#include "Kit/Simulator.h"
 #include "Widgets/PageControlScrollView.h"
 
 #include <filesystem>
@@ -56,9 +55,8 @@ TEST_F(PageControlScrollViewTest, ATapOnTheDotsTurnsThePage)
 {
     pager->setNumberOfPages(3);
     pager->setCurrentPage(0);
-    kit::Simulator finger(window);
     // Right of the current dot: one page on.
-    finger.tap({250, 170});
+    tap({250, 170});
     EXPECT_EQ(pager->currentPage(), 1);
     EXPECT_EQ(pager->contentOffset().x, 330);
 }

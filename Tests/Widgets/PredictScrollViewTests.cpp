@@ -158,7 +158,7 @@ TEST_F(PredictScrollViewTest, AFlickThroughManyPagesNeverHoldsMoreThanThree)
         touchDown({300, 190});
         for (int step = 1; step <= 10; ++step) {
             advance(1.0 / 60);
-            touchMove({300 - 26.0 * step, 190});
+            finger->touchMove({300 - 26.0 * step, 190});
             mostLoaded = std::max(mostLoaded, pager->loadedPageCount());
         }
         touchUp({40, 190});

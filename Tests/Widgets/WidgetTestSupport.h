@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Animation.h"
+#include "Kit/Simulator.h"
 #include "Kit/Window.h"
 #include "Platform/Clock.h"
 #include "Platform/RunLoop.h"
@@ -23,9 +24,11 @@ protected:
         kit::Animation::reset();
         window = kit::make<kit::Window>(kit::Rect{0, 0, 320, 480});
         window->makeKeyAndVisible();
+        finger = std::make_unique<kit::Simulator>(window);
     }
     void TearDown() override
     {
+        finger.reset();
         window.reset();
         kit::Animation::reset();
         RunLoop::main().reset();
@@ -33,37 +36,25 @@ protected:
 
     void advance(double seconds) { RunLoop::main().advance(seconds); }
 
-    // A finger through the window's own touch handling: down, moves at 60 a second, up.
-    void touchDown(kit::Point at) { window->sendTouch(kit::TouchPhase::Began, at, RunLoop::main().now()); }
-    void touchMove(kit::Point at) { window->sendTouch(kit::TouchPhase::Moved, at, RunLoop::main().now()); }
-    void touchUp(kit::Point at)
-    {
-        window->sendTouch(kit::TouchPhase::Ended, at, RunLoop::main().now());
-        advance(0);
-    }
+    // The finger goes through the window's own hit-testing and touch handling (the simulator).
+    void touchDown(kit::Point at) { finger->touchDown(at); }
+    void touchUp(kit::Point at) { finger->touchUp(at); }
+    void tap(kit::Point at) { finger->tap(at); }
+    // Moves a finger that is down, at 60 moves a second, without lifting it.
     void moveFinger(kit::Point from, kit::Point to, double seconds)
     {
         int steps = std::max(1, static_cast<int>(std::round(seconds * 60)));
         for (int step = 1; step <= steps; ++step) {
             advance(seconds / steps);
             double t = static_cast<double>(step) / steps;
-            touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            finger->touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
         }
     }
-    void tap(kit::Point at)
-    {
-        touchDown(at);
-        advance(0.05);
-        touchUp(at);
-    }
     // Lets scrolling and animations run out.
-    void settle(double seconds = 3)
-    {
-        for (double spent = 0; spent < seconds; spent += 1.0 / 60)
-            advance(1.0 / 60);
-    }
+    void settle() { finger->settle(); }
 
     std::shared_ptr<kit::Window> window;
+    std::unique_ptr<kit::Simulator> finger;
 };
 
 } // namespace veltrane::testsupport
