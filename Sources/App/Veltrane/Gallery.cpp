@@ -2,13 +2,19 @@
 // renderer and the window-host test have something real to draw and to click.
 #include "App/Veltrane/ApplicationRoot.h"
 
+#include "Kit/ActivityIndicatorView.h"
 #include "Kit/Button.h"
 #include "Kit/ImageView.h"
 #include "Kit/Label.h"
 #include "Kit/NavigationController.h"
+#include "Kit/PageControl.h"
 #include "Kit/Screen.h"
 #include "Kit/ScrollView.h"
+#include "Kit/SegmentedControl.h"
+#include "Kit/Switch.h"
+#include "Kit/TextField.h"
 #include "Kit/ViewController.h"
+#include "Kit/WebView.h"
 #include "Kit/Window.h"
 #include "Platform/PlistValue.h"
 #include "Kit/Window.h"
@@ -115,6 +121,43 @@ public:
         _address->setFont(Font::systemFont(12));
         scroll->addSubview(_address);
         y += 48;
+
+        auto toggle = make<Switch>(Rect{16, y, 79, 27});
+        toggle->setOn(true);
+        scroll->addSubview(toggle);
+        auto segments = make<SegmentedControl>(std::vector<std::string>{"公网", "专网", "全部"});
+        segments->setFrame({108, y, width - 124, 30});
+        segments->setSelectedSegmentIndex(0);
+        scroll->addSubview(segments);
+        y += 40;
+
+        auto field = make<TextField>(Rect{16, y, width - 72, 31});
+        field->setBorderStyle(TextBorderStyle::RoundedRect);
+        field->setPlaceholder("请输入激活码");
+        field->setTag(104);
+        scroll->addSubview(field);
+        auto spinner = make<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
+        spinner->setFrame({width - 44, y + 5, 20, 20});
+        spinner->startAnimating();
+        scroll->addSubview(spinner);
+        y += 40;
+
+        auto dots = make<PageControl>(Rect{16, y, width - 32, 20});
+        dots->setNumberOfPages(5);
+        dots->setCurrentPage(2);
+        dots->setPageIndicatorColor(Color::white(0, 0.25));
+        dots->setCurrentPageIndicatorColor(Color::darkGrayColor());
+        scroll->addSubview(dots);
+        y += 28;
+
+        auto page = make<WebView>(Rect{0, y, width, 300});
+        page->scrollView()->setScrollEnabled(false);
+        page->loadHTMLString("<h3>企业新闻</h3><p>这是一段<b>加粗</b>和<i>斜体</i>的正文，"
+                             "<a href=\"http://example.invalid/\">链接</a>。</p>"
+                             "<ul><li>第一项</li><li>第二项</li></ul><ol><li>步骤一</li><li>步骤二</li></ol>"
+                             "<table border=\"1\"><tr><th>月份</th><th>流量</th></tr><tr><td>2013-05</td><td>1.2 MB</td></tr></table>");
+        scroll->addSubview(page);
+        y += 308;
 
         // Enough rows to scroll.
         for (int row = 0; row < 12; ++row) {

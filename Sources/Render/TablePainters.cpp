@@ -1,0 +1,112 @@
+#include "Render/TablePainters.h"
+
+#include "Kit/TableView.h"
+#include "Kit/TableViewCell.h"
+#include "Render/Drawing.h"
+#include "Render/ScrollViewPainter.h"
+
+#include <typeinfo>
+
+namespace veltrane::render {
+
+namespace {
+
+constexpr double groupedCornerRadius = 10;
+
+void drawSeparator(cairo_t* cairo, const kit::Rect& row, const kit::Color& colour)
+{
+    Drawing::fillRect(cairo, {row.minX(), row.maxY() - 1, row.width(), 1}, colour);
+}
+
+void drawGroupedSection(cairo_t* cairo, const kit::Rect& box, const kit::Color& background, const kit::Color& line)
+{
+    // Whatever the first and last cells painted square outside the rounded box gives way to the
+    // table's background.
+    cairo_save(cairo);
+    cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cairo, box.x() - 1, box.y() - 1, box.width() + 2, box.height() + 2);
+    Drawing::roundedRectPath(cairo, box, groupedCornerRadius);
+    Drawing::setColor(cairo, background);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+    Drawing::strokeRect(cairo, box, line, 1, groupedCornerRadius);
+}
+
+// The accessory view Kit puts in a cell for a standard accessory type: a plain 10 × 14 view.
+const kit::View* standardAccessory(const kit::TableViewCell& cell)
+{
+    if (cell.accessoryView())
+        return nullptr;
+    for (const auto& subview : cell.subviews())
+        if (typeid(*subview) == typeid(kit::View) && subview->frame().size == kit::Size{10, 14})
+            return subview.get();
+    return nullptr;
+}
+
+} // namespace
+
+void TableViewPainter::paintOverlay(const kit::View& view, PaintContext& context) const
+{
+    const auto& table = static_cast<const kit::TableView&>(view);
+    // A table is a scroll view: its indicators too.
+    ScrollViewPainter().paintOverlay(view, context);
+    cairo_t* cairo = context.cairo;
+    kit::Point offset = view.presentationBoundsOrigin();
+    kit::Rect visible{offset, view.bounds().size};
+    kit::Color line = table.separatorColor();
+    bool separators = table.separatorStyle() != kit::TableViewSeparatorStyle::None;
+    cairo_save(cairo);
+    cairo_translate(cairo, -offset.x, -offset.y);
+    for (const auto& cell : table.visibleCells()) {
+        auto path = table.indexPathForCell(*cell);
+        if (!separators || !path || cell->isHidden())
+            continue;
+        bool lastInSection = path->row + 1 >= table.numberOfRowsInSection(path->section);
+        if (table.style() == kit::TableViewStyle::Plain || !lastInSection)
+            drawSeparator(cairo, cell->frame(), line);
+    }
+    if (table.style() == kit::TableViewStyle::Grouped) {
+        for (int section = 0; section < table.numberOfSections(); ++section) {
+            int rows = table.numberOfRowsInSection(section);
+            if (rows == 0 || !table.rectForSection(section).intersects(visible))
+                continue;
+            kit::Rect first = table.rectForRowAtIndexPath({section, 0});
+            kit::Rect last = table.rectForRowAtIndexPath({section, rows - 1});
+            kit::Rect box{first.x(), first.y(), first.width(), last.maxY() - first.y()};
+            drawGroupedSection(cairo, box, view.presentationBackgroundColor(), line);
+        }
+    }
+    cairo_restore(cairo);
+}
+
+void TableViewCellPainter::paintOverlay(const kit::View& view, PaintContext& context) const
+{
+    const auto& cell = static_cast<const kit::TableViewCell&>(view);
+    cairo_t* cairo = context.cairo;
+    if (const kit::View* accessory = standardAccessory(cell); accessory && !accessory->isHidden()) {
+        kit::Rect r = accessory->frame();
+        bool light = cell.isHighlighted() || cell.isSelected();
+        cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+        if (cell.accessoryType() == kit::TableViewCellAccessory::Checkmark) {
+            Drawing::setColor(cairo, light ? kit::Color::whiteColor() : kit::Color::rgb(0.2, 0.3, 0.5));
+            cairo_set_line_width(cairo, 2.5);
+            cairo_move_to(cairo, r.minX(), r.midY());
+            cairo_line_to(cairo, r.minX() + r.width() * 0.4, r.maxY() - 2);
+            cairo_line_to(cairo, r.maxX() + 2, r.minY());
+        } else {
+            Drawing::setColor(cairo, light ? kit::Color::whiteColor() : kit::Color::white(0.5, 1));
+            cairo_set_line_width(cairo, 3);
+            cairo_move_to(cairo, r.minX() + 2, r.minY() + 1.5);
+            cairo_line_to(cairo, r.maxX() - 2, r.midY());
+            cairo_line_to(cairo, r.minX() + 2, r.maxY() - 1.5);
+        }
+        cairo_stroke(cairo);
+    }
+    if (auto control = cell.editingControl(); control && control->superview() && !control->isHidden()) {
+        kit::Rect r = control->frame();
+        Drawing::fillRect(cairo, {r.midX() - r.width() * 0.3, r.midY() - 1.5, r.width() * 0.6, 3}, kit::Color::whiteColor(), 1);
+    }
+}
+
+} // namespace veltrane::render

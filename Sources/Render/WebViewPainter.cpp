@@ -1,0 +1,34 @@
+#include "Render/WebViewPainter.h"
+
+#include "Kit/WebView.h"
+#include "Render/HtmlPage.h"
+#include "Render/ScrollViewPainter.h"
+
+namespace veltrane::render {
+
+void WebViewPainter::paintContent(const kit::View& view, PaintContext& context) const
+{
+    auto* web = dynamic_cast<const kit::WebView*>(view.superview());
+    if (!web || web->scrollView().get() != &view)
+        return;
+    auto page = std::dynamic_pointer_cast<HtmlPage>(web->document());
+    if (!page)
+        return;
+    kit::Point offset = view.presentationBoundsOrigin();
+    cairo_save(context.cairo);
+    cairo_rectangle(context.cairo, 0, 0, view.bounds().width(), view.bounds().height());
+    cairo_clip(context.cairo);
+    cairo_translate(context.cairo, -offset.x, -offset.y);
+    page->draw(context.cairo, {offset, view.bounds().size});
+    cairo_restore(context.cairo);
+    // Pictures still on their way: keep drawing until they land.
+    if (page->hasPendingPictures() || page->needsLayout())
+        context.keepsAnimating = true;
+}
+
+void WebViewPainter::paintOverlay(const kit::View& view, PaintContext& context) const
+{
+    ScrollViewPainter().paintOverlay(view, context);
+}
+
+} // namespace veltrane::render
