@@ -329,7 +329,10 @@ std::shared_ptr<View> TableView::headerViewForSection(int section) const
 
 void TableView::layoutSectionViews(double top, double bottom)
 {
-    auto [firstSection, lastSection] = _geometry.sectionsIn(top, bottom);
+    // Plain names: lambdas below capture them (structured bindings cannot be captured everywhere).
+    auto sectionSpan = _geometry.sectionsIn(top, bottom);
+    int firstSection = sectionSpan.first;
+    int lastSection = sectionSpan.second;
     auto drop = [&](std::map<int, std::shared_ptr<View>>& views) {
         for (auto it = views.begin(); it != views.end();) {
             if (it->first < firstSection || it->first >= lastSection) {
