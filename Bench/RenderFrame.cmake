@@ -1,0 +1,1 @@
+target_link_libraries(bench_RenderFrame PRIVATE veltrane_render veltrane_kit)
