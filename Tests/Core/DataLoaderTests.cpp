@@ -141,6 +141,19 @@ TEST_F(DataLoaderTest, NoServerAndRefusedConnectionAreErrors)
     EXPECT_EQ(refused.error()->domain, "curl");
 }
 
+TEST_F(DataLoaderTest, AStalledServerGivesTheClientsTimeOutError)
+{
+    auto defaultTimeout = TaskHelper::requestTimeoutSeconds();
+    EXPECT_EQ(defaultTimeout, 30.0);
+    TaskHelper::setRequestTimeoutSeconds(0.3);
+    auto stalled = TaskHelper::getNotificationDetail("held"); // the gate stays shut
+    TaskHelper::setRequestTimeoutSeconds(defaultTimeout);
+    _gate.open();
+    ASSERT_TRUE(stalled.isError());
+    EXPECT_EQ(stalled.error()->domain, "curl");
+    EXPECT_EQ(stalled.error()->code, 28); // libcurl's operation time-out
+}
+
 TEST_F(DataLoaderTest, TaskQueueDeliversStartBeforeFinishOnTheMainThread)
 {
     auto delegate = std::make_shared<RecordingDelegate>();
