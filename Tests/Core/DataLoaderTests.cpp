@@ -220,10 +220,12 @@ TEST_F(DataLoaderTest, TaskQueueContactsCountYieldsToBackupButNotTheReverse)
     _loader.waitUntilIdle();
 
     Gate second;
-    TaskHelper::installWork(TaskTypeContactsCount, [&](const auto&) {
+    auto heldBySecond = [&](const auto&) {
         second.wait();
         return Result();
-    });
+    };
+    TaskHelper::installWork(TaskTypeContactsCount, heldBySecond);
+    TaskHelper::installWork(TaskTypeBackupContacts, heldBySecond);
     _loader.getLocalAndServerContactsCount({});
     second.waitForArrivals(1);
     _loader.backupPersonalContacts({});
