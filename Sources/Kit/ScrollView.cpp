@@ -99,6 +99,8 @@ void ScrollView::scrollRectToVisible(Rect rect, Animated animated)
 void ScrollView::boundsOriginDidChange(Point)
 {
     setNeedsLayout();
+    auto keepAlive = weak_from_this().lock();
+    didScroll();
     if (auto d = lockedDelegate())
         d->scrollViewDidScroll(*this);
 }
@@ -137,6 +139,7 @@ void ScrollView::beginDragging(const Touch& touch)
         extent.height > 0 ? std::round(contentOffset().y / extent.height) : 0 };
     _samples.clear();
     _samples.push_back({ touch.timestamp, touch.locationInWindow });
+    willBeginDragging();
     if (auto d = lockedDelegate())
         d->scrollViewWillBeginDragging(*this);
     continueDragging(touch);
@@ -233,6 +236,7 @@ void ScrollView::endDragging(const Touch& touch)
     auto keepAlive = weak_from_this().lock();
     Point offsetBefore = contentOffset();
     EdgeInsets insetBefore = _contentInset;
+    didEndDragging(willDecelerate);
     if (auto d = lockedDelegate())
         d->scrollViewDidEndDragging(*this, willDecelerate);
     // The delegate may have started a motion of its own, or a new drag.
@@ -356,6 +360,8 @@ void ScrollView::finishMotion()
     MotionKind kind = _motion.kind;
     _motion = {};
     _ticker.cancel();
+    if (kind == MotionKind::Decelerating)
+        didEndDecelerating();
     auto d = lockedDelegate();
     if (!d)
         return;

@@ -59,6 +59,11 @@ void Simulator::touchMove(Point location)
     _window->sendTouch(TouchPhase::Moved, location, now());
 }
 
+void Simulator::touchMove(Point location, double duration)
+{
+    moveTo(_last, location, duration);
+}
+
 void Simulator::touchUp(Point location)
 {
     _last = location;

@@ -30,6 +30,9 @@ public:
 
     void touchDown(Point location);
     void touchMove(Point location);
+    // Moves a finger that is down from where it is to `location` over `duration` seconds at 60 moves
+    // a second, without lifting it; the clock moves with it.
+    void touchMove(Point location, double duration);
     void touchUp(Point location);
     void touchCancel();
 

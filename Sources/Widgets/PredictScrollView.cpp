@@ -7,33 +7,10 @@
 
 namespace veltrane {
 
-// The view is its own scroll delegate; the relay forwards the scroll view's callbacks to it. The
-// view owns the relay, so the raw back pointer never dangles.
-class PredictScrollView::ScrollRelay : public kit::ScrollViewDelegate {
-public:
-    explicit ScrollRelay(PredictScrollView& owner) : _owner(owner) {}
-
-    void scrollViewDidScroll(kit::ScrollView&) override { _owner.scrolled(); }
-    void scrollViewWillBeginDragging(kit::ScrollView&) override
-    {
-        if (auto source = _owner._delegate2.lock())
-            source->scrollViewWillBeginDragging(_owner);
-    }
-    void scrollViewDidEndDecelerating(kit::ScrollView&) override
-    {
-        if (auto source = _owner._delegate2.lock())
-            source->scrollViewDidEndDecelerating(_owner);
-    }
-
-private:
-    PredictScrollView& _owner;
-};
-
 PredictScrollView::PredictScrollView(kit::Rect frame, double leftRightPad)
     : kit::ScrollView({frame.x() - leftRightPad / 2, frame.y(), frame.width() + leftRightPad, frame.height()}),
-      _leftRightPad(leftRightPad), _relay(std::make_shared<ScrollRelay>(*this))
+      _leftRightPad(leftRightPad)
 {
-    setDelegate(_relay);
     setPagingEnabled(true);
     setBackgroundColor(kit::Color::blackColor());
 }
@@ -56,7 +33,9 @@ int PredictScrollView::loadedPageCount() const
     return static_cast<int>(std::count_if(_pages.begin(), _pages.end(), [](auto& page) { return page != nullptr; }));
 }
 
-void PredictScrollView::scrolled()
+// The view follows its own movement through the scroll view's hooks rather than its delegate, so
+// an owner may still take the delegate slot without breaking the paging.
+void PredictScrollView::didScroll()
 {
     if (bIgnore)
         return;
@@ -68,6 +47,18 @@ void PredictScrollView::scrolled()
         return;
     _currentPage = page;
     loadPages();
+}
+
+void PredictScrollView::willBeginDragging()
+{
+    if (auto source = _delegate2.lock())
+        source->scrollViewWillBeginDragging(*this);
+}
+
+void PredictScrollView::didEndDecelerating()
+{
+    if (auto source = _delegate2.lock())
+        source->scrollViewDidEndDecelerating(*this);
 }
 
 void PredictScrollView::loadPages()

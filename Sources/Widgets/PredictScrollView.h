@@ -60,11 +60,14 @@ public:
     void setFrame(kit::Rect frame) override;
     void layoutSubviews() override;
 
-private:
-    class ScrollRelay;
+protected:
+    // Its own scroll callbacks: the page rule, and the page source's optional drag calls.
+    void didScroll() override;
+    void willBeginDragging() override;
+    void didEndDecelerating() override;
 
+private:
     double pageWidth() const { return frame().width(); }
-    void scrolled();
     void loadPage(int page);
     void unloadPage(int page);
     void loadNeighbours();
@@ -78,7 +81,6 @@ private:
     double _leftRightPad;
     std::weak_ptr<PredictScrollViewDelegate> _delegate2;
     bool bIgnore = false;
-    std::shared_ptr<ScrollRelay> _relay;
     // One neighbour timer per run of loadPages, with the time it falls due.
     std::deque<std::pair<double, Timer>> _neighbourTimers;
 };

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace veltrane {
@@ -12,8 +13,9 @@ namespace {
 // Records what the pager asks for and hands out plain views.
 class RecordingPageSource : public PredictScrollViewDelegate {
 public:
-    std::shared_ptr<kit::View> viewForPage(PredictScrollView&, int page, kit::Rect frame) override
+    std::shared_ptr<kit::View> viewForPage(PredictScrollView& pager, int page, kit::Rect frame) override
     {
+        mostAlive = std::max(mostAlive, pager.loadedPageCount() + 1);
         asked.push_back(page);
         frames.push_back(frame);
         auto view = kit::make<kit::View>(frame);
@@ -22,11 +24,14 @@ public:
     }
     void scrollToPage(PredictScrollView&, int page) override { shown.push_back(page); }
     void scrollViewWillBeginDragging(PredictScrollView&) override { ++dragsBegun; }
+    void scrollViewDidEndDecelerating(PredictScrollView&) override { ++decelerationsEnded; }
 
     std::vector<int> asked;
     std::vector<kit::Rect> frames;
     std::vector<int> shown;
     int dragsBegun = 0;
+    int decelerationsEnded = 0;
+    int mostAlive = 0;
 };
 
 class PredictScrollViewTest : public testsupport::VirtualWindowTest {
@@ -43,7 +48,7 @@ protected:
     void swipeLeft()
     {
         touchDown({300, 190});
-        moveFinger({300, 190}, {40, 190}, 0.3);
+        finger->touchMove({40, 190}, 0.3);
         advance(0.2);
         touchUp({40, 190});
         settle();
@@ -153,22 +158,37 @@ TEST_F(PredictScrollViewTest, AFlickThroughManyPagesNeverHoldsMoreThanThree)
 {
     auto pager = makePager(12);
     pager->setCurrentPage(0);
-    int mostLoaded = 0;
     for (int swipe = 0; swipe < 11; ++swipe) {
         touchDown({300, 190});
-        for (int step = 1; step <= 10; ++step) {
-            advance(1.0 / 60);
-            finger->touchMove({300 - 26.0 * step, 190});
-            mostLoaded = std::max(mostLoaded, pager->loadedPageCount());
-        }
+        finger->touchMove({40, 190}, 10.0 / 60);
         touchUp({40, 190});
-        for (int frame = 0; frame < 30; ++frame) {
-            advance(1.0 / 60);
-            mostLoaded = std::max(mostLoaded, pager->loadedPageCount());
-        }
+        advance(0.5);
     }
     EXPECT_EQ(pager->currentPage(), 11);
-    EXPECT_LE(mostLoaded, 3);
+    // Page views only ever appear through the source, so the most alive is seen as each is made.
+    EXPECT_LE(source->mostAlive, 3);
+    EXPECT_EQ(pager->loadedPageCount(), 2);
+}
+
+TEST_F(PredictScrollViewTest, AnOwnerTakingTheScrollDelegateKeepsThePaging)
+{
+    struct Owner : kit::ScrollViewDelegate {
+        void scrollViewDidScroll(kit::ScrollView&) override { ++scrolls; }
+        void scrollViewDidEndDecelerating(kit::ScrollView&) override { ++settled; }
+        int scrolls = 0;
+        int settled = 0;
+    };
+    auto owner = std::make_shared<Owner>();
+    auto pager = makePager(3);
+    pager->setDelegate(owner);
+    pager->setCurrentPage(0);
+    swipeLeft();
+    EXPECT_EQ(pager->currentPage(), 1);
+    EXPECT_THAT(source->shown, testing::ElementsAre(0, 1));
+    EXPECT_EQ(source->dragsBegun, 1);
+    EXPECT_EQ(source->decelerationsEnded, 1);
+    EXPECT_GT(owner->scrolls, 0);
+    EXPECT_EQ(owner->settled, 1);
 }
 
 } // namespace

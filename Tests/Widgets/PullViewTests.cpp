@@ -45,7 +45,7 @@ protected:
     void pullDownAndHold(double distance)
     {
         touchDown({160, 100});
-        moveFinger({160, 100}, {160, 100 + distance}, 0.4);
+        finger->touchMove({160, 100 + distance}, 0.4);
     }
 
     std::shared_ptr<kit::ScrollView> list;
@@ -68,7 +68,7 @@ TEST_F(PullViewTest, LayoutAndFirstState)
 TEST_F(PullViewTest, ExactlyAtTheThresholdRefreshesWithoutTurningTheArrow)
 {
     touchDown({160, 100});
-    moveFinger({160, 100}, {160, 130}, 0.1);
+    finger->touchMove({160, 130}, 0.1);
     ASSERT_TRUE(list->isDragging());
     // The rubber band never lands on a round number: place the offset as a drag would.
     list->setContentOffset({0, -65});
@@ -96,7 +96,7 @@ TEST_F(PullViewTest, PushedBackToThirtyDoesNotRefreshAndTheArrowTurnsBack)
     ASSERT_EQ(pull().state(), 2);
     // Back to the finger position that shows an offset of about −30 (the drag began once the finger
     // had moved past the slop, at 112.5; the rubber band needs 59 points of travel for 30).
-    moveFinger({160, 400}, {160, 171.5}, 0.3);
+    finger->touchMove({160, 171.5}, 0.3);
     EXPECT_GT(list->contentOffset().y, -35);
     EXPECT_LT(list->contentOffset().y, -25);
     EXPECT_EQ(pull().state(), 1);
@@ -123,13 +123,13 @@ TEST_F(PullViewTest, LoadingInsetShrinksWhenScrolledUpAndCapsAtSixty)
 
     // Scrolling the list up while loading shrinks the inset with the offset…
     touchDown({160, 300});
-    moveFinger({160, 300}, {160, 270}, 0.2);
+    finger->touchMove({160, 270}, 0.2);
     EXPECT_GT(list->contentOffset().y, -60);
     EXPECT_DOUBLE_EQ(list->contentInset().top, -list->contentOffset().y);
-    moveFinger({160, 270}, {160, 100}, 0.2);
+    finger->touchMove({160, 100}, 0.2);
     EXPECT_EQ(list->contentInset().top, 0);
     // …and pulling further than 60 keeps it at 60.
-    moveFinger({160, 100}, {160, 450}, 0.3);
+    finger->touchMove({160, 450}, 0.3);
     EXPECT_LT(list->contentOffset().y, -60);
     EXPECT_EQ(list->contentInset().top, 60);
     touchUp({160, 450});

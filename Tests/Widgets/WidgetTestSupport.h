@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 namespace veltrane::testsupport {
@@ -40,16 +39,6 @@ protected:
     void touchDown(kit::Point at) { finger->touchDown(at); }
     void touchUp(kit::Point at) { finger->touchUp(at); }
     void tap(kit::Point at) { finger->tap(at); }
-    // Moves a finger that is down, at 60 moves a second, without lifting it.
-    void moveFinger(kit::Point from, kit::Point to, double seconds)
-    {
-        int steps = std::max(1, static_cast<int>(std::round(seconds * 60)));
-        for (int step = 1; step <= steps; ++step) {
-            advance(seconds / steps);
-            double t = static_cast<double>(step) / steps;
-            finger->touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-        }
-    }
     // Lets scrolling and animations run out.
     void settle() { finger->settle(); }
 
