@@ -91,10 +91,10 @@ protected:
     // Hooks for a subclass that reacts to its own movement (a pager choosing its page) without
     // taking the delegate slot, which stays free for the owner. Each runs just before the delegate
     // hears of the same event.
-    virtual void didScroll() {}
-    virtual void willBeginDragging() {}
+    virtual void didScroll() { }
+    virtual void willBeginDragging() { }
     virtual void didEndDragging(bool willDecelerate) { (void)willDecelerate; }
-    virtual void didEndDecelerating() {}
+    virtual void didEndDecelerating() { }
 
     void boundsOriginDidChange(Point oldOrigin) override;
     void boundsSizeDidChange(Size oldSize) override;

@@ -1,49 +1,26 @@
 #pragma once
 
-#include "Kit/Animation.h"
-#include "Kit/Simulator.h"
-#include "Kit/Window.h"
-#include "Platform/Clock.h"
-#include "Platform/RunLoop.h"
-
-#include <gtest/gtest.h>
+#include "Kit/KitTestSupport.h"
 
 #include <memory>
 
 namespace veltrane::testsupport {
 
-// A window on the virtual clock, torn down between cases.
-class VirtualWindowTest : public ::testing::Test {
+// The view layer's own fixture (fresh loop on the virtual clock, a visible window, a simulator),
+// with the short names the widget tests read best with.
+class VirtualWindowTest : public kit::testsupport::KitTest {
 protected:
-    void SetUp() override
-    {
-        RunLoop::main().bindToCurrentThread();
-        RunLoop::main().reset();
-        RunLoop::main().setClock(std::make_shared<VirtualClock>());
-        kit::Animation::reset();
-        window = kit::make<kit::Window>(kit::Rect{0, 0, 320, 480});
-        window->makeKeyAndVisible();
-        finger = std::make_unique<kit::Simulator>(window);
-    }
-    void TearDown() override
-    {
-        finger.reset();
-        window.reset();
-        kit::Animation::reset();
-        RunLoop::main().reset();
-    }
-
-    void advance(double seconds) { RunLoop::main().advance(seconds); }
+    void advance(double seconds) { sim().advance(seconds); }
 
     // The finger goes through the window's own hit-testing and touch handling (the simulator).
-    void touchDown(kit::Point at) { finger->touchDown(at); }
-    void touchUp(kit::Point at) { finger->touchUp(at); }
-    void tap(kit::Point at) { finger->tap(at); }
+    void touchDown(kit::Point at) { sim().touchDown(at); }
+    void touchUp(kit::Point at) { sim().touchUp(at); }
+    void tap(kit::Point at) { sim().tap(at); }
     // Lets scrolling and animations run out.
-    void settle() { finger->settle(); }
+    void settle() { sim().settle(); }
 
-    std::shared_ptr<kit::Window> window;
-    std::unique_ptr<kit::Simulator> finger;
+    std::shared_ptr<kit::Window>& window = _window;
+    std::unique_ptr<kit::Simulator>& finger = _simulator;
 };
 
 } // namespace veltrane::testsupport
