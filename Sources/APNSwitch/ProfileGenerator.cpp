@@ -105,6 +105,9 @@ bool ProfileGenerator::writeConfigContent(const ApnInfo& record, const std::file
 {
     auto profileTemplate = templateText();
     if (!profileTemplate) {
+        // A profile left from an earlier save holds other settings; publishing it would install those.
+        std::error_code ignored;
+        std::filesystem::remove(documents / profileFileName(record.apn), ignored);
         Log::warning("no profile written for APN " + record.apn);
         return false;
     }

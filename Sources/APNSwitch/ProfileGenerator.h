@@ -27,7 +27,8 @@ public:
     // The profile of `record` made from `templateText`, placeholders replaced in their fixed order.
     static std::string profileText(std::string_view templateText, const ApnInfo& record);
     // Generates and writes the profile into `documents`. Without a usable template nothing is
-    // written, so the record reads as having no profile. Returns whether a profile was written.
+    // written and an older profile of that `apn` is removed, so the record reads as having no
+    // profile. Returns whether a profile was written.
     bool writeConfigContent(const ApnInfo& record, const std::filesystem::path& documents) const;
 
 private:

@@ -79,6 +79,8 @@ TEST_F(ApnCliTest, ActivateEditAndDeleteFollowTheStore)
 {
     ASSERT_EQ(run({ "add", "intranet", "--desc", " 专线 ", "--apn", " vpn.corp ", "--pwd", "a&b" }).exitCode, 0);
     EXPECT_EQ(run({ "current" }).out, "暂无APN配置\n");
+    std::ofstream(home.documents() / "CurrentAPNFileName").close(); // empty, as if cleared from outside
+    EXPECT_EQ(run({ "current" }).out, "暂无APN配置\n");
 
     auto activated = run({ "activate", "intranet", "vpn.corp", "--serve", "0", "--no-browser" });
     ASSERT_EQ(activated.exitCode, 0) << activated.err;

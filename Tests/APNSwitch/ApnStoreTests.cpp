@@ -252,4 +252,12 @@ TEST(ApnStoreWithoutTemplate, RecordIsSavedWithoutAProfileSoSwitchingSaysItIsMis
     EXPECT_EQ(
         store.openInternetFile(ApnListKind::Internet, "a", true).outcome, ApnStore::SwitchOutcome::ProfileMissing);
     EXPECT_TRUE(opener.opened().empty());
+
+    // A profile from before the template went missing holds the old settings: it must not be published.
+    ASSERT_TRUE(AtomicFile::write(home.documents() / "b.mobileconfig", "<plist>old password</plist>", 0600));
+    EXPECT_FALSE(store.saveNewRecord(ApnListKind::Intranet, ApnInfo { "d", "b", "", "new", "NO", "", "0" }));
+    EXPECT_FALSE(std::filesystem::exists(home.documents() / "b.mobileconfig"));
+    EXPECT_EQ(
+        store.openInternetFile(ApnListKind::Intranet, "b", true).outcome, ApnStore::SwitchOutcome::ProfileMissing);
+    EXPECT_TRUE(opener.opened().empty());
 }

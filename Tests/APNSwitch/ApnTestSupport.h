@@ -1,5 +1,6 @@
 #pragma once
 
+#include "APNSwitch/ProfilePublisher.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/UrlOpener.h"
 
@@ -8,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -29,27 +32,33 @@ inline bool loopbackPortIsFree(int port)
     return free;
 }
 
+// The lowest port the kernel hands out on its own (to port-0 servers and to outgoing connections).
+inline int firstEphemeralPort()
+{
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 0;
+    return range >> low && low > 12000 ? low : 32768;
+}
+
 // A first publishing port whose next few steps are free too, so that parallel test programs do not
-// publish on each other's servers.
+// publish on each other's servers. It is drawn below the kernel's own range: a port the kernel may give
+// to another test's connection at any moment could be gone again before the publisher binds it. The
+// range also stays clear of the real publishing ports (32345 on), which the command-line tests use.
 inline int freePublishingPortBase(int steps = 4)
 {
+    int high = std::min(firstEphemeralPort(), ProfilePublisher::firstPublishingPort) - 2 * steps - 100;
+    int low = std::max(1024, high - 10000);
+    std::mt19937 random(std::random_device {}() ^ static_cast<unsigned>(::getpid()));
+    std::uniform_int_distribution<int> pick(low, high);
     for (int attempt = 0; attempt < 200; ++attempt) {
-        int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        int port = ntohs(address.sin_port);
-        ::close(probe);
-        bool allFree = port + 2 * steps <= 65535;
+        int port = pick(random);
+        bool allFree = true;
         for (int step = 0; allFree && step <= steps; ++step)
             allFree = loopbackPortIsFree(port + 2 * step);
         if (allFree)
             return port;
     }
-    return 40000;
+    return low;
 }
 
 inline std::string fileContents(const std::filesystem::path& path)

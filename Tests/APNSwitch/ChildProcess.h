@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,20 +25,35 @@ public:
         : _stdoutPath(outputFolder / "stdout")
         , _stderrPath(outputFolder / "stderr")
     {
+        // Everything the child needs is made before the fork: the test program runs threads (servers,
+        // workers), and between fork and exec the child may only make async-signal-safe calls.
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environmentTexts;
+        for (char** entry = environ; *entry; ++entry) {
+            std::string_view text(*entry);
+            if (!environment.contains(std::string(text.substr(0, text.find('=')))))
+                environmentTexts.emplace_back(text);
+        }
+        for (auto& [name, value] : environment)
+            environmentTexts.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (auto& text : environmentTexts)
+            envp.push_back(text.data());
+        envp.push_back(nullptr);
+        std::string stdoutPath = _stdoutPath.string();
+        std::string stderrPath = _stderrPath.string();
+
         _pid = ::fork();
         if (_pid == 0) {
             ::setpgid(0, 0);
-            int out = ::open(_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = ::open(_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
-            for (auto& [name, value] : environment)
-                ::setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char*> argv;
-            for (auto& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            ::execvp(argv[0], argv.data());
+            ::execvpe(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         if (_pid > 0)

@@ -48,7 +48,7 @@ public:
     // Opens `address` and waits (with a safety bound) until the download of `fileName` is complete.
     std::optional<std::string> download(const std::string& address, const std::string& fileName)
     {
-        testsupport::ChildProcess browser(arguments({ address }), outputFolder(), { { "HOME", _work.string() } });
+        testsupport::ChildProcess browser(arguments({ address }), outputFolder(), environment());
         auto target = downloads() / fileName;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -64,8 +64,7 @@ public:
     // The document Chromium shows for `address` (its own error page for a failed request).
     std::string shownDocument(const std::string& address)
     {
-        testsupport::ChildProcess browser(
-            arguments({ "--dump-dom", address }), outputFolder(), { { "HOME", _work.string() } });
+        testsupport::ChildProcess browser(arguments({ "--dump-dom", address }), outputFolder(), environment());
         browser.wait(90);
         return browser.standardOutput();
     }
@@ -73,13 +72,22 @@ public:
 private:
     std::vector<std::string> arguments(std::vector<std::string> extra) const
     {
+        // The profile folder is this test's own, so browsers of tests running side by side share nothing;
+        // /dev/shm may be small in a container, so shared memory goes to /tmp.
         std::vector<std::string> arguments = { _binary.string(), "--headless", "--disable-gpu", "--disable-quic",
-            "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--no-first-run", "--no-default-browser-check", "--disable-extensions", "--disable-dev-shm-usage",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--user-data-dir=" + (_work / "profile").string() };
         if (::geteuid() == 0)
             arguments.push_back("--no-sandbox");
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return arguments;
+    }
+    // Nothing of the user's own configuration or caches: every folder the browser may look up is ours.
+    std::map<std::string, std::string> environment() const
+    {
+        return { { "HOME", _work.string() }, { "XDG_CONFIG_HOME", (_work / "config").string() },
+            { "XDG_CACHE_HOME", (_work / "cache").string() } };
     }
     std::filesystem::path outputFolder()
     {
@@ -144,7 +152,8 @@ TEST(ApnBrowser, ChromiumDownloadsThePublishedProfileAndNothingElse)
     for (std::string name : { "Settings.plist", "internet_ravelo", "CurrentAPNFileName" }) {
         ASSERT_TRUE(std::filesystem::exists(home.documents() / name)) << name;
         std::string page = browser.shownDocument("http://127.0.0.1:" + std::to_string(base) + "/" + name);
-        EXPECT_NE(page.find("404"), std::string::npos) << name << ":\n" << page;
+        // The server's own answer, not a browser error page that happens to hold the digits.
+        EXPECT_NE(page.find("404 Not Found"), std::string::npos) << name << ":\n" << page;
         EXPECT_FALSE(std::filesystem::exists(browser.downloads() / name)) << name;
     }
     // A browser folds "..": the traversal forms go out as they are written.

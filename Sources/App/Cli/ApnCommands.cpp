@@ -213,8 +213,9 @@ void registerApnCommands(CLI::App& app, CliContext& context)
 
     auto* current = apn->add_subcommand("current", "the APN setting now in force");
     current->callback(context.run([] {
+        // As the system information screen shows it: a missing or empty file means no setting yet.
         auto text = ApnStore().currentSetting();
-        std::cout << (text ? *text : std::string("暂无APN配置")) << '\n';
+        std::cout << (text && !text->empty() ? *text : std::string("暂无APN配置")) << '\n';
         return int(ExitSuccess);
     }));
 
