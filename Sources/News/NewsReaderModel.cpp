@@ -3,19 +3,13 @@
 namespace veltrane {
 
 NewsReaderModel::NewsReaderModel(DataLoader& loader, PlistValue newsId)
-    : _loader(loader)
-    , _newsId(std::move(newsId))
+    : _request(loader, TaskTypeNewsDetail, std::move(newsId))
 {
-}
-
-NewsReaderModel::~NewsReaderModel()
-{
-    _loader.closeTaskWithType(TaskTypeNewsDetail);
 }
 
 void NewsReaderModel::load(DataLoader::Delegate delegate)
 {
-    _loader.getNewsDetail(std::move(delegate), _newsId);
+    _request.loader().getNewsDetail(std::move(delegate), _request.id());
 }
 
 NewsReaderModel::Change NewsReaderModel::taskFinished(const Result& result)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/DataLoader.h"
+#include "News/DetailRequest.h"
 
 #include <optional>
 #include <string>
@@ -21,17 +21,14 @@ public:
         std::string errorMessage;
     };
 
+    // Releasing the reader cancels every news-detail task, so no answer reaches a screen that is gone.
     NewsReaderModel(DataLoader& loader, PlistValue newsId);
-    // Releasing the reader cancels every detail task, so no answer reaches a screen that is gone.
-    ~NewsReaderModel();
-    NewsReaderModel(const NewsReaderModel&) = delete;
-    NewsReaderModel& operator=(const NewsReaderModel&) = delete;
 
     // Asks for the detail, with the reader as the task's delegate.
     void load(DataLoader::Delegate delegate);
     Change taskFinished(const Result& result);
 
-    const PlistValue& newsId() const { return _newsId; }
+    const PlistValue& newsId() const { return _request.id(); }
     const std::optional<PlistDictionary>& newsItem() const { return _newsItem; }
 
     std::string title() const { return field("title"); }
@@ -48,8 +45,7 @@ public:
 private:
     std::string field(const char* key) const;
 
-    DataLoader& _loader;
-    PlistValue _newsId;
+    DetailRequest _request;
     std::optional<PlistDictionary> _newsItem;
 };
 

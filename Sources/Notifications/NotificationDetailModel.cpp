@@ -6,20 +6,14 @@
 namespace veltrane {
 
 NotificationDetailModel::NotificationDetailModel(DataLoader& loader, PlistValue notificationId)
-    : _loader(loader)
-    , _notificationId(std::move(notificationId))
+    : _request(loader, TaskTypeNotificationDetail, std::move(notificationId))
 {
-}
-
-NotificationDetailModel::~NotificationDetailModel()
-{
-    _loader.closeTaskWithType(TaskTypeNotificationDetail);
 }
 
 void NotificationDetailModel::load(DataLoader::Delegate delegate)
 {
-    _loader.getNotificationDetails(std::move(delegate), _notificationId);
-    NotificationReadState::setReadNotification(_notificationId);
+    _request.loader().getNotificationDetails(std::move(delegate), _request.id());
+    NotificationReadState::setReadNotification(_request.id());
 }
 
 NotificationDetailModel::Change NotificationDetailModel::taskFinished(const Result& result)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/DataLoader.h"
+#include "News/DetailRequest.h"
 #include "News/NewsItem.h"
 
 #include <optional>
@@ -21,18 +21,15 @@ public:
         std::string errorMessage;
     };
 
-    NotificationDetailModel(DataLoader& loader, PlistValue notificationId);
     // Releasing the screen cancels every notification-detail task, so no answer reaches it.
-    ~NotificationDetailModel();
-    NotificationDetailModel(const NotificationDetailModel&) = delete;
-    NotificationDetailModel& operator=(const NotificationDetailModel&) = delete;
+    NotificationDetailModel(DataLoader& loader, PlistValue notificationId);
 
     // Asks for the notice with the screen as the task's delegate, and marks it read at once,
     // whatever the fetch will bring.
     void load(DataLoader::Delegate delegate);
     Change taskFinished(const Result& result);
 
-    const PlistValue& notificationId() const { return _notificationId; }
+    const PlistValue& notificationId() const { return _request.id(); }
     const std::optional<PlistDictionary>& detail() const { return _detail; }
     // Title, body, origin and date as a news item; no icon address.
     NewsItem newsItem() const;
@@ -49,8 +46,7 @@ public:
 private:
     std::optional<std::string> field(const char* key) const;
 
-    DataLoader& _loader;
-    PlistValue _notificationId;
+    DetailRequest _request;
     std::optional<PlistDictionary> _detail;
     std::optional<std::string> _surveyId;
 };

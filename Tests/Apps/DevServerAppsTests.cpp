@@ -2,46 +2,25 @@
 #include "Apps/AppCatalog.h"
 #include "Apps/AppCatalogModel.h"
 #include "Apps/AppListModel.h"
-#include "Core/SettingsStore.h"
-#include "Platform/RunLoop.h"
 
-#include "Support/DevServerProcess.h"
-#include "Support/MainLoopWait.h"
-#include "Support/TemporaryHome.h"
+#include "Support/DevServerSession.h"
+#include "Support/TaskResultWaiter.h"
 
 #include <gtest/gtest.h>
 
 using namespace veltrane;
 
-namespace {
-
-class Waiter final : public TaskDelegate {
-public:
-    void taskStarted(int) override { }
-    void taskFinished(int, const Result& result) override { finished = result; }
-    std::optional<Result> finished;
-};
-
-} // namespace
-
 TEST(DevServerApps, CatalogueSplitsIntoTheAllListAndTwoCatalogues)
 {
-    RunLoop::main().bindToCurrentThread();
-    SettingsStore::shared().resetForTesting();
-    testsupport::TemporaryHome home;
-    testsupport::DevServerProcess server;
-    server.start(home.path() / "server");
-    SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(server.baseUrl()));
+    testsupport::DevServerSession session;
     DataLoader loader(DataLoader::Startup::Quiet);
 
     auto list = AppListModel::allApplications();
-    auto waiter = std::make_shared<Waiter>();
-    ASSERT_TRUE(list.refresh(loader, waiter));
-    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return waiter->finished.has_value(); }));
-    ASSERT_TRUE(waiter->finished->isDictionary());
+    auto result = testsupport::TaskResultWaiter::run([&](auto waiter) { ASSERT_TRUE(list.refresh(loader, waiter)); });
+    ASSERT_TRUE(result.isDictionary());
     auto catalogue = loader.appsDictionary();
     ASSERT_TRUE(catalogue);
-    list.taskFinished(*waiter->finished, catalogue.get());
+    list.taskFinished(result, catalogue.get());
 
     // Every application of both catalogues, operator first, but the mandatory ones.
     std::size_t total = 0;
@@ -70,8 +49,4 @@ TEST(DevServerApps, CatalogueSplitsIntoTheAllListAndTwoCatalogues)
         EXPECT_EQ(list.items()[index].get("name")->text(), expectedNames[index]);
     EXPECT_TRUE(list.hasFocusHeader());
     EXPECT_EQ(list.focusItems(), AppCatalog::focusApplications(*catalogue));
-
-    loader.waitUntilIdle();
-    RunLoop::main().runPending();
-    SettingsStore::shared().resetForTesting();
 }

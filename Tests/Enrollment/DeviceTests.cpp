@@ -7,6 +7,7 @@
 
 #include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
+#include "Support/TaskResultWaiter.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -115,15 +116,7 @@ protected:
     // Runs one type-10 task through the loader and waits for its finish.
     Result runReport()
     {
-        struct Waiter final : TaskDelegate {
-            void taskStarted(int) override { }
-            void taskFinished(int, const Result& result) override { finished = result; }
-            std::optional<Result> finished;
-        };
-        auto waiter = std::make_shared<Waiter>();
-        _loader.detectAndPostDeviceInfo(waiter);
-        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return waiter->finished.has_value(); }));
-        return waiter->finished.value_or(Result());
+        return testsupport::TaskResultWaiter::run([this](auto waiter) { _loader.detectAndPostDeviceInfo(waiter); });
     }
     std::vector<std::string> bodies()
     {

@@ -6,6 +6,7 @@
 
 #include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
+#include "Support/TaskResultWaiter.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -192,20 +193,11 @@ TEST_F(NewsServerTest, ModelGoneBeforeItsAnswerHearsNothing)
     EXPECT_TRUE(recorder->finished.empty());
 }
 
-namespace {
-
-class ReaderWaiter final : public TaskDelegate {
-public:
-    void taskStarted(int) override { }
-    void taskFinished(int, const Result& result) override { finished = result; }
-    std::optional<Result> finished;
-};
-
-} // namespace
+using testsupport::TaskResultWaiter;
 
 TEST_F(NewsServerTest, ReaderShowsADictionaryAndIgnoresAnythingElse)
 {
-    auto waiter = std::make_shared<ReaderWaiter>();
+    auto waiter = std::make_shared<TaskResultWaiter>();
     NewsReaderModel reader(_loader, PlistValue("7"));
     reader.load(waiter);
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return waiter->finished.has_value(); }));
@@ -231,7 +223,7 @@ TEST_F(NewsServerTest, ReaderShowsADictionaryAndIgnoresAnythingElse)
 
 TEST_F(NewsServerTest, ReleasedReaderCancelsItsDetailTasks)
 {
-    auto waiter = std::make_shared<ReaderWaiter>();
+    auto waiter = std::make_shared<TaskResultWaiter>();
     hold();
     {
         NewsReaderModel reader(_loader, PlistValue("7"));

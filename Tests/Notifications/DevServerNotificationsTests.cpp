@@ -1,49 +1,23 @@
 // The notification feed and its read state across a restart, against a real veltrane-devserver.
-#include "Core/SettingsStore.h"
 #include "Notifications/NotificationDetailModel.h"
 #include "Notifications/NotificationFeed.h"
 #include "Notifications/NotificationReadState.h"
 #include "Platform/RecordingUrlOpener.h"
-#include "Platform/RunLoop.h"
 #include "Platform/SystemUrlOpener.h"
 
-#include "Support/DevServerProcess.h"
-#include "Support/MainLoopWait.h"
-#include "Support/TemporaryHome.h"
+#include "Support/DevServerSession.h"
+#include "Support/TaskResultWaiter.h"
 
 #include <gtest/gtest.h>
 
 using namespace veltrane;
-
-namespace {
-
-class Waiter final : public TaskDelegate {
-public:
-    void taskStarted(int) override { }
-    void taskFinished(int, const Result& result) override { finished = result; }
-    std::optional<Result> finished;
-};
-
-Result runAndWait(const std::function<void(std::shared_ptr<Waiter>)>& ask)
-{
-    auto waiter = std::make_shared<Waiter>();
-    ask(waiter);
-    EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return waiter->finished.has_value(); }));
-    return waiter->finished.value_or(Result());
-}
-
-} // namespace
+using testsupport::TaskResultWaiter;
 
 TEST(DevServerNotifications, OpenedNoticeStaysReadAfterARestart)
 {
-    RunLoop::main().bindToCurrentThread();
-    SettingsStore::shared().resetForTesting();
     NotificationReadState::resetForTesting();
-    testsupport::TemporaryHome home;
-    testsupport::DevServerProcess server;
-    server.start(home.path() / "server");
-    SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(server.baseUrl()));
-    SettingsStore::shared().save();
+    testsupport::DevServerSession session;
+    const auto& server = session.server();
     auto opener = std::make_shared<RecordingUrlOpener>();
     UrlOpener::setShared(opener);
 
@@ -51,7 +25,7 @@ TEST(DevServerNotifications, OpenedNoticeStaysReadAfterARestart)
     std::size_t listSize = 0;
     {
         DataLoader loader(DataLoader::Startup::Quiet);
-        ASSERT_TRUE(runAndWait([&](auto waiter) { loader.getNotificationList(waiter); }).isArray());
+        ASSERT_TRUE(TaskResultWaiter::run([&](auto waiter) { loader.getNotificationList(waiter); }).isArray());
         auto list = loader.notificationArray();
         ASSERT_TRUE(list && list->size() >= 2);
         listSize = list->size();
@@ -61,7 +35,7 @@ TEST(DevServerNotifications, OpenedNoticeStaysReadAfterARestart)
         bool surveyOpened = false;
         for (const auto& entry : *list) {
             NotificationDetailModel detail(loader, *entry.get("id"));
-            auto result = runAndWait([&](auto waiter) { detail.load(waiter); });
+            auto result = TaskResultWaiter::run([&](auto waiter) { detail.load(waiter); });
             ASSERT_EQ(detail.taskFinished(result).outcome, NotificationDetailModel::Outcome::Rendered);
             openedId = *entry.get("id");
             if (detail.hasSurvey()) {
@@ -73,23 +47,20 @@ TEST(DevServerNotifications, OpenedNoticeStaysReadAfterARestart)
         EXPECT_TRUE(surveyOpened);
         ASSERT_EQ(opener->opened().size(), 1u);
         EXPECT_EQ(opener->opened()[0].rfind(server.baseUrl() + "/zefa/survey/fillsurvey.seam?udid=", 0), 0u);
-        loader.waitUntilIdle();
-        RunLoop::main().runPending();
     }
+    RunLoop::main().runPending();
     int readBefore = static_cast<int>(NotificationReadState::readIds().size());
 
     // A restart: the settings and the read state are read from disk again; the list is fetched anew.
     SettingsStore::shared().resetForTesting();
     NotificationReadState::resetForTesting();
-    DataLoader restarted(DataLoader::Startup::Quiet);
-    EXPECT_EQ(NotificationFeed::unreadCount(restarted), 0); // no list until the first fetch ends
-    ASSERT_TRUE(runAndWait([&](auto waiter) { restarted.getNotificationList(waiter); }).isArray());
-    EXPECT_TRUE(NotificationReadState::hasReadNotification(openedId));
-    EXPECT_EQ(NotificationFeed::unreadCount(restarted), static_cast<int>(listSize) - readBefore);
-
-    restarted.waitUntilIdle();
-    RunLoop::main().runPending();
+    {
+        DataLoader restarted(DataLoader::Startup::Quiet);
+        EXPECT_EQ(NotificationFeed::unreadCount(restarted), 0); // no list until the first fetch ends
+        ASSERT_TRUE(TaskResultWaiter::run([&](auto waiter) { restarted.getNotificationList(waiter); }).isArray());
+        EXPECT_TRUE(NotificationReadState::hasReadNotification(openedId));
+        EXPECT_EQ(NotificationFeed::unreadCount(restarted), static_cast<int>(listSize) - readBefore);
+    }
     UrlOpener::setShared(std::make_shared<SystemUrlOpener>());
-    SettingsStore::shared().resetForTesting();
     NotificationReadState::resetForTesting();
 }

@@ -9,6 +9,7 @@
 
 #include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
+#include "Support/TaskResultWaiter.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -92,13 +93,6 @@ TEST_F(ReadStateTest, UnreadableFileStartsEmptyAndIsReplacedOnTheNextWrite)
 
 namespace {
 
-class DetailWaiter final : public TaskDelegate {
-public:
-    void taskStarted(int) override { }
-    void taskFinished(int, const Result& result) override { finished = result; }
-    std::optional<Result> finished;
-};
-
 // A notification server: a list of three notices, details with and without a survey, and a
 // list answer that can be switched to a dictionary.
 class NotificationServerTest : public ReadStateTest {
@@ -135,16 +129,11 @@ protected:
     }
     void fetchList()
     {
-        auto waiter = std::make_shared<DetailWaiter>();
-        _loader.getNotificationList(waiter);
-        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return waiter->finished.has_value(); }));
+        testsupport::TaskResultWaiter::run([this](auto waiter) { _loader.getNotificationList(waiter); });
     }
     NotificationDetailModel::Change open(NotificationDetailModel& detail)
     {
-        auto waiter = std::make_shared<DetailWaiter>();
-        detail.load(waiter);
-        EXPECT_TRUE(testsupport::runMainLoopUntil([&] { return waiter->finished.has_value(); }));
-        return detail.taskFinished(waiter->finished.value_or(Result()));
+        return detail.taskFinished(testsupport::TaskResultWaiter::run([&](auto waiter) { detail.load(waiter); }));
     }
 
     testsupport::LoopbackServer _server;

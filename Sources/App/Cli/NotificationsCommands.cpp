@@ -38,16 +38,21 @@ namespace {
         return ExitNoAnswer;
     }
 
+    enum class Report { Failures, Quietly };
+
     // Fetches the list into the loader (task type 3); 0 when a list arrived.
-    int fetchList()
+    int fetchList(Report report = Report::Failures)
     {
         auto waiter = TaskWaiter::make();
         DataLoader::loader().getNotificationList(waiter);
         if (!waiter->waitForFinish()) {
-            std::cerr << "error: the notification request did not end\n";
+            if (report == Report::Failures)
+                std::cerr << "error: the notification request did not end\n";
             return ExitTaskError;
         }
-        return waiter->result().isArray() ? ExitSuccess : reportFailure(waiter->result());
+        if (waiter->result().isArray())
+            return ExitSuccess;
+        return report == Report::Failures ? reportFailure(waiter->result()) : ExitNoAnswer;
     }
 
     int showList()
@@ -68,10 +73,11 @@ namespace {
     }
 
     // The id as the list sends it (a number stays a number, so the read state matches the list);
-    // the typed text when the list does not hold it.
+    // the typed text when the list does not hold it. A failed list fetch is left to the detail
+    // request, which meets the same failure and reports it once.
     PlistValue listIdFor(const std::string& typedId)
     {
-        if (fetchList() == ExitSuccess)
+        if (fetchList(Report::Quietly) == ExitSuccess)
             if (auto list = DataLoader::loader().notificationArray())
                 for (const auto& entry : *list)
                     if (const PlistValue* id = entry.get("id"); id && id->text() == typedId)
@@ -79,7 +85,8 @@ namespace {
         return PlistValue(typedId);
     }
 
-    // Loads one notice as its detail screen does (which marks it read); nothing on failure.
+    // Loads one notice as its detail screen does (which marks it read, whatever the answer);
+    // nothing when a detail dictionary arrived.
     std::optional<int> loadDetail(NotificationDetailModel& detail)
     {
         auto waiter = TaskWaiter::make();
@@ -92,6 +99,11 @@ namespace {
         if (change.outcome == NotificationDetailModel::Outcome::Failed) {
             std::cerr << "error: " << change.errorMessage << "\n";
             return ExitTaskError;
+        }
+        // The screen renders an unusable answer as a notice of empty fields; a command says so.
+        if (!waiter->result().isDictionary()) {
+            std::cerr << "no usable answer\n";
+            return ExitNoAnswer;
         }
         return std::nullopt;
     }
