@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace veltrane::render {
@@ -52,6 +53,14 @@ bool WindowHost::open(std::string& error)
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    // With no display SDL falls back to drivers that show nothing; a window nobody sees is no window
+    // (unless someone asked for such a driver on purpose).
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        error = "no display (video driver " + driver + ")";
+        SDL_Quit();
         return false;
     }
     int width = _frames.pixelWidth(), height = _frames.pixelHeight();

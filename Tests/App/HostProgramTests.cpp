@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -171,8 +172,13 @@ TEST_F(HostProgramTest, WindowHostUnderXvfbClicksAndShowsTheScreen)
         GTEST_SKIP() << "Xvfb is not installed";
     testsupport::VirtualDisplay display;
     ASSERT_TRUE(display.isRunning());
+    // SDL's X11 and D-Bus libraries (loaded at run time, without frame pointers) keep allocations at
+    // exit that leak checking can neither trace nor suppress by library; the headless runs above
+    // check our own code for leaks.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
     ProgramRun run(ProgramRun::veltraneProgram(), arguments(writeScript(tapTheButton)),
-        {"DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+        {"DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", noLeakCheck});
     ASSERT_EQ(run.wait(), 0) << run.standardError();
     // The click went through SDL's event queue to the button's action.
     EXPECT_EQ(textOfTag(readDump("after"), 102), "已点击 1 次");

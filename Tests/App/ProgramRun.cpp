@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -26,9 +27,16 @@ ProgramRun::ProgramRun(const std::filesystem::path& program, const std::vector<s
     for (auto& argument : argv)
         argvPointers.push_back(argument.data());
     argvPointers.push_back(nullptr);
+    // The extra entries replace inherited ones of the same name.
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry)
-        env.emplace_back(*entry);
+    for (char** entry = environ; *entry; ++entry) {
+        std::string inherited = *entry;
+        bool replaced = std::any_of(environment.begin(), environment.end(),
+            [&](const std::string& extra) { return nameOf(extra) == nameOf(inherited); });
+        if (!replaced)
+            env.push_back(inherited);
+    }
     env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envPointers;
     for (auto& entry : env)

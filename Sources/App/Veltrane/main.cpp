@@ -11,6 +11,7 @@
 #include "Render/HeadlessHost.h"
 #include "Render/HostScript.h"
 #include "Render/InstanceChannel.h"
+#include "Render/LeakSuppressions.h"
 #include "Render/RenderSetup.h"
 #include "Render/ScriptRunner.h"
 #include "Render/WindowHost.h"
