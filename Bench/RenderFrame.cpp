@@ -31,7 +31,8 @@ Image picture(int seed)
     bitmap.height = 88;
     for (int y = 0; y < 88; ++y)
         for (int x = 0; x < 88; ++x)
-            bitmap.rgba.insert(bitmap.rgba.end(), {std::uint8_t(x * 2 + seed * 9), std::uint8_t(y * 2), std::uint8_t(150), 255});
+            bitmap.rgba.insert(
+                bitmap.rgba.end(), { std::uint8_t(x * 2 + seed * 9), std::uint8_t(y * 2), std::uint8_t(150), 255 });
     return Image::fromBitmap(std::move(bitmap), 2);
 }
 
@@ -57,19 +58,19 @@ public:
     {
         setTitle("新闻");
         auto root = view();
-        _table = std::make_shared<TableView>(Rect{0, 0, root->bounds().width(), root->bounds().height() - 49});
+        _table = std::make_shared<TableView>(Rect { 0, 0, root->bounds().width(), root->bounds().height() - 49 });
         _table->setRowHeight(60);
         _table->setDataSource(_rows);
         root->addSubview(_table);
         // The shell's tab bar: five items with an icon and a title.
-        auto bar = std::make_shared<View>(Rect{0, root->bounds().height() - 49, root->bounds().width(), 49});
+        auto bar = std::make_shared<View>(Rect { 0, root->bounds().height() - 49, root->bounds().width(), 49 });
         bar->setBackgroundColor(Color::white(0.1, 1));
-        const char* titles[] = {"新闻", "应用", "通知", "通讯录", "更多"};
+        const char* titles[] = { "新闻", "应用", "通知", "通讯录", "更多" };
         for (int i = 0; i < 5; ++i) {
-            auto icon = std::make_shared<ImageView>(Rect{i * 64.0 + 20, 4, 24, 24});
+            auto icon = std::make_shared<ImageView>(Rect { i * 64.0 + 20, 4, 24, 24 });
             icon->setImage(picture(i));
             bar->addSubview(icon);
-            auto label = std::make_shared<Label>(Rect{i * 64.0, 31, 64, 14});
+            auto label = std::make_shared<Label>(Rect { i * 64.0, 31, 64, 14 });
             label->setText(titles[i]);
             label->setFont(Font::boldSystemFont(10));
             label->setTextColor(Color::white(0.7, 1));
@@ -106,7 +107,7 @@ struct BusyScreen {
     std::shared_ptr<NavigationController> navigation;
     std::shared_ptr<Window> window;
     std::shared_ptr<ProgressHUD> hud;
-    render::FrameRenderer frames{{320, 480}, 2};
+    render::FrameRenderer frames { { 320, 480 }, 2 };
 };
 
 BusyScreen& screen()

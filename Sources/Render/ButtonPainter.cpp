@@ -10,25 +10,26 @@ namespace veltrane::render {
 
 namespace {
 
-const kit::Color pressedBlue = kit::Color::rgb(0.02, 0.45, 0.96);
+    const kit::Color pressedBlue = kit::Color::rgb(0.02, 0.45, 0.96);
 
-void drawCircleGlyph(cairo_t* cairo, const kit::Rect& bounds, const kit::Color& fill, const std::string& glyph)
-{
-    double diameter = std::min({bounds.width(), bounds.height(), 22.0});
-    kit::Rect circle{bounds.midX() - diameter / 2, bounds.midY() - diameter / 2, diameter, diameter};
-    Drawing::fillRect(cairo, circle, fill, diameter / 2);
-    Drawing::strokeRect(cairo, circle, kit::Color::whiteColor(), 2, diameter / 2);
-    Drawing::drawText(cairo, {glyph, kit::Font::boldSystemFont(diameter * 0.7), circle.width(), kit::LineBreakMode::Clip, 1,
-                                 TextAlign::Center},
-        circle, kit::Color::whiteColor());
-}
+    void drawCircleGlyph(cairo_t* cairo, const kit::Rect& bounds, const kit::Color& fill, const std::string& glyph)
+    {
+        double diameter = std::min({ bounds.width(), bounds.height(), 22.0 });
+        kit::Rect circle { bounds.midX() - diameter / 2, bounds.midY() - diameter / 2, diameter, diameter };
+        Drawing::fillRect(cairo, circle, fill, diameter / 2);
+        Drawing::strokeRect(cairo, circle, kit::Color::whiteColor(), 2, diameter / 2);
+        Drawing::drawText(cairo,
+            { glyph, kit::Font::boldSystemFont(diameter * 0.7), circle.width(), kit::LineBreakMode::Clip, 1,
+                TextAlign::Center },
+            circle, kit::Color::whiteColor());
+    }
 
 } // namespace
 
 void ButtonPainter::paintContent(const kit::View& view, PaintContext& context) const
 {
     const auto& button = static_cast<const kit::Button&>(view);
-    kit::Rect bounds{0, 0, view.bounds().width(), view.bounds().height()};
+    kit::Rect bounds { 0, 0, view.bounds().width(), view.bounds().height() };
     cairo_t* cairo = context.cairo;
     switch (button.buttonType()) {
     case kit::ButtonType::RoundedRect:
@@ -41,7 +42,8 @@ void ButtonPainter::paintContent(const kit::View& view, PaintContext& context) c
     case kit::ButtonType::InfoLight:
     case kit::ButtonType::InfoDark:
         drawCircleGlyph(cairo, bounds,
-            button.buttonType() == kit::ButtonType::InfoLight ? kit::Color::white(0.8, 1) : kit::Color::darkGrayColor(), "i");
+            button.buttonType() == kit::ButtonType::InfoLight ? kit::Color::white(0.8, 1) : kit::Color::darkGrayColor(),
+            "i");
         break;
     case kit::ButtonType::ContactAdd:
         drawCircleGlyph(cairo, bounds, pressedBlue, "+");
@@ -56,11 +58,12 @@ void ButtonPainter::paintOverlay(const kit::View& view, PaintContext& context) c
     const auto& button = static_cast<const kit::Button&>(view);
     if (!button.isHighlighted())
         return;
-    kit::Rect bounds{0, 0, view.bounds().width(), view.bounds().height()};
+    kit::Rect bounds { 0, 0, view.bounds().width(), view.bounds().height() };
     cairo_t* cairo = context.cairo;
     if (button.showsTouchWhenHighlighted()) {
         double radius = 20;
-        cairo_pattern_t* glow = cairo_pattern_create_radial(bounds.midX(), bounds.midY(), 0, bounds.midX(), bounds.midY(), radius);
+        cairo_pattern_t* glow
+            = cairo_pattern_create_radial(bounds.midX(), bounds.midY(), 0, bounds.midX(), bounds.midY(), radius);
         cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.9);
         cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
         cairo_set_source(cairo, glow);

@@ -13,9 +13,12 @@ namespace veltrane::render {
 
 namespace {
 
-const kit::Color defaultTint = kit::Color::rgb(0.0, 0.5, 0.92);
+    const kit::Color defaultTint = kit::Color::rgb(0.0, 0.5, 0.92);
 
-kit::Rect localBounds(const kit::View& view) { return {0, 0, view.bounds().width(), view.bounds().height()}; }
+    kit::Rect localBounds(const kit::View& view)
+    {
+        return { 0, 0, view.bounds().width(), view.bounds().height() };
+    }
 
 } // namespace
 
@@ -30,13 +33,13 @@ void SwitchPainter::paintContent(const kit::View& view, PaintContext& context) c
     Drawing::strokeRect(cairo, track, kit::Color::white(0, 0.25), 1, radius);
     if (track.width() > 40)
         Drawing::drawText(cairo,
-            {control.isOn() ? "ON" : "OFF", kit::Font::boldSystemFont(track.height() * 0.5), track.width() - track.height(),
-                kit::LineBreakMode::Clip, 1, TextAlign::Center},
-            control.isOn() ? kit::Rect{0, 0, track.width() - track.height(), track.height()}
-                           : kit::Rect{track.height(), 0, track.width() - track.height(), track.height()},
+            { control.isOn() ? "ON" : "OFF", kit::Font::boldSystemFont(track.height() * 0.5),
+                track.width() - track.height(), kit::LineBreakMode::Clip, 1, TextAlign::Center },
+            control.isOn() ? kit::Rect { 0, 0, track.width() - track.height(), track.height() }
+                           : kit::Rect { track.height(), 0, track.width() - track.height(), track.height() },
             control.isOn() ? kit::Color::whiteColor() : kit::Color::grayColor());
     double knobX = control.isOn() ? track.maxX() - track.height() : 0;
-    kit::Rect knob{knobX, 0, track.height(), track.height()};
+    kit::Rect knob { knobX, 0, track.height(), track.height() };
     Drawing::fillRect(cairo, knob.insetBy(0.5, 0.5), kit::Color::white(0.98, 1), radius);
     Drawing::strokeRect(cairo, knob.insetBy(0.5, 0.5), kit::Color::white(0, 0.3), 1, radius);
     if (!control.isEnabled())
@@ -61,7 +64,7 @@ void SegmentedControlPainter::paintContent(const kit::View& view, PaintContext& 
         if (selected)
             Drawing::fillRect(cairo, rect, bar ? kit::Color::white(0, 0.3) : tint);
         if (i > 0)
-            Drawing::line(cairo, {rect.minX(), 0}, {rect.minX(), bounds.height()}, kit::Color::white(0, 0.3), 1);
+            Drawing::line(cairo, { rect.minX(), 0 }, { rect.minX(), bounds.height() }, kit::Color::white(0, 0.3), 1);
         kit::Color textColour = selected || bar ? kit::Color::whiteColor() : kit::Color::darkGrayColor();
         if (!control.isEnabledForSegment(i))
             textColour = textColour.withAlpha(0.4);
@@ -70,8 +73,8 @@ void SegmentedControlPainter::paintContent(const kit::View& view, PaintContext& 
             Drawing::drawImage(context, image, rect, kit::ContentMode::Center);
         } else {
             Drawing::drawText(cairo,
-                {control.titleForSegment(i), kit::Font::boldSystemFont(bar ? 12 : 13), rect.width() - 6,
-                    kit::LineBreakMode::TruncateTail, 1, TextAlign::Center},
+                { control.titleForSegment(i), kit::Font::boldSystemFont(bar ? 12 : 13), rect.width() - 6,
+                    kit::LineBreakMode::TruncateTail, 1, TextAlign::Center },
                 rect.insetBy(3, 0), textColour);
         }
     }
@@ -86,7 +89,8 @@ void PageControlPainter::paintContent(const kit::View& view, PaintContext& conte
         return;
     for (int page = 0; page < control.numberOfPages(); ++page) {
         kit::Rect dot = control.rectForDot(page);
-        kit::Color colour = page == control.currentPage() ? control.currentPageIndicatorColor() : control.pageIndicatorColor();
+        kit::Color colour
+            = page == control.currentPage() ? control.currentPageIndicatorColor() : control.pageIndicatorColor();
         Drawing::fillRect(context.cairo, dot, colour, std::min(dot.width(), dot.height()) / 2);
     }
 }

@@ -13,7 +13,7 @@ void Drawing::setColor(cairo_t* cairo, const kit::Color& color)
 
 void Drawing::roundedRectPath(cairo_t* cairo, const kit::Rect& rect, double radius)
 {
-    double r = std::min({radius, rect.width() / 2, rect.height() / 2});
+    double r = std::min({ radius, rect.width() / 2, rect.height() / 2 });
     if (r <= 0) {
         cairo_rectangle(cairo, rect.x(), rect.y(), rect.width(), rect.height());
         return;
@@ -36,8 +36,8 @@ void Drawing::fillRect(cairo_t* cairo, const kit::Rect& rect, const kit::Color& 
     cairo_fill(cairo);
 }
 
-void Drawing::strokeRect(cairo_t* cairo, const kit::Rect& rect, const kit::Color& color, double lineWidth,
-    double radius)
+void Drawing::strokeRect(
+    cairo_t* cairo, const kit::Rect& rect, const kit::Color& color, double lineWidth, double radius)
 {
     if (color.isClear() || lineWidth <= 0)
         return;
@@ -71,8 +71,8 @@ kit::Rect Drawing::imageRect(kit::Size size, const kit::Rect& bounds, kit::Conte
     case ContentMode::ScaleAspectFill: {
         double sx = bounds.width() / size.width, sy = bounds.height() / size.height;
         double factor = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
-        kit::Size scaled{size.width * factor, size.height * factor};
-        return {bounds.midX() - scaled.width / 2, bounds.midY() - scaled.height / 2, scaled.width, scaled.height};
+        kit::Size scaled { size.width * factor, size.height * factor };
+        return { bounds.midX() - scaled.width / 2, bounds.midY() - scaled.height / 2, scaled.width, scaled.height };
     }
     default:
         break;
@@ -107,11 +107,11 @@ kit::Rect Drawing::imageRect(kit::Size size, const kit::Rect& bounds, kit::Conte
     default:
         break;
     }
-    return {x, y, size.width, size.height};
+    return { x, y, size.width, size.height };
 }
 
-void Drawing::drawImage(PaintContext& context, const kit::Image& image, const kit::Rect& bounds,
-    kit::ContentMode mode, double alpha)
+void Drawing::drawImage(
+    PaintContext& context, const kit::Image& image, const kit::Rect& bounds, kit::ContentMode mode, double alpha)
 {
     cairo_surface_t* surface = context.images ? context.images->surfaceFor(image) : nullptr;
     if (!surface || bounds.isEmpty())
@@ -136,8 +136,8 @@ void Drawing::drawImage(PaintContext& context, const kit::Image& image, const ki
     cairo_restore(cairo);
 }
 
-void Drawing::drawStretchable(PaintContext& context, cairo_surface_t* surface, const kit::Image& image,
-    const kit::Rect& bounds, double alpha)
+void Drawing::drawStretchable(
+    PaintContext& context, cairo_surface_t* surface, const kit::Image& image, const kit::Rect& bounds, double alpha)
 {
     // Nine pieces: corners keep their size, edges stretch along one axis, the middle along both.
     const kit::Bitmap& bitmap = *image.bitmap();
@@ -147,12 +147,12 @@ void Drawing::drawStretchable(PaintContext& context, cairo_surface_t* surface, c
     // Caps larger than the target shrink evenly so that the pieces never overlap.
     double fitX = std::min(1.0, bounds.width() / std::max(1e-9, caps.left + caps.right));
     double fitY = std::min(1.0, bounds.height() / std::max(1e-9, caps.top + caps.bottom));
-    double sourceX[4] = {0, caps.left, size.width - caps.right, size.width};
-    double sourceY[4] = {0, caps.top, size.height - caps.bottom, size.height};
-    double targetX[4] = {bounds.minX(), bounds.minX() + caps.left * fitX, bounds.maxX() - caps.right * fitX,
-        bounds.maxX()};
-    double targetY[4] = {bounds.minY(), bounds.minY() + caps.top * fitY, bounds.maxY() - caps.bottom * fitY,
-        bounds.maxY()};
+    double sourceX[4] = { 0, caps.left, size.width - caps.right, size.width };
+    double sourceY[4] = { 0, caps.top, size.height - caps.bottom, size.height };
+    double targetX[4]
+        = { bounds.minX(), bounds.minX() + caps.left * fitX, bounds.maxX() - caps.right * fitX, bounds.maxX() };
+    double targetY[4]
+        = { bounds.minY(), bounds.minY() + caps.top * fitY, bounds.maxY() - caps.bottom * fitY, bounds.maxY() };
     cairo_t* cairo = context.cairo;
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
@@ -179,8 +179,8 @@ void Drawing::drawStretchable(PaintContext& context, cairo_surface_t* surface, c
     }
 }
 
-void Drawing::drawImageMask(PaintContext& context, const kit::Image& image, const kit::Rect& rect,
-    const kit::Color& color)
+void Drawing::drawImageMask(
+    PaintContext& context, const kit::Image& image, const kit::Rect& rect, const kit::Color& color)
 {
     cairo_surface_t* surface = context.images ? context.images->surfaceFor(image) : nullptr;
     if (!surface || rect.isEmpty())
@@ -194,8 +194,8 @@ void Drawing::drawImageMask(PaintContext& context, const kit::Image& image, cons
     cairo_restore(cairo);
 }
 
-void Drawing::drawText(cairo_t* cairo, const TextStyle& style, const kit::Rect& rect, const kit::Color& color,
-    bool centreVertically)
+void Drawing::drawText(
+    cairo_t* cairo, const TextStyle& style, const kit::Rect& rect, const kit::Color& color, bool centreVertically)
 {
     if (style.text.empty() || color.isClear())
         return;
@@ -225,8 +225,8 @@ void Drawing::drawText(cairo_t* cairo, const TextStyle& style, const kit::Rect& 
     cairo_restore(cairo);
 }
 
-void Drawing::softShadow(cairo_t* cairo, const kit::Rect& rect, double cornerRadius, const kit::Color& color,
-    double blurRadius)
+void Drawing::softShadow(
+    cairo_t* cairo, const kit::Rect& rect, double cornerRadius, const kit::Color& color, double blurRadius)
 {
     if (color.isClear())
         return;

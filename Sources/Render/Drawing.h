@@ -19,8 +19,8 @@ public:
     static void setColor(cairo_t* cairo, const kit::Color& color);
     static void roundedRectPath(cairo_t* cairo, const kit::Rect& rect, double radius);
     static void fillRect(cairo_t* cairo, const kit::Rect& rect, const kit::Color& color, double radius = 0);
-    static void strokeRect(cairo_t* cairo, const kit::Rect& rect, const kit::Color& color, double lineWidth,
-        double radius = 0);
+    static void strokeRect(
+        cairo_t* cairo, const kit::Rect& rect, const kit::Color& color, double lineWidth, double radius = 0);
     static void line(cairo_t* cairo, kit::Point from, kit::Point to, const kit::Color& color, double width);
 
     // Where an image of `imageSize` goes in `bounds` for a content mode.
@@ -30,15 +30,15 @@ public:
     static void drawImage(PaintContext& context, const kit::Image& image, const kit::Rect& bounds,
         kit::ContentMode mode = kit::ContentMode::ScaleToFill, double alpha = 1);
     // The image's shape filled with one colour (template images, tinted glyphs).
-    static void drawImageMask(PaintContext& context, const kit::Image& image, const kit::Rect& rect,
-        const kit::Color& color);
+    static void drawImageMask(
+        PaintContext& context, const kit::Image& image, const kit::Rect& rect, const kit::Color& color);
 
     // A text laid out in a rectangle: vertically centred when it is shorter, as labels draw.
     static void drawText(cairo_t* cairo, const TextStyle& style, const kit::Rect& rect, const kit::Color& color,
         bool centreVertically = true);
     // A soft shadow approximated by a few widening translucent rounded rectangles (Cairo has no blur).
-    static void softShadow(cairo_t* cairo, const kit::Rect& rect, double cornerRadius, const kit::Color& color,
-        double blurRadius);
+    static void softShadow(
+        cairo_t* cairo, const kit::Rect& rect, double cornerRadius, const kit::Color& color, double blurRadius);
 
 private:
     static void drawStretchable(PaintContext& context, cairo_surface_t* surface, const kit::Image& image,

@@ -10,16 +10,27 @@
 namespace veltrane::render {
 
 FrameRenderer::FrameRenderer(kit::Size points, double scale)
-    : _points(points), _scale(scale > 0 ? scale : 1), _timeText(&StatusBarPainter::currentTimeText)
+    : _points(points)
+    , _scale(scale > 0 ? scale : 1)
+    , _timeText(&StatusBarPainter::currentTimeText)
 {
     _surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth(), pixelHeight()));
     cairo_surface_set_device_scale(_surface.get(), _scale, _scale);
 }
 
-int FrameRenderer::pixelWidth() const { return static_cast<int>(std::lround(_points.width * _scale)); }
-int FrameRenderer::pixelHeight() const { return static_cast<int>(std::lround(_points.height * _scale)); }
+int FrameRenderer::pixelWidth() const
+{
+    return static_cast<int>(std::lround(_points.width * _scale));
+}
+int FrameRenderer::pixelHeight() const
+{
+    return static_cast<int>(std::lround(_points.height * _scale));
+}
 
-bool FrameRenderer::statusBarShown() const { return !kit::Application::shared().isStatusBarHidden(); }
+bool FrameRenderer::statusBarShown() const
+{
+    return !kit::Application::shared().isStatusBarHidden();
+}
 
 bool FrameRenderer::needsFrame(const kit::View& window) const
 {
@@ -43,7 +54,7 @@ void FrameRenderer::render(kit::View& window, double now)
     // The window's own background, black where nothing is drawn, as the handset's screen.
     cairo_set_source_rgb(cairo, 0, 0, 0);
     cairo_paint(cairo);
-    PaintContext context{cairo, now, _scale, &_images};
+    PaintContext context { cairo, now, _scale, &_images };
     ViewRenderer renderer(context);
     renderer.drawRoot(window);
     _keepsAnimating = renderer.keepsAnimating();

@@ -50,7 +50,7 @@ void HeadlessHost::drag(kit::Point from, kit::Point to, double seconds)
     for (int i = 1; i <= steps; ++i) {
         pump(seconds / steps);
         double t = static_cast<double>(i) / steps;
-        kit::Point at{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+        kit::Point at { from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t };
         if (kit::Window* current = window())
             current->sendTouch(kit::TouchPhase::Moved, at, RunLoop::main().now());
     }

@@ -12,20 +12,22 @@ namespace veltrane::render {
 
 namespace {
 
-bool hasMovingScrollView(const kit::View& view)
-{
-    if (auto* scrollView = dynamic_cast<const kit::ScrollView*>(&view))
-        if (scrollView->isMoving() || scrollView->isDragging())
-            return true;
-    for (const auto& subview : view.subviews())
-        if (hasMovingScrollView(*subview))
-            return true;
-    return false;
-}
+    bool hasMovingScrollView(const kit::View& view)
+    {
+        if (auto* scrollView = dynamic_cast<const kit::ScrollView*>(&view))
+            if (scrollView->isMoving() || scrollView->isDragging())
+                return true;
+        for (const auto& subview : view.subviews())
+            if (hasMovingScrollView(*subview))
+                return true;
+        return false;
+    }
 
 } // namespace
 
-HostBase::HostBase(HostOptions options) : _options(std::move(options)), _frames(_options.screen, _options.scale)
+HostBase::HostBase(HostOptions options)
+    : _options(std::move(options))
+    , _frames(_options.screen, _options.scale)
 {
     if (_options.virtualClock)
         _frames.setTimeText([] { return std::string("09:41"); });

@@ -12,7 +12,7 @@
 namespace veltrane::render {
 
 struct HostOptions {
-    kit::Size screen{320, 480};
+    kit::Size screen { 320, 480 };
     double scale = 2;
     // Time moves only when the script says so (pictures are then the same on every run).
     bool virtualClock = false;

@@ -8,54 +8,54 @@ namespace veltrane::render {
 
 namespace {
 
-struct Grammar {
-    ScriptCommand::Kind kind;
-    int numbers;   // how many numbers follow
-    bool takesRest; // the rest of the line is one text
-};
-
-const std::map<std::string, Grammar>& grammar()
-{
-    using Kind = ScriptCommand::Kind;
-    static const std::map<std::string, Grammar> table{
-        {"tap", {Kind::Tap, 2, false}},
-        {"drag", {Kind::Drag, 5, false}},
-        {"type", {Kind::Type, 0, true}},
-        {"key", {Kind::Key, 0, true}},
-        {"wait", {Kind::Wait, 1, false}},
-        {"until-idle", {Kind::UntilIdle, 0, false}},
-        {"shot", {Kind::Shot, 0, true}},
-        {"dump", {Kind::Dump, 0, true}},
-        {"open", {Kind::Open, 0, true}},
-        {"push", {Kind::Push, 0, false}},
-        {"background", {Kind::Background, 0, false}},
-        {"foreground", {Kind::Foreground, 0, false}},
+    struct Grammar {
+        ScriptCommand::Kind kind;
+        int numbers; // how many numbers follow
+        bool takesRest; // the rest of the line is one text
     };
-    return table;
-}
 
-std::string trimmed(const std::string& text)
-{
-    auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-bool readNumber(std::istringstream& words, double& value)
-{
-    std::string word;
-    if (!(words >> word))
-        return false;
-    std::size_t used = 0;
-    try {
-        value = std::stod(word, &used);
-    } catch (...) {
-        return false;
+    const std::map<std::string, Grammar>& grammar()
+    {
+        using Kind = ScriptCommand::Kind;
+        static const std::map<std::string, Grammar> table {
+            { "tap", { Kind::Tap, 2, false } },
+            { "drag", { Kind::Drag, 5, false } },
+            { "type", { Kind::Type, 0, true } },
+            { "key", { Kind::Key, 0, true } },
+            { "wait", { Kind::Wait, 1, false } },
+            { "until-idle", { Kind::UntilIdle, 0, false } },
+            { "shot", { Kind::Shot, 0, true } },
+            { "dump", { Kind::Dump, 0, true } },
+            { "open", { Kind::Open, 0, true } },
+            { "push", { Kind::Push, 0, false } },
+            { "background", { Kind::Background, 0, false } },
+            { "foreground", { Kind::Foreground, 0, false } },
+        };
+        return table;
     }
-    return used == word.size() && std::isfinite(value);
-}
+
+    std::string trimmed(const std::string& text)
+    {
+        auto first = text.find_first_not_of(" \t\r");
+        if (first == std::string::npos)
+            return {};
+        auto last = text.find_last_not_of(" \t\r");
+        return text.substr(first, last - first + 1);
+    }
+
+    bool readNumber(std::istringstream& words, double& value)
+    {
+        std::string word;
+        if (!(words >> word))
+            return false;
+        std::size_t used = 0;
+        try {
+            value = std::stod(word, &used);
+        } catch (...) {
+            return false;
+        }
+        return used == word.size() && std::isfinite(value);
+    }
 
 } // namespace
 

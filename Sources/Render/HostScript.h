@@ -11,7 +11,7 @@ struct ScriptCommand {
     enum class Kind { Tap, Drag, Type, Key, Wait, UntilIdle, Shot, Dump, Open, Push, Background, Foreground };
     Kind kind = Kind::Wait;
     std::vector<double> numbers; // tap: x y; drag: x1 y1 x2 y2 seconds; wait: seconds
-    std::string text;            // type: the text; key: "return" or "backspace"; shot/dump: a name; open: a URL
+    std::string text; // type: the text; key: "return" or "backspace"; shot/dump: a name; open: a URL
     int line = 0;
 };
 

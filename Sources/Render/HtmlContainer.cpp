@@ -14,45 +14,52 @@ namespace veltrane::render {
 
 namespace {
 
-kit::Color colourOf(const litehtml::web_color& colour)
-{
-    return kit::Color::rgb255(colour.red, colour.green, colour.blue, colour.alpha / 255.0);
-}
+    kit::Color colourOf(const litehtml::web_color& colour)
+    {
+        return kit::Color::rgb255(colour.red, colour.green, colour.blue, colour.alpha / 255.0);
+    }
 
-kit::Rect rectOf(const litehtml::position& position)
-{
-    return {static_cast<double>(position.x), static_cast<double>(position.y), static_cast<double>(position.width),
-        static_cast<double>(position.height)};
-}
+    kit::Rect rectOf(const litehtml::position& position)
+    {
+        return { static_cast<double>(position.x), static_cast<double>(position.y), static_cast<double>(position.width),
+            static_cast<double>(position.height) };
+    }
 
-cairo_t* cairoOf(litehtml::uint_ptr hdc) { return reinterpret_cast<cairo_t*>(hdc); }
+    cairo_t* cairoOf(litehtml::uint_ptr hdc)
+    {
+        return reinterpret_cast<cairo_t*>(hdc);
+    }
 
-// One decoded picture drawn into a rectangle; the page's pictures are few, so no cache is kept.
-void paintPicture(cairo_t* cairo, const kit::Image& image, const kit::Rect& rect)
-{
-    if (image.isEmpty() || rect.isEmpty())
-        return;
-    cairo_surface_t* surface = ImageSurfaceCache::makeSurface(*image.bitmap());
-    cairo_save(cairo);
-    cairo_rectangle(cairo, rect.x(), rect.y(), rect.width(), rect.height());
-    cairo_clip(cairo);
-    cairo_translate(cairo, rect.x(), rect.y());
-    cairo_scale(cairo, rect.width() / image.bitmap()->width, rect.height() / image.bitmap()->height);
-    cairo_set_source_surface(cairo, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_GOOD);
-    cairo_paint(cairo);
-    cairo_restore(cairo);
-    cairo_surface_destroy(surface);
-}
+    // One decoded picture drawn into a rectangle; the page's pictures are few, so no cache is kept.
+    void paintPicture(cairo_t* cairo, const kit::Image& image, const kit::Rect& rect)
+    {
+        if (image.isEmpty() || rect.isEmpty())
+            return;
+        cairo_surface_t* surface = ImageSurfaceCache::makeSurface(*image.bitmap());
+        cairo_save(cairo);
+        cairo_rectangle(cairo, rect.x(), rect.y(), rect.width(), rect.height());
+        cairo_clip(cairo);
+        cairo_translate(cairo, rect.x(), rect.y());
+        cairo_scale(cairo, rect.width() / image.bitmap()->width, rect.height() / image.bitmap()->height);
+        cairo_set_source_surface(cairo, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_GOOD);
+        cairo_paint(cairo);
+        cairo_restore(cairo);
+        cairo_surface_destroy(surface);
+    }
 
 } // namespace
 
 HtmlContainer::HtmlContainer(std::string baseUrl, std::function<void()> pictureArrived)
-    : _baseUrl(std::move(baseUrl)), _pictureArrived(std::move(pictureArrived))
+    : _baseUrl(std::move(baseUrl))
+    , _pictureArrived(std::move(pictureArrived))
 {
 }
 
-HtmlContainer::~HtmlContainer() { *_alive = false; }
+HtmlContainer::~HtmlContainer()
+{
+    *_alive = false;
+}
 
 bool HtmlContainer::hasPendingPictures() const
 {
@@ -69,7 +76,8 @@ litehtml::uint_ptr HtmlContainer::create_font(const litehtml::tchar_t* faceName,
     font->decoration = decoration;
     font->layout.reset(pango_layout_new(TextEngine::shared().context()));
     pango_layout_set_font_description(font->layout.get(), font->description.get());
-    PangoFontMetrics* metrics = pango_context_get_metrics(TextEngine::shared().context(), font->description.get(), nullptr);
+    PangoFontMetrics* metrics
+        = pango_context_get_metrics(TextEngine::shared().context(), font->description.get(), nullptr);
     font->ascent = static_cast<int>(std::ceil(pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE)));
     font->descent = static_cast<int>(std::ceil(pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE)));
     pango_font_metrics_unref(metrics);
@@ -83,7 +91,10 @@ litehtml::uint_ptr HtmlContainer::create_font(const litehtml::tchar_t* faceName,
     return reinterpret_cast<litehtml::uint_ptr>(font);
 }
 
-void HtmlContainer::delete_font(litehtml::uint_ptr hFont) { delete reinterpret_cast<FontHandle*>(hFont); }
+void HtmlContainer::delete_font(litehtml::uint_ptr hFont)
+{
+    delete reinterpret_cast<FontHandle*>(hFont);
+}
 
 int HtmlContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont)
 {
@@ -91,7 +102,7 @@ int HtmlContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr 
     if (!font || !text)
         return 0;
     pango_layout_set_text(font->layout.get(), text, -1);
-    PangoRectangle logical{};
+    PangoRectangle logical {};
     pango_layout_get_extents(font->layout.get(), nullptr, &logical);
     return static_cast<int>(std::ceil(logical.width / double(PANGO_SCALE)));
 }
@@ -115,15 +126,21 @@ void HtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
     double width = text_width(text, hFont);
     double lineWidth = std::max(1.0, font->ascent / 12.0);
     if (font->decoration & litehtml::font_decoration_underline)
-        Drawing::fillRect(cairo, {double(pos.x), pos.y + font->ascent + 1.5, width, lineWidth}, colourOf(color));
+        Drawing::fillRect(cairo, { double(pos.x), pos.y + font->ascent + 1.5, width, lineWidth }, colourOf(color));
     if (font->decoration & litehtml::font_decoration_linethrough)
-        Drawing::fillRect(cairo, {double(pos.x), pos.y + font->ascent * 0.65, width, lineWidth}, colourOf(color));
+        Drawing::fillRect(cairo, { double(pos.x), pos.y + font->ascent * 0.65, width, lineWidth }, colourOf(color));
     cairo_restore(cairo);
 }
 
-int HtmlContainer::pt_to_px(int pt) const { return static_cast<int>(std::lround(pt * 96.0 / 72.0)); }
+int HtmlContainer::pt_to_px(int pt) const
+{
+    return static_cast<int>(std::lround(pt * 96.0 / 72.0));
+}
 
-const litehtml::tchar_t* HtmlContainer::get_default_font_name() const { return kit::Font::resolvedFamily().c_str(); }
+const litehtml::tchar_t* HtmlContainer::get_default_font_name() const
+{
+    return kit::Font::resolvedFamily().c_str();
+}
 
 void HtmlContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker)
 {
@@ -175,7 +192,7 @@ void HtmlContainer::load_image(const litehtml::tchar_t* src, const litehtml::tch
 void HtmlContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz)
 {
     const kit::Image* image = HtmlImageStore::shared().find(absolute(src, baseurl));
-    kit::Size size = image ? image->size() : kit::Size{};
+    kit::Size size = image ? image->size() : kit::Size {};
     sz.width = static_cast<int>(std::lround(size.width));
     sz.height = static_cast<int>(std::lround(size.height));
 }
@@ -192,15 +209,15 @@ void HtmlContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
             cairo_rectangle(cairo, clip.x(), clip.y(), clip.width(), clip.height());
             cairo_clip(cairo);
             paintPicture(cairo, *image,
-                {double(bg.origin_box.x + bg.position_x), double(bg.origin_box.y + bg.position_y),
-                    double(bg.image_size.width), double(bg.image_size.height)});
+                { double(bg.origin_box.x + bg.position_x), double(bg.origin_box.y + bg.position_y),
+                    double(bg.image_size.width), double(bg.image_size.height) });
         }
     }
     cairo_restore(cairo);
 }
 
-void HtmlContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& draw_pos,
-    bool root)
+void HtmlContainer::draw_borders(
+    litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& draw_pos, bool root)
 {
     (void)root;
     cairo_t* cairo = cairoOf(hdc);
@@ -208,22 +225,30 @@ void HtmlContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
     applyClips(cairo);
     kit::Rect box = rectOf(draw_pos);
     auto visible = [](const litehtml::border& border) {
-        return border.width > 0 && border.style != litehtml::border_style_none && border.style != litehtml::border_style_hidden;
+        return border.width > 0 && border.style != litehtml::border_style_none
+            && border.style != litehtml::border_style_hidden;
     };
     if (visible(borders.top))
-        Drawing::fillRect(cairo, {box.x(), box.y(), box.width(), double(borders.top.width)}, colourOf(borders.top.color));
+        Drawing::fillRect(
+            cairo, { box.x(), box.y(), box.width(), double(borders.top.width) }, colourOf(borders.top.color));
     if (visible(borders.bottom))
-        Drawing::fillRect(cairo, {box.x(), box.maxY() - borders.bottom.width, box.width(), double(borders.bottom.width)},
+        Drawing::fillRect(cairo,
+            { box.x(), box.maxY() - borders.bottom.width, box.width(), double(borders.bottom.width) },
             colourOf(borders.bottom.color));
     if (visible(borders.left))
-        Drawing::fillRect(cairo, {box.x(), box.y(), double(borders.left.width), box.height()}, colourOf(borders.left.color));
+        Drawing::fillRect(
+            cairo, { box.x(), box.y(), double(borders.left.width), box.height() }, colourOf(borders.left.color));
     if (visible(borders.right))
-        Drawing::fillRect(cairo, {box.maxX() - borders.right.width, box.y(), double(borders.right.width), box.height()},
+        Drawing::fillRect(cairo,
+            { box.maxX() - borders.right.width, box.y(), double(borders.right.width), box.height() },
             colourOf(borders.right.color));
     cairo_restore(cairo);
 }
 
-void HtmlContainer::set_caption(const litehtml::tchar_t* caption) { (void)caption; }
+void HtmlContainer::set_caption(const litehtml::tchar_t* caption)
+{
+    (void)caption;
+}
 
 void HtmlContainer::set_base_url(const litehtml::tchar_t* base_url)
 {
@@ -243,7 +268,10 @@ void HtmlContainer::on_anchor_click(const litehtml::tchar_t* url, const litehtml
     (void)el;
 }
 
-void HtmlContainer::set_cursor(const litehtml::tchar_t* cursor) { (void)cursor; }
+void HtmlContainer::set_cursor(const litehtml::tchar_t* cursor)
+{
+    (void)cursor;
+}
 
 void HtmlContainer::transform_text(litehtml::tstring& text, litehtml::text_transform tt)
 {
@@ -266,8 +294,8 @@ void HtmlContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
     (void)baseurl;
 }
 
-void HtmlContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses& bdr_radius, bool valid_x,
-    bool valid_y)
+void HtmlContainer::set_clip(
+    const litehtml::position& pos, const litehtml::border_radiuses& bdr_radius, bool valid_x, bool valid_y)
 {
     (void)bdr_radius;
     litehtml::position clip = pos;
@@ -298,7 +326,7 @@ void HtmlContainer::applyClips(cairo_t* cairo) const
 
 void HtmlContainer::get_client_rect(litehtml::position& client) const
 {
-    client = {0, 0, static_cast<int>(_viewport.width), static_cast<int>(_viewport.height)};
+    client = { 0, 0, static_cast<int>(_viewport.width), static_cast<int>(_viewport.height) };
 }
 
 std::shared_ptr<litehtml::element> HtmlContainer::create_element(const litehtml::tchar_t* tag_name,

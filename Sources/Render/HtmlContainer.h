@@ -32,8 +32,8 @@ public:
         unsigned int decoration, litehtml::font_metrics* fm) override;
     void delete_font(litehtml::uint_ptr hFont) override;
     int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override;
-    void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont, litehtml::web_color color,
-        const litehtml::position& pos) override;
+    void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,
+        litehtml::web_color color, const litehtml::position& pos) override;
     int pt_to_px(int pt) const override;
     int get_default_font_size() const override { return 16; }
     const litehtml::tchar_t* get_default_font_name() const override;
@@ -74,7 +74,7 @@ private:
     std::function<void()> _pictureArrived;
     std::vector<std::string> _requested;
     std::vector<litehtml::position> _clips;
-    kit::Size _viewport{320, 480};
+    kit::Size _viewport { 320, 480 };
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

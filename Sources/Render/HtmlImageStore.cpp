@@ -6,18 +6,19 @@ namespace veltrane::render {
 
 namespace {
 
-bool hasScheme(const std::string& text)
-{
-    auto colon = text.find(':');
-    if (colon == std::string::npos || colon == 0)
-        return false;
-    for (std::size_t i = 0; i < colon; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(text[i])) && text[i] != '+' && text[i] != '-' && text[i] != '.')
+    bool hasScheme(const std::string& text)
+    {
+        auto colon = text.find(':');
+        if (colon == std::string::npos || colon == 0)
             return false;
-    return true;
-}
+        for (std::size_t i = 0; i < colon; ++i)
+            if (!std::isalnum(static_cast<unsigned char>(text[i])) && text[i] != '+' && text[i] != '-'
+                && text[i] != '.')
+                return false;
+        return true;
+    }
 
-constexpr double pictureTimeoutSeconds = 60;
+    constexpr double pictureTimeoutSeconds = 60;
 
 } // namespace
 
@@ -51,7 +52,10 @@ const kit::Image* HtmlImageStore::find(const std::string& url) const
     return found == _images.end() ? nullptr : &found->second;
 }
 
-void HtmlImageStore::insert(const std::string& url, kit::Image image) { _images[url] = std::move(image); }
+void HtmlImageStore::insert(const std::string& url, kit::Image image)
+{
+    _images[url] = std::move(image);
+}
 
 void HtmlImageStore::request(const std::string& url, std::function<void()> arrived)
 {

@@ -27,9 +27,9 @@ kit::Size HtmlPage::layout(double width)
     *_needsLayout = false;
     if (!_document)
         return {};
-    _container->setViewport({_width, kit::Screen::main().bounds().height()});
+    _container->setViewport({ _width, kit::Screen::main().bounds().height() });
     _document->render(static_cast<int>(std::floor(_width)));
-    _size = {_width, static_cast<double>(_document->height())};
+    _size = { _width, static_cast<double>(_document->height()) };
     return _size;
 }
 
@@ -53,8 +53,8 @@ void HtmlPage::draw(cairo_t* cairo, const kit::Rect& visible)
         return;
     if (*_needsLayout && _width > 0)
         layout(_width);
-    litehtml::position clip{static_cast<int>(std::floor(visible.x())), static_cast<int>(std::floor(visible.y())),
-        static_cast<int>(std::ceil(visible.width())) + 1, static_cast<int>(std::ceil(visible.height())) + 1};
+    litehtml::position clip { static_cast<int>(std::floor(visible.x())), static_cast<int>(std::floor(visible.y())),
+        static_cast<int>(std::ceil(visible.width())) + 1, static_cast<int>(std::ceil(visible.height())) + 1 };
     _document->draw(reinterpret_cast<litehtml::uint_ptr>(cairo), 0, 0, &clip);
 }
 

@@ -5,7 +5,10 @@
 
 namespace veltrane::render {
 
-ImageSurfaceCache::ImageSurfaceCache(std::size_t budgetBytes) : _budget(budgetBytes) {}
+ImageSurfaceCache::ImageSurfaceCache(std::size_t budgetBytes)
+    : _budget(budgetBytes)
+{
+}
 
 ImageSurfaceCache::~ImageSurfaceCache()
 {
@@ -38,7 +41,8 @@ cairo_surface_t* ImageSurfaceCache::makeSurface(const kit::Bitmap& bitmap)
 cairo_surface_t* ImageSurfaceCache::surfaceFor(const kit::Image& image)
 {
     const kit::Bitmap* bitmap = image.bitmap();
-    if (image.isEmpty() || !bitmap || bitmap->rgba.size() < static_cast<std::size_t>(bitmap->width) * bitmap->height * 4)
+    if (image.isEmpty() || !bitmap
+        || bitmap->rgba.size() < static_cast<std::size_t>(bitmap->width) * bitmap->height * 4)
         return nullptr;
     if (auto found = _index.find(bitmap); found != _index.end()) {
         _entries.splice(_entries.begin(), _entries, found->second);
@@ -46,7 +50,7 @@ cairo_surface_t* ImageSurfaceCache::surfaceFor(const kit::Image& image)
     }
     cairo_surface_t* surface = makeSurface(*bitmap);
     std::size_t bytes = static_cast<std::size_t>(bitmap->width) * bitmap->height * 4;
-    _entries.push_front({bitmap, image, surface, bytes});
+    _entries.push_front({ bitmap, image, surface, bytes });
     _index[bitmap] = _entries.begin();
     _bytes += bytes;
     evictOverBudget();

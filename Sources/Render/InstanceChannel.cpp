@@ -15,61 +15,61 @@ namespace veltrane::render {
 
 namespace {
 
-bool makeAddress(const std::filesystem::path& path, sockaddr_un& address)
-{
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    std::string text = path.string();
-    if (text.empty() || text.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, text.c_str(), text.size());
-    return true;
-}
-
-int connectTo(const std::filesystem::path& path)
-{
-    sockaddr_un address{};
-    if (!makeAddress(path, address))
-        return -1;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Reads until a line break, end of stream, the size limit or `timeoutMs` of silence.
-std::string readLine(int fd, int timeoutMs)
-{
-    std::string text;
-    char buffer[512];
-    while (text.size() <= InstanceChannel::maximumAddressLength) {
-        pollfd waiting{fd, POLLIN, 0};
-        if (poll(&waiting, 1, timeoutMs) <= 0)
-            break;
-        ssize_t count = read(fd, buffer, sizeof buffer);
-        if (count <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(count));
-        if (text.find('\n') != std::string::npos)
-            break;
-    }
-    auto end = text.find('\n');
-    return end == std::string::npos ? text : text.substr(0, end);
-}
-
-bool isPlainLine(const std::string& text)
-{
-    if (text.empty() || text.size() > InstanceChannel::maximumAddressLength)
-        return false;
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7F)
+    bool makeAddress(const std::filesystem::path& path, sockaddr_un& address)
+    {
+        std::memset(&address, 0, sizeof address);
+        address.sun_family = AF_UNIX;
+        std::string text = path.string();
+        if (text.empty() || text.size() >= sizeof address.sun_path)
             return false;
-    return true;
-}
+        std::memcpy(address.sun_path, text.c_str(), text.size());
+        return true;
+    }
+
+    int connectTo(const std::filesystem::path& path)
+    {
+        sockaddr_un address {};
+        if (!makeAddress(path, address))
+            return -1;
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Reads until a line break, end of stream, the size limit or `timeoutMs` of silence.
+    std::string readLine(int fd, int timeoutMs)
+    {
+        std::string text;
+        char buffer[512];
+        while (text.size() <= InstanceChannel::maximumAddressLength) {
+            pollfd waiting { fd, POLLIN, 0 };
+            if (poll(&waiting, 1, timeoutMs) <= 0)
+                break;
+            ssize_t count = read(fd, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(count));
+            if (text.find('\n') != std::string::npos)
+                break;
+        }
+        auto end = text.find('\n');
+        return end == std::string::npos ? text : text.substr(0, end);
+    }
+
+    bool isPlainLine(const std::string& text)
+    {
+        if (text.empty() || text.size() > InstanceChannel::maximumAddressLength)
+            return false;
+        for (unsigned char c : text)
+            if (c < 0x20 || c == 0x7F)
+                return false;
+        return true;
+    }
 
 } // namespace
 
@@ -94,7 +94,7 @@ bool InstanceChannel::handOver(const std::filesystem::path& socketPath, const st
 
 bool InstanceChannel::listen(const std::filesystem::path& socketPath)
 {
-    sockaddr_un address{};
+    sockaddr_un address {};
     if (!makeAddress(socketPath, address)) {
         Log::warning("launch-address socket path too long: " + socketPath.string());
         return false;
@@ -131,7 +131,7 @@ std::vector<std::string> InstanceChannel::receive()
         int client = accept4(_socket, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             break;
-        ucred peer{};
+        ucred peer {};
         socklen_t length = sizeof peer;
         bool sameUser = getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
         std::string line = sameUser ? readLine(client, 500) : std::string();

@@ -34,7 +34,7 @@ void LabelPainter::paintContent(const kit::View& view, PaintContext& context) co
     const auto& label = static_cast<const kit::Label&>(view);
     if (label.text().empty())
         return;
-    kit::Rect bounds{0, 0, view.bounds().width(), view.bounds().height()};
+    kit::Rect bounds { 0, 0, view.bounds().width(), view.bounds().height() };
     TextStyle style = styleFor(label, bounds);
     if (auto shadow = label.shadowColor()) {
         kit::Size offset = label.shadowOffset();

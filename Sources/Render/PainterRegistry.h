@@ -19,8 +19,8 @@ public:
 
     template <class ViewKind> void add(std::shared_ptr<const ViewPainter> painter)
     {
-        _kinds.push_back({[](const kit::View& view) { return dynamic_cast<const ViewKind*>(&view) != nullptr; },
-            std::move(painter)});
+        _kinds.push_back({ [](const kit::View& view) { return dynamic_cast<const ViewKind*>(&view) != nullptr; },
+            std::move(painter) });
         _byType.clear();
     }
     // Null when the view has nothing of its own to draw.

@@ -6,7 +6,7 @@ namespace veltrane::render {
 
 kit::Size PangoTextMeasurer::measure(const kit::TextMeasureRequest& request) const
 {
-    TextStyle style{request.text, request.font, request.width, request.mode, request.numberOfLines};
+    TextStyle style { request.text, request.font, request.width, request.mode, request.numberOfLines };
     return TextEngine::shared().measure(style);
 }
 

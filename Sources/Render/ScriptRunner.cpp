@@ -17,10 +17,10 @@ std::optional<std::string> ScriptRunner::run(const ScriptCommand& command)
     auto where = [&](const std::string& message) { return "line " + std::to_string(command.line) + ": " + message; };
     switch (command.kind) {
     case Kind::Tap:
-        _host.tap({n[0], n[1]});
+        _host.tap({ n[0], n[1] });
         break;
     case Kind::Drag:
-        _host.drag({n[0], n[1]}, {n[2], n[3]}, n[4]);
+        _host.drag({ n[0], n[1] }, { n[2], n[3] }, n[4]);
         break;
     case Kind::Type:
         _host.typeText(command.text);

@@ -14,7 +14,8 @@ namespace veltrane::render {
 class ScriptRunner {
 public:
     ScriptRunner(HostActions& host, std::filesystem::path shotsDirectory)
-        : _host(host), _shots(std::move(shotsDirectory))
+        : _host(host)
+        , _shots(std::move(shotsDirectory))
     {
     }
     // Nothing on success, else what went wrong, naming the line.

@@ -18,7 +18,7 @@ SurfacePointer Snapshot::render(const kit::View& view, double scale, double now)
     cairo_surface_set_device_scale(surface.get(), scale, scale);
     cairo_t* cairo = cairo_create(surface.get());
     ImageSurfaceCache images;
-    PaintContext context{cairo, now > 0 ? now : RunLoop::main().now(), scale, &images};
+    PaintContext context { cairo, now > 0 ? now : RunLoop::main().now(), scale, &images };
     ViewRenderer(context).drawRoot(view);
     cairo_destroy(cairo);
     cairo_surface_flush(surface.get());
@@ -64,8 +64,8 @@ Snapshot::Pixel Snapshot::pixelAt(cairo_surface_t* surface, int x, int y)
     auto unpremultiply = [alpha](std::uint32_t channel) {
         return alpha == 0 ? 0 : static_cast<int>((channel * 255 + alpha / 2) / alpha);
     };
-    return {unpremultiply((value >> 16) & 0xFF), unpremultiply((value >> 8) & 0xFF), unpremultiply(value & 0xFF),
-        alpha};
+    return { unpremultiply((value >> 16) & 0xFF), unpremultiply((value >> 8) & 0xFF), unpremultiply(value & 0xFF),
+        alpha };
 }
 
 Snapshot::Pixel Snapshot::pixelAtPoint(cairo_surface_t* surface, double x, double y, double scale)

@@ -11,37 +11,37 @@ namespace veltrane::render {
 
 namespace {
 
-constexpr double groupedCornerRadius = 10;
+    constexpr double groupedCornerRadius = 10;
 
-void drawSeparator(cairo_t* cairo, const kit::Rect& row, const kit::Color& colour)
-{
-    Drawing::fillRect(cairo, {row.minX(), row.maxY() - 1, row.width(), 1}, colour);
-}
+    void drawSeparator(cairo_t* cairo, const kit::Rect& row, const kit::Color& colour)
+    {
+        Drawing::fillRect(cairo, { row.minX(), row.maxY() - 1, row.width(), 1 }, colour);
+    }
 
-void drawGroupedSection(cairo_t* cairo, const kit::Rect& box, const kit::Color& background, const kit::Color& line)
-{
-    // Whatever the first and last cells painted square outside the rounded box gives way to the
-    // table's background.
-    cairo_save(cairo);
-    cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_rectangle(cairo, box.x() - 1, box.y() - 1, box.width() + 2, box.height() + 2);
-    Drawing::roundedRectPath(cairo, box, groupedCornerRadius);
-    Drawing::setColor(cairo, background);
-    cairo_fill(cairo);
-    cairo_restore(cairo);
-    Drawing::strokeRect(cairo, box, line, 1, groupedCornerRadius);
-}
+    void drawGroupedSection(cairo_t* cairo, const kit::Rect& box, const kit::Color& background, const kit::Color& line)
+    {
+        // Whatever the first and last cells painted square outside the rounded box gives way to the
+        // table's background.
+        cairo_save(cairo);
+        cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(cairo, box.x() - 1, box.y() - 1, box.width() + 2, box.height() + 2);
+        Drawing::roundedRectPath(cairo, box, groupedCornerRadius);
+        Drawing::setColor(cairo, background);
+        cairo_fill(cairo);
+        cairo_restore(cairo);
+        Drawing::strokeRect(cairo, box, line, 1, groupedCornerRadius);
+    }
 
-// The accessory view Kit puts in a cell for a standard accessory type: a plain 10 × 14 view.
-const kit::View* standardAccessory(const kit::TableViewCell& cell)
-{
-    if (cell.accessoryView())
+    // The accessory view Kit puts in a cell for a standard accessory type: a plain 10 × 14 view.
+    const kit::View* standardAccessory(const kit::TableViewCell& cell)
+    {
+        if (cell.accessoryView())
+            return nullptr;
+        for (const auto& subview : cell.subviews())
+            if (typeid(*subview) == typeid(kit::View) && subview->frame().size == kit::Size { 10, 14 })
+                return subview.get();
         return nullptr;
-    for (const auto& subview : cell.subviews())
-        if (typeid(*subview) == typeid(kit::View) && subview->frame().size == kit::Size{10, 14})
-            return subview.get();
-    return nullptr;
-}
+    }
 
 } // namespace
 
@@ -52,7 +52,7 @@ void TableViewPainter::paintOverlay(const kit::View& view, PaintContext& context
     ScrollViewPainter().paintOverlay(view, context);
     cairo_t* cairo = context.cairo;
     kit::Point offset = view.presentationBoundsOrigin();
-    kit::Rect visible{offset, view.bounds().size};
+    kit::Rect visible { offset, view.bounds().size };
     kit::Color line = table.separatorColor();
     bool separators = table.separatorStyle() != kit::TableViewSeparatorStyle::None;
     cairo_save(cairo);
@@ -70,9 +70,9 @@ void TableViewPainter::paintOverlay(const kit::View& view, PaintContext& context
             int rows = table.numberOfRowsInSection(section);
             if (rows == 0 || !table.rectForSection(section).intersects(visible))
                 continue;
-            kit::Rect first = table.rectForRowAtIndexPath({section, 0});
-            kit::Rect last = table.rectForRowAtIndexPath({section, rows - 1});
-            kit::Rect box{first.x(), first.y(), first.width(), last.maxY() - first.y()};
+            kit::Rect first = table.rectForRowAtIndexPath({ section, 0 });
+            kit::Rect last = table.rectForRowAtIndexPath({ section, rows - 1 });
+            kit::Rect box { first.x(), first.y(), first.width(), last.maxY() - first.y() };
             drawGroupedSection(cairo, box, view.presentationBackgroundColor(), line);
         }
     }
@@ -105,7 +105,8 @@ void TableViewCellPainter::paintOverlay(const kit::View& view, PaintContext& con
     }
     if (auto control = cell.editingControl(); control && control->superview() && !control->isHidden()) {
         kit::Rect r = control->frame();
-        Drawing::fillRect(cairo, {r.midX() - r.width() * 0.3, r.midY() - 1.5, r.width() * 0.6, 3}, kit::Color::whiteColor(), 1);
+        Drawing::fillRect(
+            cairo, { r.midX() - r.width() * 0.3, r.midY() - 1.5, r.width() * 0.6, 3 }, kit::Color::whiteColor(), 1);
     }
 }
 

@@ -10,40 +10,43 @@ namespace veltrane::render {
 
 namespace {
 
-PangoWrapMode wrapModeFor(kit::LineBreakMode mode)
-{
-    // Mixed Chinese and Latin text wraps between words and, inside a run of CJK or a word too long
-    // for the line, between characters.
-    return mode == kit::LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
-}
-
-PangoEllipsizeMode ellipsisFor(kit::LineBreakMode mode)
-{
-    switch (mode) {
-    case kit::LineBreakMode::TruncateHead:
-        return PANGO_ELLIPSIZE_START;
-    case kit::LineBreakMode::TruncateTail:
-        return PANGO_ELLIPSIZE_END;
-    case kit::LineBreakMode::TruncateMiddle:
-        return PANGO_ELLIPSIZE_MIDDLE;
-    default:
-        return PANGO_ELLIPSIZE_NONE;
+    PangoWrapMode wrapModeFor(kit::LineBreakMode mode)
+    {
+        // Mixed Chinese and Latin text wraps between words and, inside a run of CJK or a word too long
+        // for the line, between characters.
+        return mode == kit::LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
     }
-}
 
-PangoAlignment pangoAlignment(TextAlign alignment)
-{
-    switch (alignment) {
-    case TextAlign::Center:
-        return PANGO_ALIGN_CENTER;
-    case TextAlign::Right:
-        return PANGO_ALIGN_RIGHT;
-    default:
-        return PANGO_ALIGN_LEFT;
+    PangoEllipsizeMode ellipsisFor(kit::LineBreakMode mode)
+    {
+        switch (mode) {
+        case kit::LineBreakMode::TruncateHead:
+            return PANGO_ELLIPSIZE_START;
+        case kit::LineBreakMode::TruncateTail:
+            return PANGO_ELLIPSIZE_END;
+        case kit::LineBreakMode::TruncateMiddle:
+            return PANGO_ELLIPSIZE_MIDDLE;
+        default:
+            return PANGO_ELLIPSIZE_NONE;
+        }
     }
-}
 
-int toPango(double points) { return static_cast<int>(std::lround(points * PANGO_SCALE)); }
+    PangoAlignment pangoAlignment(TextAlign alignment)
+    {
+        switch (alignment) {
+        case TextAlign::Center:
+            return PANGO_ALIGN_CENTER;
+        case TextAlign::Right:
+            return PANGO_ALIGN_RIGHT;
+        default:
+            return PANGO_ALIGN_LEFT;
+        }
+    }
+
+    int toPango(double points)
+    {
+        return static_cast<int>(std::lround(points * PANGO_SCALE));
+    }
 
 } // namespace
 
@@ -127,7 +130,7 @@ double TextEngine::widthOfLines(PangoLayout* layout, int lines)
     int limit = lines > 0 ? std::min(lines, count) : count;
     int widest = 0;
     for (int i = 0; i < limit; ++i) {
-        PangoRectangle logical{};
+        PangoRectangle logical {};
         pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, i), nullptr, &logical);
         widest = std::max(widest, logical.width);
     }
@@ -137,22 +140,21 @@ double TextEngine::widthOfLines(PangoLayout* layout, int lines)
 kit::Size TextEngine::measure(const TextStyle& style)
 {
     if (style.text.empty())
-        return {0, 0};
+        return { 0, 0 };
     auto layout = makeLayout(style);
     double width = widthOfLines(layout.get(), style.numberOfLines);
     double height = heightOfLines(layout.get(), style.numberOfLines);
     if (style.width > 0)
         width = std::min(width, style.width);
     // A hair of tolerance so that 17.0000001 does not become 18.
-    return {std::ceil(width - 1e-6), std::ceil(height - 1e-6)};
+    return { std::ceil(width - 1e-6), std::ceil(height - 1e-6) };
 }
 
-kit::Font TextEngine::fontFittingWidth(const std::string& text, const kit::Font& font, double width,
-    double minimumSize)
+kit::Font TextEngine::fontFittingWidth(const std::string& text, const kit::Font& font, double width, double minimumSize)
 {
     double minimum = std::max(1.0, std::min(minimumSize, font.pointSize()));
     for (double size = font.pointSize(); size > minimum; size -= 0.5) {
-        TextStyle probe{text, font.withSize(size), 0, kit::LineBreakMode::Clip, 1};
+        TextStyle probe { text, font.withSize(size), 0, kit::LineBreakMode::Clip, 1 };
         if (measure(probe).width <= width)
             return font.withSize(size);
     }

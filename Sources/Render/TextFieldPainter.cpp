@@ -13,7 +13,7 @@ void TextFieldPainter::paintContent(const kit::View& view, PaintContext& context
 {
     const auto& field = static_cast<const kit::TextField&>(view);
     cairo_t* cairo = context.cairo;
-    kit::Rect bounds{0, 0, view.bounds().width(), view.bounds().height()};
+    kit::Rect bounds { 0, 0, view.bounds().width(), view.bounds().height() };
     double inset = 2;
     if (!field.background().isEmpty()) {
         Drawing::drawImage(context, field.background(), bounds);
@@ -41,8 +41,8 @@ void TextFieldPainter::paintContent(const kit::View& view, PaintContext& context
     kit::Rect area = bounds.insetBy(inset, 0);
     std::string shown = field.displayText();
     bool placeholder = shown.empty();
-    TextStyle style{placeholder ? field.placeholder() : shown, field.font(), 0, kit::LineBreakMode::Clip, 1,
-        LabelPainter::alignmentFor(field.textAlignment())};
+    TextStyle style { placeholder ? field.placeholder() : shown, field.font(), 0, kit::LineBreakMode::Clip, 1,
+        LabelPainter::alignmentFor(field.textAlignment()) };
     double textWidth = shown.empty() ? 0 : TextEngine::shared().measure(style).width;
     // The end of a long text stays in view: the line slides left by what does not fit.
     double slide = placeholder ? 0 : std::max(0.0, textWidth - area.width());
@@ -51,8 +51,8 @@ void TextFieldPainter::paintContent(const kit::View& view, PaintContext& context
     cairo_clip(cairo);
     if (slide > 0)
         style.alignment = TextAlign::Left;
-    Drawing::drawText(cairo, style, area.offsetBy(-slide, 0),
-        placeholder ? kit::Color::white(0.7, 1) : field.textColor());
+    Drawing::drawText(
+        cairo, style, area.offsetBy(-slide, 0), placeholder ? kit::Color::white(0.7, 1) : field.textColor());
     cairo_restore(cairo);
 
     if (!field.isEditing())
@@ -67,7 +67,8 @@ void TextFieldPainter::paintContent(const kit::View& view, PaintContext& context
     else if (slide <= 0 && style.alignment == TextAlign::Right)
         caretX = area.maxX();
     double caretHeight = field.font().lineHeight();
-    Drawing::fillRect(cairo, {caretX, (bounds.height() - caretHeight) / 2, 2, caretHeight}, kit::Color::rgb(0.26, 0.42, 0.95));
+    Drawing::fillRect(
+        cairo, { caretX, (bounds.height() - caretHeight) / 2, 2, caretHeight }, kit::Color::rgb(0.26, 0.42, 0.95));
 }
 
 } // namespace veltrane::render

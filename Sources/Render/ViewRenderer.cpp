@@ -21,7 +21,7 @@ bool ViewRenderer::isOutsideClip(const kit::View& view, const kit::Rect& frame) 
         return false;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(_context.cairo, &x1, &y1, &x2, &y2);
-    kit::Rect visible{x1, y1, x2 - x1, y2 - y1};
+    kit::Rect visible { x1, y1, x2 - x1, y2 - y1 };
     kit::Rect extent = frame;
     // Subviews of an unclipped view may stick out; only a clipping view's frame bounds its drawing.
     if (!view.clipsToBounds() && !view.subviews().empty())
@@ -48,7 +48,7 @@ void ViewRenderer::drawView(const kit::View& view, bool atOrigin)
     if (!transform.isIdentity()) {
         // Transforms turn about the view's centre.
         cairo_translate(cairo, frame.width() / 2, frame.height() / 2);
-        cairo_matrix_t matrix{transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty};
+        cairo_matrix_t matrix { transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty };
         cairo_transform(cairo, &matrix);
         cairo_translate(cairo, -frame.width() / 2, -frame.height() / 2);
     }
@@ -56,7 +56,7 @@ void ViewRenderer::drawView(const kit::View& view, bool atOrigin)
     if (grouped)
         cairo_push_group(cairo);
 
-    kit::Rect bounds{0, 0, frame.width(), frame.height()};
+    kit::Rect bounds { 0, 0, frame.width(), frame.height() };
     const kit::LayerStyle& layer = view.layer();
     if (layer.shadowOpacity > 0) {
         kit::Rect shape = layer.shadowPath.value_or(bounds);

@@ -13,7 +13,10 @@ namespace veltrane::render {
 // border on top. Views entirely outside the visible area are skipped.
 class ViewRenderer {
 public:
-    explicit ViewRenderer(PaintContext context) : _context(context) {}
+    explicit ViewRenderer(PaintContext context)
+        : _context(context)
+    {
+    }
 
     // Draws `root` with its bounds' top-left at the context's current origin (a window or a
     // snapshot's subject is drawn where it is, not at its frame's origin).

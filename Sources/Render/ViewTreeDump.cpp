@@ -14,17 +14,18 @@ namespace veltrane::render {
 
 namespace {
 
-nlohmann::json rectJson(const kit::Rect& rect)
-{
-    return {{"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()}, {"height", rect.height()}};
-}
+    nlohmann::json rectJson(const kit::Rect& rect)
+    {
+        return { { "x", rect.x() }, { "y", rect.y() }, { "width", rect.width() }, { "height", rect.height() } };
+    }
 
-std::string demangled(const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
+    std::string demangled(const std::type_info& type)
+    {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> name(
+            abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+        return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+    }
 
 } // namespace
 
@@ -50,7 +51,7 @@ nlohmann::json ViewTreeDump::node(const kit::View& view, const kit::View& root)
     nlohmann::json json;
     json["class"] = classNameOf(view);
     json["frame"] = rectJson(view.frame());
-    json["windowFrame"] = rectJson(&view == &root ? kit::Rect({0, 0}, view.frame().size)
+    json["windowFrame"] = rectJson(&view == &root ? kit::Rect({ 0, 0 }, view.frame().size)
                                                   : view.superview()->convertRectToView(view.frame(), &root));
     json["hidden"] = view.isHidden();
     json["alpha"] = view.alpha();

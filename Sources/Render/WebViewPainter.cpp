@@ -19,7 +19,7 @@ void WebViewPainter::paintContent(const kit::View& view, PaintContext& context) 
     cairo_rectangle(context.cairo, 0, 0, view.bounds().width(), view.bounds().height());
     cairo_clip(context.cairo);
     cairo_translate(context.cairo, -offset.x, -offset.y);
-    page->draw(context.cairo, {offset, view.bounds().size});
+    page->draw(context.cairo, { offset, view.bounds().size });
     cairo_restore(context.cairo);
     // Pictures still on their way: keep drawing until they land.
     if (page->hasPendingPictures() || page->needsLayout())

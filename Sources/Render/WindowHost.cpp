@@ -16,26 +16,29 @@ namespace veltrane::render {
 
 namespace {
 
-constexpr double frameSeconds = 1.0 / 60;
+    constexpr double frameSeconds = 1.0 / 60;
 
-// SDL text events carry at most 31 bytes: cut between UTF-8 characters.
-std::vector<std::string> textChunks(const std::string& text)
-{
-    std::vector<std::string> chunks;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = std::min(text.size(), start + sizeof(SDL_TextInputEvent::text) - 1);
-        while (end > start && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        chunks.push_back(text.substr(start, end - start));
-        start = end;
+    // SDL text events carry at most 31 bytes: cut between UTF-8 characters.
+    std::vector<std::string> textChunks(const std::string& text)
+    {
+        std::vector<std::string> chunks;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = std::min(text.size(), start + sizeof(SDL_TextInputEvent::text) - 1);
+            while (end > start && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                --end;
+            chunks.push_back(text.substr(start, end - start));
+            start = end;
+        }
+        return chunks;
     }
-    return chunks;
-}
 
 } // namespace
 
-WindowHost::WindowHost(HostOptions options) : HostBase(std::move(options)) {}
+WindowHost::WindowHost(HostOptions options)
+    : HostBase(std::move(options))
+{
+}
 
 WindowHost::~WindowHost()
 {
@@ -64,7 +67,8 @@ bool WindowHost::open(std::string& error)
         return false;
     }
     int width = _frames.pixelWidth(), height = _frames.pixelHeight();
-    _window = SDL_CreateWindow("Veltrane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
+    _window
+        = SDL_CreateWindow("Veltrane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
     if (_window)
         _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (_window && !_renderer)
@@ -83,7 +87,7 @@ bool WindowHost::open(std::string& error)
 
 kit::Point WindowHost::pointOf(int x, int y) const
 {
-    return {x / _options.scale, y / _options.scale};
+    return { x / _options.scale, y / _options.scale };
 }
 
 void WindowHost::run()
@@ -135,7 +139,8 @@ void WindowHost::present(bool force)
     if (!drew && !force)
         return;
     cairo_surface_t* surface = _frames.surface();
-    SDL_UpdateTexture(_texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    SDL_UpdateTexture(
+        _texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
     SDL_RenderClear(_renderer);
     SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
     SDL_RenderPresent(_renderer);
@@ -293,7 +298,7 @@ void WindowHost::drag(kit::Point from, kit::Point to, double seconds)
     for (int i = 1; i <= steps; ++i) {
         pump(seconds / steps);
         double t = static_cast<double>(i) / steps;
-        pushMouse(SDL_MOUSEMOTION, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, true);
+        pushMouse(SDL_MOUSEMOTION, { from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t }, true);
     }
     pushMouse(SDL_MOUSEBUTTONUP, to, false);
     pump(frameSeconds);

@@ -13,180 +13,187 @@
 namespace veltrane {
 namespace {
 
-using testsupport::ProgramRun;
+    using testsupport::ProgramRun;
 
-// A fresh folder for one run: the home, the script and the shots.
-class HostProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override
+    // A fresh folder for one run: the home, the script and the shots.
+    class HostProgramTest : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            char pattern[] = "/tmp/veltrane-host-XXXXXX";
+            _folder = mkdtemp(pattern);
+        }
+        void TearDown() override
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(_folder, ignored);
+        }
+
+        std::filesystem::path writeScript(const std::string& text)
+        {
+            auto path = _folder / "script.txt";
+            std::ofstream(path) << text;
+            return path;
+        }
+        std::vector<std::string> arguments(const std::filesystem::path& script, std::vector<std::string> extra = {})
+        {
+            std::vector<std::string> list { "--home", (_folder / "home").string(), "--script", script.string(),
+                "--shots", (_folder / "shots").string() };
+            list.insert(list.end(), extra.begin(), extra.end());
+            return list;
+        }
+        nlohmann::json readDump(const std::string& name)
+        {
+            return nlohmann::json::parse(ProgramRun::readFile(_folder / "shots" / (name + ".json")));
+        }
+
+        std::filesystem::path _folder;
+    };
+
+    // Every view of a dump, depth first.
+    void collect(const nlohmann::json& node, std::vector<nlohmann::json>& into)
     {
-        char pattern[] = "/tmp/veltrane-host-XXXXXX";
-        _folder = mkdtemp(pattern);
+        into.push_back(node);
+        for (const auto& child : node["subviews"])
+            collect(child, into);
     }
-    void TearDown() override
+
+    std::string textOfTag(const nlohmann::json& dump, int tag)
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(_folder, ignored);
+        std::vector<nlohmann::json> views;
+        collect(dump, views);
+        for (const auto& view : views)
+            if (view["tag"] == tag && view.contains("text"))
+                return view["text"];
+        return {};
     }
 
-    std::filesystem::path writeScript(const std::string& text)
+    struct PictureFacts {
+        int width = 0;
+        int height = 0;
+        std::size_t colours = 0;
+    };
+
+    PictureFacts pictureFacts(const std::filesystem::path& path)
     {
-        auto path = _folder / "script.txt";
-        std::ofstream(path) << text;
-        return path;
+        PictureFacts facts;
+        cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            facts.width = cairo_image_surface_get_width(surface);
+            facts.height = cairo_image_surface_get_height(surface);
+            std::set<std::uint32_t> colours;
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            int stride = cairo_image_surface_get_stride(surface);
+            for (int y = 0; y < facts.height; y += 3)
+                for (int x = 0; x < facts.width; x += 3)
+                    colours.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+            facts.colours = colours.size();
+        }
+        cairo_surface_destroy(surface);
+        return facts;
     }
-    std::vector<std::string> arguments(const std::filesystem::path& script, std::vector<std::string> extra = {})
+
+    // The gallery's button sits under this point on the 320 × 480 screen.
+    constexpr const char* tapTheButton = "until-idle\ntap 160 175\nwait 0.2\ndump after\nshot after\n";
+
+    TEST_F(HostProgramTest, HeadlessScriptTapsDumpsAndShoots)
     {
-        std::vector<std::string> list{"--home", (_folder / "home").string(), "--script", script.string(), "--shots",
-            (_folder / "shots").string()};
-        list.insert(list.end(), extra.begin(), extra.end());
-        return list;
+        ProgramRun run(
+            ProgramRun::veltraneProgram(), arguments(writeScript(tapTheButton), { "--headless", "--virtual-clock" }));
+        ASSERT_EQ(run.wait(), 0) << run.standardError();
+        auto dump = readDump("after");
+        EXPECT_EQ(textOfTag(dump, 102), "已点击 1 次");
+        EXPECT_EQ(dump["class"], "Window");
+        EXPECT_EQ(dump["frame"]["width"], 320);
+        std::vector<nlohmann::json> views;
+        collect(dump, views);
+        bool sawController = false, sawNestedWindowFrame = false;
+        for (const auto& view : views) {
+            for (const char* key : { "class", "frame", "windowFrame", "hidden", "alpha", "tag", "subviews" })
+                ASSERT_TRUE(view.contains(key)) << key;
+            sawController = sawController || view.value("controller", "") == "GalleryViewController";
+            sawNestedWindowFrame
+                = sawNestedWindowFrame || (view["tag"] == 101 && view["windowFrame"]["y"] > view["frame"]["y"]);
+        }
+        EXPECT_TRUE(sawController);
+        EXPECT_TRUE(sawNestedWindowFrame); // the button's window frame adds the bars above it
+        auto picture = pictureFacts(_folder / "shots/after.png");
+        EXPECT_EQ(picture.width, 640);
+        EXPECT_EQ(picture.height, 960);
+        EXPECT_GT(picture.colours, 20u);
     }
-    nlohmann::json readDump(const std::string& name)
+
+    TEST_F(HostProgramTest, VirtualClockPicturesAreRepeatable)
     {
-        return nlohmann::json::parse(ProgramRun::readFile(_folder / "shots" / (name + ".json")));
+        auto script = writeScript("until-idle\nshot one\n");
+        ProgramRun first(ProgramRun::veltraneProgram(), arguments(script, { "--headless", "--virtual-clock" }));
+        ASSERT_EQ(first.wait(), 0) << first.standardError();
+        auto firstBytes = ProgramRun::readFile(_folder / "shots/one.png");
+        ProgramRun second(ProgramRun::veltraneProgram(), arguments(script, { "--headless", "--virtual-clock" }));
+        ASSERT_EQ(second.wait(), 0);
+        EXPECT_EQ(ProgramRun::readFile(_folder / "shots/one.png"), firstBytes);
     }
 
-    std::filesystem::path _folder;
-};
-
-// Every view of a dump, depth first.
-void collect(const nlohmann::json& node, std::vector<nlohmann::json>& into)
-{
-    into.push_back(node);
-    for (const auto& child : node["subviews"])
-        collect(child, into);
-}
-
-std::string textOfTag(const nlohmann::json& dump, int tag)
-{
-    std::vector<nlohmann::json> views;
-    collect(dump, views);
-    for (const auto& view : views)
-        if (view["tag"] == tag && view.contains("text"))
-            return view["text"];
-    return {};
-}
-
-struct PictureFacts {
-    int width = 0;
-    int height = 0;
-    std::size_t colours = 0;
-};
-
-PictureFacts pictureFacts(const std::filesystem::path& path)
-{
-    PictureFacts facts;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        facts.width = cairo_image_surface_get_width(surface);
-        facts.height = cairo_image_surface_get_height(surface);
-        std::set<std::uint32_t> colours;
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < facts.height; y += 3)
-            for (int x = 0; x < facts.width; x += 3)
-                colours.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
-        facts.colours = colours.size();
+    TEST_F(HostProgramTest, ScreenAndScaleOptionsSizeThePicture)
+    {
+        ProgramRun run(ProgramRun::veltraneProgram(),
+            arguments(writeScript("shot small\n"),
+                { "--headless", "--virtual-clock", "--screen", "320x568", "--scale", "1" }));
+        ASSERT_EQ(run.wait(), 0) << run.standardError();
+        auto picture = pictureFacts(_folder / "shots/small.png");
+        EXPECT_EQ(picture.width, 320);
+        EXPECT_EQ(picture.height, 568);
     }
-    cairo_surface_destroy(surface);
-    return facts;
-}
 
-// The gallery's button sits under this point on the 320 × 480 screen.
-constexpr const char* tapTheButton = "until-idle\ntap 160 175\nwait 0.2\ndump after\nshot after\n";
-
-TEST_F(HostProgramTest, HeadlessScriptTapsDumpsAndShoots)
-{
-    ProgramRun run(ProgramRun::veltraneProgram(), arguments(writeScript(tapTheButton), {"--headless", "--virtual-clock"}));
-    ASSERT_EQ(run.wait(), 0) << run.standardError();
-    auto dump = readDump("after");
-    EXPECT_EQ(textOfTag(dump, 102), "已点击 1 次");
-    EXPECT_EQ(dump["class"], "Window");
-    EXPECT_EQ(dump["frame"]["width"], 320);
-    std::vector<nlohmann::json> views;
-    collect(dump, views);
-    bool sawController = false, sawNestedWindowFrame = false;
-    for (const auto& view : views) {
-        for (const char* key : {"class", "frame", "windowFrame", "hidden", "alpha", "tag", "subviews"})
-            ASSERT_TRUE(view.contains(key)) << key;
-        sawController = sawController || view.value("controller", "") == "GalleryViewController";
-        sawNestedWindowFrame = sawNestedWindowFrame || (view["tag"] == 101 && view["windowFrame"]["y"] > view["frame"]["y"]);
+    TEST_F(HostProgramTest, AnUnknownLineStopsWithItsNumber)
+    {
+        ProgramRun run(ProgramRun::veltraneProgram(),
+            arguments(writeScript("tap 1 2\n# fine\nfly away\nshot never\n"), { "--headless" }));
+        EXPECT_EQ(run.wait(), 2);
+        EXPECT_NE(run.standardError().find("line 3: unknown command \"fly\""), std::string::npos)
+            << run.standardError();
+        EXPECT_FALSE(std::filesystem::exists(_folder / "shots/never.png"));
     }
-    EXPECT_TRUE(sawController);
-    EXPECT_TRUE(sawNestedWindowFrame); // the button's window frame adds the bars above it
-    auto picture = pictureFacts(_folder / "shots/after.png");
-    EXPECT_EQ(picture.width, 640);
-    EXPECT_EQ(picture.height, 960);
-    EXPECT_GT(picture.colours, 20u);
-}
 
-TEST_F(HostProgramTest, VirtualClockPicturesAreRepeatable)
-{
-    auto script = writeScript("until-idle\nshot one\n");
-    ProgramRun first(ProgramRun::veltraneProgram(), arguments(script, {"--headless", "--virtual-clock"}));
-    ASSERT_EQ(first.wait(), 0) << first.standardError();
-    auto firstBytes = ProgramRun::readFile(_folder / "shots/one.png");
-    ProgramRun second(ProgramRun::veltraneProgram(), arguments(script, {"--headless", "--virtual-clock"}));
-    ASSERT_EQ(second.wait(), 0);
-    EXPECT_EQ(ProgramRun::readFile(_folder / "shots/one.png"), firstBytes);
-}
+    TEST_F(HostProgramTest, ASecondInstanceHandsItsAddressToTheRunningOne)
+    {
+        // The first instance runs on the real clock long enough for the second to reach it.
+        ProgramRun first(
+            ProgramRun::veltraneProgram(), arguments(writeScript("wait 4\ndump after\n"), { "--headless" }));
+        auto socket = _folder / "home" / "veltrane.sock";
+        for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+            usleep(10000); // waiting for the first instance's socket to appear
+        ASSERT_TRUE(std::filesystem::exists(socket));
+        ProgramRun second(ProgramRun::veltraneProgram(),
+            { "--home", (_folder / "home").string(), "--headless", "zefa://10.0.0.8:8080?code=77" });
+        EXPECT_EQ(second.wait(), 0) << second.standardError();
+        EXPECT_NE(second.standardOutput().find("handed"), std::string::npos);
+        ASSERT_EQ(first.wait(), 0) << first.standardError();
+        EXPECT_EQ(textOfTag(readDump("after"), 103), "启动地址：zefa://10.0.0.8:8080?code=77");
+        EXPECT_FALSE(std::filesystem::exists(socket)); // removed on exit
+    }
 
-TEST_F(HostProgramTest, ScreenAndScaleOptionsSizeThePicture)
-{
-    ProgramRun run(ProgramRun::veltraneProgram(),
-        arguments(writeScript("shot small\n"), {"--headless", "--virtual-clock", "--screen", "320x568", "--scale", "1"}));
-    ASSERT_EQ(run.wait(), 0) << run.standardError();
-    auto picture = pictureFacts(_folder / "shots/small.png");
-    EXPECT_EQ(picture.width, 320);
-    EXPECT_EQ(picture.height, 568);
-}
-
-TEST_F(HostProgramTest, AnUnknownLineStopsWithItsNumber)
-{
-    ProgramRun run(ProgramRun::veltraneProgram(), arguments(writeScript("tap 1 2\n# fine\nfly away\nshot never\n"), {"--headless"}));
-    EXPECT_EQ(run.wait(), 2);
-    EXPECT_NE(run.standardError().find("line 3: unknown command \"fly\""), std::string::npos) << run.standardError();
-    EXPECT_FALSE(std::filesystem::exists(_folder / "shots/never.png"));
-}
-
-TEST_F(HostProgramTest, ASecondInstanceHandsItsAddressToTheRunningOne)
-{
-    // The first instance runs on the real clock long enough for the second to reach it.
-    ProgramRun first(ProgramRun::veltraneProgram(), arguments(writeScript("wait 4\ndump after\n"), {"--headless"}));
-    auto socket = _folder / "home" / "veltrane.sock";
-    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
-        usleep(10000); // waiting for the first instance's socket to appear
-    ASSERT_TRUE(std::filesystem::exists(socket));
-    ProgramRun second(ProgramRun::veltraneProgram(), {"--home", (_folder / "home").string(), "--headless", "zefa://10.0.0.8:8080?code=77"});
-    EXPECT_EQ(second.wait(), 0) << second.standardError();
-    EXPECT_NE(second.standardOutput().find("handed"), std::string::npos);
-    ASSERT_EQ(first.wait(), 0) << first.standardError();
-    EXPECT_EQ(textOfTag(readDump("after"), 103), "启动地址：zefa://10.0.0.8:8080?code=77");
-    EXPECT_FALSE(std::filesystem::exists(socket)); // removed on exit
-}
-
-TEST_F(HostProgramTest, WindowHostUnderXvfbClicksAndShowsTheScreen)
-{
-    if (!testsupport::VirtualDisplay::isAvailable())
-        GTEST_SKIP() << "Xvfb is not installed";
-    testsupport::VirtualDisplay display;
-    ASSERT_TRUE(display.isRunning());
-    // SDL's X11 and D-Bus libraries (loaded at run time, without frame pointers) keep allocations at
-    // exit that leak checking can neither trace nor suppress by library; the headless runs above
-    // check our own code for leaks.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
-    ProgramRun run(ProgramRun::veltraneProgram(), arguments(writeScript(tapTheButton)),
-        {"DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", noLeakCheck});
-    ASSERT_EQ(run.wait(), 0) << run.standardError();
-    // The click went through SDL's event queue to the button's action.
-    EXPECT_EQ(textOfTag(readDump("after"), 102), "已点击 1 次");
-    auto picture = pictureFacts(_folder / "shots/after.png");
-    EXPECT_EQ(picture.width, 640);
-    EXPECT_EQ(picture.height, 960);
-    EXPECT_GT(picture.colours, 20u); // not blank
-}
+    TEST_F(HostProgramTest, WindowHostUnderXvfbClicksAndShowsTheScreen)
+    {
+        if (!testsupport::VirtualDisplay::isAvailable())
+            GTEST_SKIP() << "Xvfb is not installed";
+        testsupport::VirtualDisplay display;
+        ASSERT_TRUE(display.isRunning());
+        // SDL's X11 and D-Bus libraries (loaded at run time, without frame pointers) keep allocations at
+        // exit that leak checking can neither trace nor suppress by library; the headless runs above
+        // check our own code for leaks.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+        ProgramRun run(ProgramRun::veltraneProgram(), arguments(writeScript(tapTheButton)),
+            { "DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", noLeakCheck });
+        ASSERT_EQ(run.wait(), 0) << run.standardError();
+        // The click went through SDL's event queue to the button's action.
+        EXPECT_EQ(textOfTag(readDump("after"), 102), "已点击 1 次");
+        auto picture = pictureFacts(_folder / "shots/after.png");
+        EXPECT_EQ(picture.width, 640);
+        EXPECT_EQ(picture.height, 960);
+        EXPECT_GT(picture.colours, 20u); // not blank
+    }
 
 } // namespace
 } // namespace veltrane

@@ -21,7 +21,7 @@ ProgramRun::ProgramRun(const std::filesystem::path& program, const std::vector<s
 {
     char pattern[] = "/tmp/veltrane-run-XXXXXX";
     _folder = mkdtemp(pattern);
-    std::vector<std::string> argv{program.string()};
+    std::vector<std::string> argv { program.string() };
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argvPointers;
     for (auto& argument : argv)
@@ -92,8 +92,14 @@ std::string ProgramRun::readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-std::string ProgramRun::standardOutput() const { return readFile(_folder / "stdout"); }
-std::string ProgramRun::standardError() const { return readFile(_folder / "stderr"); }
+std::string ProgramRun::standardOutput() const
+{
+    return readFile(_folder / "stdout");
+}
+std::string ProgramRun::standardError() const
+{
+    return readFile(_folder / "stderr");
+}
 
 std::filesystem::path ProgramRun::veltraneProgram()
 {

@@ -17,22 +17,25 @@ namespace veltrane::testsupport {
 
 namespace {
 
-std::string findXvfb()
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        std::filesystem::path candidate = std::filesystem::path(folder) / "Xvfb";
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
+    std::string findXvfb()
+    {
+        const char* path = std::getenv("PATH");
+        std::istringstream folders(path ? path : "/usr/bin:/bin");
+        std::string folder;
+        while (std::getline(folders, folder, ':')) {
+            std::filesystem::path candidate = std::filesystem::path(folder) / "Xvfb";
+            if (access(candidate.c_str(), X_OK) == 0)
+                return candidate.string();
+        }
+        return {};
     }
-    return {};
-}
 
 } // namespace
 
-bool VirtualDisplay::isAvailable() { return !findXvfb().empty(); }
+bool VirtualDisplay::isAvailable()
+{
+    return !findXvfb().empty();
+}
 
 VirtualDisplay::VirtualDisplay()
 {
@@ -41,8 +44,8 @@ VirtualDisplay::VirtualDisplay()
     if (program.empty() || pipe(channel) != 0)
         return;
     constexpr int childFd = 9;
-    std::vector<std::string> argv{program, "-displayfd", std::to_string(childFd), "-screen", "0", "1600x2100x24",
-        "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> argv { program, "-displayfd", std::to_string(childFd), "-screen", "0", "1600x2100x24",
+        "-nolisten", "tcp", "-noreset" };
     std::vector<char*> pointers;
     for (auto& argument : argv)
         pointers.push_back(argument.data());
@@ -58,7 +61,7 @@ VirtualDisplay::VirtualDisplay()
     close(channel[1]);
     // Xvfb writes the display number once it accepts clients.
     std::string number;
-    pollfd waiting{channel[0], POLLIN, 0};
+    pollfd waiting { channel[0], POLLIN, 0 };
     while (_pid > 0 && poll(&waiting, 1, 30000) > 0) {
         char c = 0;
         if (read(channel[0], &c, 1) != 1 || c == '\n')

@@ -8,76 +8,80 @@
 namespace veltrane {
 namespace {
 
-using render::Snapshot;
+    using render::Snapshot;
 
-class HtmlPageTest : public testsupport::RenderTest {
-protected:
-    kit::Size layout(const std::string& html, double width = 300)
+    class HtmlPageTest : public testsupport::RenderTest {
+    protected:
+        kit::Size layout(const std::string& html, double width = 300)
+        {
+            auto document = kit::HtmlLayoutEngine::shared()->createDocument(
+                "<body style=\"margin:0\">" + html + "</body>", "http://news.example/a/item.html");
+            return document->layout(width);
+        }
+    };
+
+    TEST_F(HtmlPageTest, TheRendererInstallsLitehtmlWithOurStylesheet)
+    {
+        EXPECT_NE(dynamic_cast<render::LitehtmlEngine*>(kit::HtmlLayoutEngine::shared().get()), nullptr);
+        EXPECT_NE(render::LitehtmlEngine::masterStylesheet().find("list-item"), std::string::npos);
+    }
+
+    TEST_F(HtmlPageTest, BlocksStackAndInlineRunsShareALine)
+    {
+        // Without a user-agent stylesheet all of these would flow on one line.
+        double oneLine = layout("<span>企业新闻</span>").height;
+        EXPECT_GT(oneLine, 10);
+        EXPECT_NEAR(layout("<b>企业</b><i>新闻</i>").height, oneLine, 1);
+        EXPECT_GT(layout("<p>第一段</p><p>第二段</p>").height, 2 * oneLine);
+        EXPECT_GT(layout("<ul><li>一</li><li>二</li><li>三</li></ul>").height, 3 * oneLine - 1);
+        EXPECT_GT(layout("<table><tr><td>甲</td></tr><tr><td>乙</td></tr></table>").height, 2 * oneLine - 1);
+        // A long paragraph wraps more in a narrow column.
+        std::string paragraph
+            = "<p>" + std::string(40, 'x') + " 中文内容会在任何字之间换行，English words wrap at spaces.</p>";
+        EXPECT_GT(layout(paragraph, 120).height, layout(paragraph, 300).height);
+    }
+
+    TEST_F(HtmlPageTest, LinksResolveAgainstThePage)
     {
         auto document = kit::HtmlLayoutEngine::shared()->createDocument(
-            "<body style=\"margin:0\">" + html + "</body>", "http://news.example/a/item.html");
-        return document->layout(width);
+            "<body style=\"margin:0\"><a href=\"../survey?id=4\">调查问卷</a><p>正文</p></body>",
+            "http://news.example/a/item.html");
+        document->layout(300);
+        EXPECT_EQ(document->linkAt({ 10, 8 }), std::optional<std::string>("http://news.example/a/../survey?id=4"));
+        EXPECT_EQ(document->linkAt({ 10, 200 }), std::nullopt);
     }
-};
 
-TEST_F(HtmlPageTest, TheRendererInstallsLitehtmlWithOurStylesheet)
-{
-    EXPECT_NE(dynamic_cast<render::LitehtmlEngine*>(kit::HtmlLayoutEngine::shared().get()), nullptr);
-    EXPECT_NE(render::LitehtmlEngine::masterStylesheet().find("list-item"), std::string::npos);
-}
+    TEST_F(HtmlPageTest, AddressesResolveLikeABrowser)
+    {
+        using render::HtmlImageStore;
+        const std::string base = "http://h.example:8080/news/item.html?id=3";
+        EXPECT_EQ(HtmlImageStore::resolve("pic.png", base), "http://h.example:8080/news/pic.png");
+        EXPECT_EQ(HtmlImageStore::resolve("/img/a.jpg", base), "http://h.example:8080/img/a.jpg");
+        EXPECT_EQ(HtmlImageStore::resolve("//cdn.example/b.png", base), "http://cdn.example/b.png");
+        EXPECT_EQ(HtmlImageStore::resolve("https://other.example/c.png", base), "https://other.example/c.png");
+        EXPECT_EQ(HtmlImageStore::resolve("d.png", ""), "d.png");
+    }
 
-TEST_F(HtmlPageTest, BlocksStackAndInlineRunsShareALine)
-{
-    // Without a user-agent stylesheet all of these would flow on one line.
-    double oneLine = layout("<span>企业新闻</span>").height;
-    EXPECT_GT(oneLine, 10);
-    EXPECT_NEAR(layout("<b>企业</b><i>新闻</i>").height, oneLine, 1);
-    EXPECT_GT(layout("<p>第一段</p><p>第二段</p>").height, 2 * oneLine);
-    EXPECT_GT(layout("<ul><li>一</li><li>二</li><li>三</li></ul>").height, 3 * oneLine - 1);
-    EXPECT_GT(layout("<table><tr><td>甲</td></tr><tr><td>乙</td></tr></table>").height, 2 * oneLine - 1);
-    // A long paragraph wraps more in a narrow column.
-    std::string paragraph = "<p>" + std::string(40, 'x') + " 中文内容会在任何字之间换行，English words wrap at spaces.</p>";
-    EXPECT_GT(layout(paragraph, 120).height, layout(paragraph, 300).height);
-}
-
-TEST_F(HtmlPageTest, LinksResolveAgainstThePage)
-{
-    auto document = kit::HtmlLayoutEngine::shared()->createDocument(
-        "<body style=\"margin:0\"><a href=\"../survey?id=4\">调查问卷</a><p>正文</p></body>", "http://news.example/a/item.html");
-    document->layout(300);
-    EXPECT_EQ(document->linkAt({10, 8}), std::optional<std::string>("http://news.example/a/../survey?id=4"));
-    EXPECT_EQ(document->linkAt({10, 200}), std::nullopt);
-}
-
-TEST_F(HtmlPageTest, AddressesResolveLikeABrowser)
-{
-    using render::HtmlImageStore;
-    const std::string base = "http://h.example:8080/news/item.html?id=3";
-    EXPECT_EQ(HtmlImageStore::resolve("pic.png", base), "http://h.example:8080/news/pic.png");
-    EXPECT_EQ(HtmlImageStore::resolve("/img/a.jpg", base), "http://h.example:8080/img/a.jpg");
-    EXPECT_EQ(HtmlImageStore::resolve("//cdn.example/b.png", base), "http://cdn.example/b.png");
-    EXPECT_EQ(HtmlImageStore::resolve("https://other.example/c.png", base), "https://other.example/c.png");
-    EXPECT_EQ(HtmlImageStore::resolve("d.png", ""), "d.png");
-}
-
-TEST_F(HtmlPageTest, WebViewDrawsItsPageAndPictures)
-{
-    render::HtmlImageStore::shared().insert("http://news.example/a/red.png", testsupport::redBlueImage(40, 40));
-    auto web = kit::make<kit::WebView>(kit::Rect{0, 0, 200, 300});
-    web->loadHTMLString("<body style=\"margin:0\"><img src=\"red.png\" width=\"40\" height=\"40\"><p>企业通知正文</p></body>",
-        "http://news.example/a/item.html");
-    RunLoop::main().advance(0.1);
-    ASSERT_TRUE(web->document());
-    web->layoutIfNeeded();
-    EXPECT_GT(web->scrollView()->contentSize().height, 40);
-    auto surface = Snapshot::render(*web, 2);
-    EXPECT_TRUE(testsupport::isNear(Snapshot::pixelAtPoint(surface.get(), 5, 20), 255, 0, 0));
-    int dark = 0;
-    for (int y = 90; y < 200; ++y)
-        for (int x = 0; x < 300; ++x)
-            dark += Snapshot::pixelAt(surface.get(), x, y).alpha > 128 && Snapshot::pixelAt(surface.get(), x, y).red < 100;
-    EXPECT_GT(dark, 50); // the paragraph's text
-}
+    TEST_F(HtmlPageTest, WebViewDrawsItsPageAndPictures)
+    {
+        render::HtmlImageStore::shared().insert("http://news.example/a/red.png", testsupport::redBlueImage(40, 40));
+        auto web = kit::make<kit::WebView>(kit::Rect { 0, 0, 200, 300 });
+        web->loadHTMLString(
+            "<body style=\"margin:0\"><img src=\"red.png\" width=\"40\" height=\"40\"><p>企业通知正文</p></body>",
+            "http://news.example/a/item.html");
+        RunLoop::main().advance(0.1);
+        ASSERT_TRUE(web->document());
+        web->layoutIfNeeded();
+        EXPECT_GT(web->scrollView()->contentSize().height, 40);
+        auto surface = Snapshot::render(*web, 2);
+        EXPECT_TRUE(testsupport::isNear(Snapshot::pixelAtPoint(surface.get(), 5, 20), 255, 0, 0));
+        int dark = 0;
+        for (int y = 90; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                dark += Snapshot::pixelAt(surface.get(), x, y).alpha > 128
+                    && Snapshot::pixelAt(surface.get(), x, y).red < 100;
+        EXPECT_GT(dark, 50); // the paragraph's text
+    }
 
 } // namespace
 } // namespace veltrane

@@ -31,7 +31,6 @@ protected:
         RunLoop::main().setClock(std::make_shared<SystemClock>());
     }
 
-
     std::shared_ptr<VirtualClock> _clock = std::make_shared<VirtualClock>();
 };
 
@@ -44,7 +43,8 @@ inline kit::Image redBlueImage(int width, int height, double scale = 1)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             bool left = x < width / 2;
-            bitmap.rgba.insert(bitmap.rgba.end(), {std::uint8_t(left ? 255 : 0), 0, std::uint8_t(left ? 0 : 255), 255});
+            bitmap.rgba.insert(
+                bitmap.rgba.end(), { std::uint8_t(left ? 255 : 0), 0, std::uint8_t(left ? 0 : 255), 255 });
         }
     return kit::Image::fromBitmap(std::move(bitmap), scale);
 }

@@ -41,10 +41,10 @@ struct Options {
 kit::Size screenSize(const std::string& text)
 {
     if (text == "320x568")
-        return {320, 568};
+        return { 320, 568 };
     if (text == "768x1024")
-        return {768, 1024};
-    return {320, 480};
+        return { 768, 1024 };
+    return { 320, 480 };
 }
 
 std::optional<std::vector<render::ScriptCommand>> readScript(const std::string& path)
@@ -132,8 +132,8 @@ int main(int argc, char** argv)
     cli.add_flag("--virtual-clock", options.virtualClock, "time moves only when the script waits");
     cli.add_option("--shots", options.shots, "folder for shot and dump files");
     cli.add_option("--screen", options.screen, "screen size in points")
-        ->check(CLI::IsMember({"320x480", "320x568", "768x1024"}));
-    cli.add_option("--scale", options.scale, "pixels per point")->check(CLI::IsMember({1, 2}));
+        ->check(CLI::IsMember({ "320x480", "320x568", "768x1024" }));
+    cli.add_option("--scale", options.scale, "pixels per point")->check(CLI::IsMember({ 1, 2 }));
     CLI11_PARSE(cli, argc, argv);
 
     Sandbox::setHome(options.home.empty() ? Sandbox::defaultHome() : std::filesystem::path(options.home));
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     kit::Size screen = screenSize(options.screen);
     kit::Screen::main().setSize(screen);
     kit::Screen::main().setScale(options.scale);
-    MainScreen::setBoundsSize({screen.width, screen.height});
+    MainScreen::setBoundsSize({ screen.width, screen.height });
     RunLoop::main().bindToCurrentThread();
     if (options.virtualClock)
         RunLoop::main().setClock(std::make_shared<VirtualClock>());
@@ -167,7 +167,8 @@ int main(int argc, char** argv)
     channel.listen(socketPath);
     launchApplication(options);
 
-    render::HostOptions hostOptions{screen, static_cast<double>(options.scale), options.virtualClock, &app::isApplicationBusy};
+    render::HostOptions hostOptions { screen, static_cast<double>(options.scale), options.virtualClock,
+        &app::isApplicationBusy };
     return options.headless ? runHeadless(hostOptions, commands, options, channel)
                             : runWindow(hostOptions, commands, options, channel);
 }
