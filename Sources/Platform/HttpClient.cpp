@@ -5,7 +5,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <mutex>
 
@@ -76,6 +78,12 @@ HttpResult HttpClient::send(const HttpRequest& request)
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         addHeader("Expect:"); // no 100-continue round trip for large bodies
+        // libcurl would label every body as a form; the system's requests carry no type of their own.
+        bool typed = std::any_of(request.headers.begin(), request.headers.end(), [](const std::string& line) {
+            return strncasecmp(line.c_str(), "Content-Type:", 13) == 0;
+        });
+        if (!typed)
+            addHeader("Content-Type:");
     } else if (request.method != "GET") {
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }

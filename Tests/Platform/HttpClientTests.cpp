@@ -39,7 +39,7 @@ TEST(HttpClient, PostSendsTheBodyExactlyWithNoHeaderOfOurs)
     ASSERT_TRUE(HttpClient::post(loopback.baseUrl() + "/in", body).succeeded());
     EXPECT_EQ(received, body);
     for (const auto& [name, value] : headers)
-        EXPECT_TRUE(name == "Host" || name == "Accept" || name == "Content-Length" || name == "Content-Type"
+        EXPECT_TRUE(name == "Host" || name == "Accept" || name == "Content-Length"
             || name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
             << name << ": " << value;
 }
