@@ -106,6 +106,6 @@ void BM_ComparisonWalk(benchmark::State& state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_ComparisonWalk)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ComparisonWalk)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace

@@ -193,7 +193,7 @@ Result ContactsDetector::checkChangesAndPost()
     auto body = PlistValue(dictionaryToPost(std::move(upload))).toXml();
     publishProgress(85);
     if (body.empty())
-        return Error::system("备份数据无法生成");
+        return Error::system(bodyNotSerializableMessage);
     if (auto posted = postContactsToServer(body); posted.isError())
         return posted;
 

@@ -60,7 +60,11 @@ public:
     static constexpr const char* progressKey = "ContactProgressKey";
     static constexpr const char* snapshotFileName = "LastPostedContactsFile.xml";
     static constexpr const char* nothingChangedMessage = "备份已完成";
+    // The book could not be opened: a backup must not read that as an empty book (which would
+    // post every person as deleted), and a restore has nowhere to write.
     static constexpr const char* addressBookUnavailableMessage = "无法打开通讯录";
+    // Stands for the serializer's own error, which the property-list writer does not give.
+    static constexpr const char* bodyNotSerializableMessage = "备份数据无法生成";
 
 private:
     struct RestoreCounts {

@@ -205,11 +205,13 @@ void FlowDataDetector::updateStates()
     std::string month = monthText(_environment.now());
     MonthFlowData sample = getCurrentTotalFlowData(*_environment.counters);
 
+    auto stored = recordArray();
     auto records = accountSample(month, sample);
     if (!FlowDataArchive::archive(*records).writeFile(ledgerPath(), PlistValue::Format::Binary)) {
-        // The month's record has changed in memory, the baselines have not: the next pass that
-        // writes the ledger counts this traffic again from the old baselines.
+        // The baselines stay where they were, so the ledger must too: the next pass that writes
+        // counts this traffic from the old baselines, and it would otherwise be counted twice.
         Log::warning("traffic ledger could not be written: " + ledgerPath().string());
+        restoreLedger(std::move(stored));
         return;
     }
     moveBaselines(sample);
@@ -238,6 +240,12 @@ std::shared_ptr<const std::vector<MonthFlowData>> FlowDataDetector::accountSampl
     }
     _recordArray = std::make_shared<const std::vector<MonthFlowData>>(std::move(records));
     return _recordArray;
+}
+
+void FlowDataDetector::restoreLedger(std::shared_ptr<const std::vector<MonthFlowData>> records)
+{
+    std::lock_guard guard(_lock);
+    _recordArray = std::move(records);
 }
 
 void FlowDataDetector::moveBaselines(const MonthFlowData& sample)

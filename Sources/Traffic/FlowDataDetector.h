@@ -92,6 +92,7 @@ private:
     void resetBaselinesAfterRestart();
     void readBaselines();
     std::shared_ptr<const std::vector<MonthFlowData>> accountSample(const std::string& month, const MonthFlowData& sample);
+    void restoreLedger(std::shared_ptr<const std::vector<MonthFlowData>> records);
     void moveBaselines(const MonthFlowData& sample);
 
     Environment _environment;

@@ -143,6 +143,33 @@ TEST_F(ContactsDetectorTest, WithoutAServerAddressEveryOperationFails)
     EXPECT_FALSE(std::filesystem::exists(snapshotPath()));
 }
 
+TEST_F(ContactsDetectorTest, ABookThatCannotBeOpenedFailsInsteadOfReadingAsEmpty)
+{
+    add("Alice", "A");
+    add("Bob", "B");
+    ASSERT_TRUE(_engine.checkChangesAndPost().isDictionary());
+    auto before = snapshot();
+    _server.clearRequests();
+    // A folder where the database belongs: the book cannot be opened.
+    _book.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(AddressBook::defaultPath().string() + suffix);
+    std::filesystem::create_directories(AddressBook::defaultPath());
+    ASSERT_FALSE(AddressBook::open());
+
+    const Error unavailable = Error::system("无法打开通讯录");
+    auto backup = _engine.checkChangesAndPost();
+    ASSERT_TRUE(backup.isError());
+    EXPECT_EQ(*backup.error(), unavailable);
+    EXPECT_TRUE(_server.requests().empty()) << "nobody may be posted as deleted";
+    EXPECT_EQ(snapshot(), before);
+
+    auto restore = _engine.restoreFromServer();
+    ASSERT_TRUE(restore.isError());
+    EXPECT_EQ(*restore.error(), unavailable);
+    EXPECT_TRUE(_server.idMaps().empty());
+}
+
 TEST_F(ContactsDetectorTest, RestoreOntoAnEmptiedBookBringsEveryoneBackAndPostsTheIdMap)
 {
     auto alice = add("Alice", "A", "111");

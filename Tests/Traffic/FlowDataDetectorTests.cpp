@@ -123,13 +123,23 @@ TEST_F(TrafficTest, FailedLedgerWriteStopsThePass)
     _counters->setAll(7000);
     detector->updateStates();
 
-    // The month's record changed in memory; nothing after the write happened.
-    EXPECT_EQ(*detector->recordArray(), Records{allCounters("2025-03", 102000)});
+    // Nothing after the write happened, and the ledger stays as stored, like the baselines.
+    EXPECT_EQ(*detector->recordArray(), Records{allCounters("2025-03", 100000)});
     EXPECT_EQ(baselinesOf(*detector), std::vector<std::uint32_t>(4, 5000));
     EXPECT_EQ(savedBaselines(), std::vector<std::uint64_t>(4, 5000));
     EXPECT_EQ(deliveredNotifications(), std::vector<bool>{false});
     EXPECT_FALSE(std::filesystem::exists(FlowDataDetector::yearSummaryPath("2025")));
     EXPECT_EQ(detector->postsInFlight(), 0u);
+
+    // Once the ledger can be written again, the traffic since the old baselines counts once:
+    // 100000 + (8000 - 5000), not the failed pass's 2000 on top.
+    std::filesystem::remove_all(FlowDataDetector::ledgerPath());
+    SettingsStore::shared().setValue(SettingsKey::ServerUrl, std::nullopt);
+    _counters->setAll(8000);
+    detector->updateStates();
+    EXPECT_EQ(*detector->recordArray(), Records{allCounters("2025-03", 103000)});
+    EXPECT_EQ(FlowDataDetector::readLedgerFile(), Records{allCounters("2025-03", 103000)});
+    EXPECT_EQ(baselinesOf(*detector), std::vector<std::uint32_t>(4, 8000));
 }
 
 TEST_F(TrafficTest, CounterFailureGivesAZeroSample)

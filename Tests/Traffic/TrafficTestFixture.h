@@ -16,6 +16,18 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <ostream>
+
+namespace veltrane {
+
+// Failures show the month and its four counters instead of the record's bytes.
+inline void PrintTo(const MonthFlowData& record, std::ostream* out)
+{
+    *out << "{" << record.key() << " wifi " << record.wifiSent() << "/" << record.wifiReceived() << " WWAN "
+         << record.WWANSent() << "/" << record.WWANReceived() << " (sent/received)}";
+}
+
+} // namespace veltrane
 
 namespace veltrane::testsupport {
 

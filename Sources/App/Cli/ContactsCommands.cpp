@@ -1,6 +1,7 @@
 // veltrane-cli contacts: a local editor of the personal address book, vCard import and export,
 // and the backup, restore and count tasks as the personal contacts page runs them.
 #include "Cli/CliContext.h"
+#include "Cli/TaskWaiter.h"
 
 #include "Contacts/ContactRecord.h"
 #include "Contacts/ContactsDetector.h"
@@ -181,16 +182,23 @@ int listPeople()
     return ExitSuccess;
 }
 
+// The person `recordId` of `book`, or nothing after saying so on stderr.
+std::optional<AddressBookPerson> findPerson(AddressBook& book, ABRecordID recordId)
+{
+    auto person = book.personWithRecordId(recordId);
+    if (!person)
+        std::cerr << "error: no person " << recordId << '\n';
+    return person;
+}
+
 int showPerson(ABRecordID recordId)
 {
     auto book = openBook();
     if (!book)
         return ExitTaskError;
-    auto person = book->personWithRecordId(recordId);
-    if (!person) {
-        std::cerr << "error: no person " << recordId << '\n';
+    auto person = findPerson(*book, recordId);
+    if (!person)
         return ExitTaskError;
-    }
     std::cout << PlistValue(ContactRecord::fromPerson(*person)).toXml();
     return ExitSuccess;
 }
@@ -216,11 +224,9 @@ int editPerson(ABRecordID recordId, const PersonOptions& options)
     auto book = openBook();
     if (!book)
         return ExitTaskError;
-    auto person = book->personWithRecordId(recordId);
-    if (!person) {
-        std::cerr << "error: no person " << recordId << '\n';
+    auto person = findPerson(*book, recordId);
+    if (!person)
         return ExitTaskError;
-    }
     applyOptions(options, *person);
     if (!book->updatePerson(*person)) {
         std::cerr << "error: the person could not be saved\n";
@@ -273,23 +279,6 @@ int exportCards(const std::string& path)
     return ExitSuccess;
 }
 
-// Hears the task's callbacks on the main thread, as the personal contacts page does.
-class TaskWaiter final : public TaskDelegate {
-public:
-    void taskStarted(int) override {}
-    void taskFinished(int, const Result& result) override
-    {
-        _result = result;
-        _finished = true;
-    }
-    bool isFinished() const { return _finished; }
-    const Result& result() const { return _result; }
-
-private:
-    bool _finished = false;
-    Result _result;
-};
-
 // The page's progress bar, on the terminal (only when stderr is one).
 class TerminalProgressBar {
 public:
@@ -325,7 +314,7 @@ private:
 
 int runContactsTask(int type)
 {
-    auto waiter = std::make_shared<TaskWaiter>();
+    auto waiter = TaskWaiter::make();
     auto& loader = DataLoader::loader();
     {
         std::optional<TerminalProgressBar> bar;
@@ -338,8 +327,13 @@ int runContactsTask(int type)
         } else {
             loader.getLocalAndServerContactsCount(waiter);
         }
-        RunLoop::main().runUntil([&] { return waiter->isFinished(); }, 24 * 3600.0);
+        // A backup of a large book may take long; the bound only guards against a lost callback.
+        bool finished = waiter->waitForFinish(24 * 3600.0);
         RunLoop::main().runPending();
+        if (!finished) {
+            std::cerr << "error: the task never finished\n";
+            return ExitTaskError;
+        }
     }
     const auto& result = waiter->result();
     const auto& engine = ContactsDetector::detector();
