@@ -23,15 +23,9 @@ PlistValue personValue(const DirectoryPerson& person)
 
 void AddressBookRoutes::install(Router& router, ServerContext& context)
 {
-    router.get("/zefa/resource/addressbook", [&context](const httplib::Request& request, httplib::Response& response) {
-        backupQuery(context, request, response);
-    });
-    router.post("/zefa/resource/addressbook", [&context](const httplib::Request& request, httplib::Response& response) {
-        backupPost(context, request, response);
-    });
-    router.get("/zefa/resource/addressBookList", [&context](const httplib::Request& request, httplib::Response& response) {
-        directory(context, request, response);
-    });
+    router.get("/zefa/resource/addressbook", Router::bound(context, &AddressBookRoutes::backupQuery));
+    router.post("/zefa/resource/addressbook", Router::bound(context, &AddressBookRoutes::backupPost));
+    router.get("/zefa/resource/addressBookList", Router::bound(context, &AddressBookRoutes::directory));
 }
 
 void AddressBookRoutes::backupQuery(ServerContext& context, const httplib::Request& request, httplib::Response& response)

@@ -39,12 +39,8 @@ std::string surveyQuestionHtml(const std::vector<std::string>& question, size_t 
 
 void BrowserPages::installEnrollment(Router& router, ServerContext& context)
 {
-    router.get("/zefa/resource/ota/startEnroll", [&context](const httplib::Request& request, httplib::Response& response) {
-        enrollmentPage(context, request, response);
-    });
-    router.get("/zefa/resource/ota/profile", [&context](const httplib::Request& request, httplib::Response& response) {
-        enrollmentProfile(context, request, response);
-    });
+    router.get("/zefa/resource/ota/startEnroll", Router::bound(context, &BrowserPages::enrollmentPage));
+    router.get("/zefa/resource/ota/profile", Router::bound(context, &BrowserPages::enrollmentProfile));
 }
 
 void BrowserPages::enrollmentPage(ServerContext& context, const httplib::Request& request, httplib::Response& response)
@@ -65,12 +61,10 @@ void BrowserPages::enrollmentPage(ServerContext& context, const httplib::Request
 
 void BrowserPages::enrollmentProfile(ServerContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const auto* code = Router::requireParameter(request, response, "code");
-    if (!code)
+    auto known = Router::requireKnownCode(context.store, request, response);
+    if (!known)
         return;
-    auto company = context.store.companyForCode(*code);
-    if (!company)
-        return Router::refuse(response, 404, "unknown activation code");
+    const auto& company = known->company;
     PlistValue profile(PlistDictionary{
         {"PayloadContent", PlistValue(PlistArray{PlistValue(PlistDictionary{
             {"PayloadType", "com.apple.webClip.managed"},
@@ -79,12 +73,12 @@ void BrowserPages::enrollmentProfile(ServerContext& context, const httplib::Requ
             {"PayloadUUID", "7c1d0c52-3a7e-4f0e-9b55-6d2f8a41c901"},
             {"PayloadDisplayName", "企业门户"},
             {"Label", "企业门户"},
-            {"URL", Router::baseUrl(request, "https") + "/zefa/resource/ota/startEnroll?code=" + UrlEncoding::encodeQueryValue(*code)},
+            {"URL", Router::baseUrl(request, "https") + "/zefa/resource/ota/startEnroll?code=" + UrlEncoding::encodeQueryValue(known->code)},
         })})},
-        {"PayloadDisplayName", *company + " 设备管理"},
-        {"PayloadDescription", "安装后本设备由 " + *company + " 管理。"},
+        {"PayloadDisplayName", company + " 设备管理"},
+        {"PayloadDescription", "安装后本设备由 " + company + " 管理。"},
         {"PayloadIdentifier", "cn.veltrane.devserver.enroll"},
-        {"PayloadOrganization", *company},
+        {"PayloadOrganization", company},
         {"PayloadType", "Configuration"},
         {"PayloadUUID", "2b7e0f1a-9c3d-4e58-8a61-0d4c5b7f3e12"},
         {"PayloadVersion", 1},
@@ -95,45 +89,50 @@ void BrowserPages::enrollmentProfile(ServerContext& context, const httplib::Requ
 
 void BrowserPages::installSurvey(Router& router, ServerContext& context)
 {
-    router.get("/zefa/survey/fillsurvey.seam", [&context](const httplib::Request& request, httplib::Response& response) {
-        surveyForm(context, request, response);
-    });
-    router.post("/zefa/survey/fillsurvey.seam", [&context](const httplib::Request& request, httplib::Response& response) {
-        surveyAnswers(context, request, response);
-    });
+    router.get("/zefa/survey/fillsurvey.seam", Router::bound(context, &BrowserPages::surveyForm));
+    router.post("/zefa/survey/fillsurvey.seam", Router::bound(context, &BrowserPages::surveyAnswers));
+}
+
+std::optional<BrowserPages::SurveyRequest> BrowserPages::requireSurvey(ServerContext& context, const httplib::Request& request,
+    httplib::Response& response)
+{
+    // The form posts its fields in the body (x-www-form-urlencoded); httplib adds them to params.
+    const auto* udid = Router::requireParameter(request, response, "udid");
+    const auto* uuid = udid ? Router::requireParameter(request, response, "surveyuuid") : nullptr;
+    if (!uuid)
+        return std::nullopt;
+    auto survey = context.store.survey(*uuid);
+    if (!survey) {
+        Router::answerHtml(response, page("问卷调查", "<h1>问卷调查</h1><p>该问卷不存在或已结束。</p>"), 404);
+        return std::nullopt;
+    }
+    return SurveyRequest{*udid, std::move(*survey)};
 }
 
 void BrowserPages::surveyForm(ServerContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const auto* udid = Router::requireParameter(request, response, "udid");
-    const auto* uuid = udid ? Router::requireParameter(request, response, "surveyuuid") : nullptr;
-    if (!uuid)
+    auto asked = requireSurvey(context, request, response);
+    if (!asked)
         return;
-    auto survey = context.store.survey(*uuid);
-    if (!survey)
-        return Router::answerHtml(response, page("问卷调查", "<h1>问卷调查</h1><p>该问卷不存在或已结束。</p>"), 404);
-    std::string form = "<h1>" + Router::escapeHtml(survey->title) + "</h1><form method=\"post\" action=\"/zefa/survey/fillsurvey.seam\">"
-        "<input type=\"hidden\" name=\"udid\" value=\"" + Router::escapeHtml(*udid) + "\">"
-        "<input type=\"hidden\" name=\"surveyuuid\" value=\"" + Router::escapeHtml(*uuid) + "\">";
-    for (size_t index = 0; index < survey->questions.size(); ++index)
-        form += surveyQuestionHtml(survey->questions[index], index);
+    const auto& survey = asked->survey;
+    std::string form = "<h1>" + Router::escapeHtml(survey.title) + "</h1><form method=\"post\" action=\"/zefa/survey/fillsurvey.seam\">"
+        "<input type=\"hidden\" name=\"udid\" value=\"" + Router::escapeHtml(asked->udid) + "\">"
+        "<input type=\"hidden\" name=\"surveyuuid\" value=\"" + Router::escapeHtml(survey.uuid) + "\">";
+    for (size_t index = 0; index < survey.questions.size(); ++index)
+        form += surveyQuestionHtml(survey.questions[index], index);
     form += "<button type=\"submit\">提交</button></form>";
-    Router::answerHtml(response, page(survey->title, form));
+    Router::answerHtml(response, page(survey.title, form));
 }
 
 void BrowserPages::surveyAnswers(ServerContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    // The form's fields arrive in the body (x-www-form-urlencoded); httplib adds them to params.
-    const auto* udid = Router::requireParameter(request, response, "udid");
-    const auto* uuid = udid ? Router::requireParameter(request, response, "surveyuuid") : nullptr;
-    if (!uuid)
+    auto asked = requireSurvey(context, request, response);
+    if (!asked)
         return;
-    auto survey = context.store.survey(*uuid);
-    if (!survey)
-        return Router::refuse(response, 404, "no such survey");
+    const auto& survey = asked->survey;
     PlistDictionary answers;
-    for (size_t index = 0; index < survey->questions.size(); ++index) {
-        const auto& question = survey->questions[index];
+    for (size_t index = 0; index < survey.questions.size(); ++index) {
+        const auto& question = survey.questions[index];
         std::string field = "q" + std::to_string(index);
         if (!request.has_param(field))
             continue;
@@ -145,7 +144,7 @@ void BrowserPages::surveyAnswers(ServerContext& context, const httplib::Request&
             return Router::refuse(response, 400, "answer " + field + " is not one of the choices");
         answers.set(question[0], answer);
     }
-    context.store.saveSurveyAnswers(*uuid, *udid, PlistValue(std::move(answers)));
+    context.store.saveSurveyAnswers(survey.uuid, asked->udid, PlistValue(std::move(answers)));
     Router::answerHtml(response, page("问卷调查", "<h1>提交成功</h1><p id=\"thanks\">感谢您的参与！</p>"));
 }
 

@@ -3,6 +3,9 @@
 #include "DevServer/Router.h"
 #include "DevServer/ServerContext.h"
 
+#include <optional>
+#include <string>
+
 namespace veltrane::devserver {
 
 // Pages the handset opens in the browser (never parsed by the client): the over-the-air
@@ -16,6 +19,12 @@ public:
     static void installApnPages(Router& router, ServerContext& context);
 
 private:
+    struct SurveyRequest {
+        std::string udid;
+        SurveyEntry survey;
+    };
+    // The survey named by `surveyuuid` for the device `udid`; answers the refusal otherwise.
+    static std::optional<SurveyRequest> requireSurvey(ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void enrollmentPage(ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void enrollmentProfile(ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void surveyForm(ServerContext& context, const httplib::Request& request, httplib::Response& response);

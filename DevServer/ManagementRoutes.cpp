@@ -1,6 +1,7 @@
 #include "DevServer/ManagementRoutes.h"
 
 #include "DevServer/InputChecks.h"
+#include "Platform/UrlEncoding.h"
 
 #include <nlohmann/json.hpp>
 
@@ -69,11 +70,8 @@ std::optional<std::int64_t> requireInteger(const httplib::Request& request, http
 
 void ManagementRoutes::install(Router& router, ServerContext& context)
 {
-    auto bind = [&context](auto member) {
-        return [&context, member](const httplib::Request& request, httplib::Response& response) { member(context, request, response); };
-    };
-    router.get("/zefa/resource/sif", bind(&ManagementRoutes::companyConfig));
-    router.get("/zefa/resource/dmc", bind(&ManagementRoutes::enrollmentConfig));
+    router.get("/zefa/resource/sif", Router::bound(context, &ManagementRoutes::companyConfig));
+    router.get("/zefa/resource/dmc", Router::bound(context, &ManagementRoutes::enrollmentConfig));
     router.get("/zefa/resource/informationList", [&context](const httplib::Request& request, httplib::Response& response) {
         if (request.has_param("id"))
             newsDetail(context, request, response);
@@ -86,22 +84,19 @@ void ManagementRoutes::install(Router& router, ServerContext& context)
         else
             notificationList(context, request, response);
     });
-    router.post("/zefa/resource/notificationSurvey", bind(&ManagementRoutes::pushToken));
-    router.get("/zefa/resource/softwarelist", bind(&ManagementRoutes::catalogue));
-    router.post("/zefa/resource/deviceinfo", bind(&ManagementRoutes::deviceInfo));
-    router.post("/zefa/resource/traffic", bind(&ManagementRoutes::traffic));
+    router.post("/zefa/resource/notificationSurvey", Router::bound(context, &ManagementRoutes::pushToken));
+    router.get("/zefa/resource/softwarelist", Router::bound(context, &ManagementRoutes::catalogue));
+    router.post("/zefa/resource/deviceinfo", Router::bound(context, &ManagementRoutes::deviceInfo));
+    router.post("/zefa/resource/traffic", Router::bound(context, &ManagementRoutes::traffic));
 }
 
 void ManagementRoutes::companyConfig(ServerContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const auto* code = Router::requireParameter(request, response, "code");
-    if (!code)
+    auto known = Router::requireKnownCode(context.store, request, response);
+    if (!known)
         return;
-    auto company = context.store.companyForCode(*code);
-    if (!company)
-        return Router::refuse(response, 404, "unknown activation code");
     Router::answerPlist(response, PlistValue(PlistDictionary{
-        {"company", PlistValue(PlistDictionary{{"name", *company}, {"code", *code}})},
+        {"company", PlistValue(PlistDictionary{{"name", known->company}, {"code", known->code}})},
         {"server", PlistValue(PlistDictionary{{"address", Router::baseUrl(request)}})},
         {"policies", PlistValue(PlistDictionary{{"passcodeRequired", false}, {"cameraAllowed", true}})},
     }));
@@ -109,17 +104,18 @@ void ManagementRoutes::companyConfig(ServerContext& context, const httplib::Requ
 
 void ManagementRoutes::enrollmentConfig(ServerContext& context, const httplib::Request& request, httplib::Response& response)
 {
-    const auto* code = Router::requireParameter(request, response, "code");
-    if (!code)
+    auto known = Router::requireKnownCode(context.store, request, response);
+    if (!known)
         return;
-    if (!context.store.companyForCode(*code))
-        return Router::refuse(response, 404, "unknown activation code");
+    // The handset puts this code into the enrollment page's address as it stands (it treats
+    // activation codes as address text), so it goes out percent-encoded: a code holding "&", "#"
+    // or "=" then reaches the enrollment page whole.
     // The enrollment page is on our own HTTPS listener, on the host the handset used to reach us.
     Router::answerPlist(response, PlistValue(PlistDictionary{
         {"dmconfig", PlistValue(PlistDictionary{
             {"dmserver", PlistValue(PlistDictionary{{"address", Router::hostName(request)},
                 {"port", std::to_string(context.ports.tls)}})},
-            {"activationCode", PlistValue(PlistDictionary{{"code", *code}})},
+            {"activationCode", PlistValue(PlistDictionary{{"code", UrlEncoding::encodeQueryValue(known->code)}})},
         })},
     }));
 }

@@ -88,6 +88,19 @@ const std::string* Router::requireParameter(const httplib::Request& request, htt
     return &found->second;
 }
 
+std::optional<Router::KnownCode> Router::requireKnownCode(ServerStore& store, const httplib::Request& request, httplib::Response& response)
+{
+    const auto* code = requireParameter(request, response, "code");
+    if (!code)
+        return std::nullopt;
+    auto company = store.companyForCode(*code);
+    if (!company) {
+        refuse(response, 404, "unknown activation code");
+        return std::nullopt;
+    }
+    return KnownCode{*code, *company};
+}
+
 std::string Router::hostName(const httplib::Request& request)
 {
     std::string host = request.get_header_value("Host");

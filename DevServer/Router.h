@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace veltrane::devserver {
@@ -26,6 +27,15 @@ public:
     void get(const std::string& pattern, Handler handler);
     void post(const std::string& pattern, Handler handler);
 
+    // A handler that calls `function(context, request, response)`.
+    template <typename Context, typename Function>
+    static Handler bound(Context& context, Function function)
+    {
+        return [&context, function](const httplib::Request& request, httplib::Response& response) {
+            function(context, request, response);
+        };
+    }
+
     static void answerPlist(httplib::Response& response, const PlistValue& value);
     static void answerXml(httplib::Response& response, const std::string& xml);
     static void answerHtml(httplib::Response& response, const std::string& html, int status = 200);
@@ -34,9 +44,16 @@ public:
     static void refuse(httplib::Response& response, int status, const std::string& message);
     // A required query value that is valid UTF-8; refuses (400) and gives nothing otherwise.
     static const std::string* requireParameter(const httplib::Request& request, httplib::Response& response, const char* name);
-    // "http://host:port" as the handset reached us, for addresses inside answers.
+    struct KnownCode {
+        std::string code; // decoded, as issued
+        std::string company;
+    };
+    // The `code` query value and the company it belongs to; refuses (400, or 404 for a code we did
+    // not issue) and gives nothing otherwise.
+    static std::optional<KnownCode> requireKnownCode(ServerStore& store, const httplib::Request& request, httplib::Response& response);
     // The host the handset used to reach us, without the port.
     static std::string hostName(const httplib::Request& request);
+    // "http://host:port" as the handset reached us, for addresses inside answers.
     static std::string baseUrl(const httplib::Request& request, const char* scheme = "http");
     // A server path ("/pictures/x.png") made absolute for the handset; full addresses stay.
     static std::string absolute(const httplib::Request& request, const std::string& pathOrUrl);

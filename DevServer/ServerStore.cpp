@@ -40,6 +40,11 @@ CREATE TABLE IF NOT EXISTS requests (id INTEGER PRIMARY KEY, time TEXT NOT NULL,
   method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL, body_size INTEGER NOT NULL, status INTEGER NOT NULL);
 )SQL";
 
+constexpr const char* kNewsColumns = "SELECT id, title, summary, photos_path, recommend, publisher, date, body FROM news";
+constexpr const char* kNotificationColumns = "SELECT id, title, origin, date, body, survey_id FROM notifications";
+constexpr const char* kPersonColumns = "SELECT section, name, phone, email, department FROM directory";
+constexpr const char* kBackupColumns = "SELECT version_id, person_count, state FROM backups";
+
 NewsEntry readNews(const SqliteStatement& row)
 {
     return NewsEntry{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6), row.text(7)};
@@ -63,9 +68,31 @@ PlistArray recordsFromBlob(const std::string& blob)
     return value->array();
 }
 
+BackupVersion readBackup(const SqliteStatement& row) { return BackupVersion{row.text(0), row.integer(1), recordsFromBlob(row.text(2))}; }
+
+std::string readText(const SqliteStatement& row) { return row.text(0); }
+
+// Every row of the query, each made by `read`.
+template <typename Reader>
+auto allRows(SqliteStatement& query, Reader read)
+{
+    std::vector<decltype(read(query))> rows;
+    while (query.step())
+        rows.push_back(read(query));
+    return rows;
+}
+
+// The first row of the query made by `read`, or nothing when it has none.
+template <typename Reader>
+auto firstRow(SqliteStatement& query, Reader read) -> std::optional<decltype(read(query))>
+{
+    if (!query.step())
+        return std::nullopt;
+    return read(query);
+}
+
 // LIKE would treat "%" and "_" in the search text as wildcards; instr() matches the text as typed.
-constexpr const char* kSearchSql =
-    "SELECT section, name, phone, email, department FROM directory WHERE instr(name, ?1) > 0 ORDER BY section, id";
+constexpr const char* kSearchCondition = " WHERE instr(name, ?1) > 0 ORDER BY section, id";
 
 } // namespace
 
@@ -115,10 +142,7 @@ void ServerStore::markSeeded()
 void ServerStore::addActivationCode(const std::string& code, const std::string& company)
 {
     Lock lock(_mutex);
-    SqliteStatement(_database, "INSERT OR REPLACE INTO activation_codes (code, company) VALUES (?1, ?2)")
-        .bind(1, code)
-        .bind(2, company)
-        .run();
+    SqliteStatement(_database, "INSERT OR REPLACE INTO activation_codes (code, company) VALUES (?1, ?2)").bindAll(code, company).run();
 }
 
 std::optional<std::string> ServerStore::companyForCode(const std::string& code)
@@ -126,19 +150,14 @@ std::optional<std::string> ServerStore::companyForCode(const std::string& code)
     Lock lock(_mutex);
     SqliteStatement query(_database, "SELECT company FROM activation_codes WHERE code = ?1");
     query.bind(1, code);
-    if (!query.step())
-        return std::nullopt;
-    return query.text(0);
+    return firstRow(query, readText);
 }
 
 std::vector<std::string> ServerStore::activationCodes()
 {
     Lock lock(_mutex);
     SqliteStatement query(_database, "SELECT code FROM activation_codes ORDER BY code");
-    std::vector<std::string> codes;
-    while (query.step())
-        codes.push_back(query.text(0));
-    return codes;
+    return allRows(query, readText);
 }
 
 std::int64_t ServerStore::addNews(const NewsEntry& entry)
@@ -146,13 +165,7 @@ std::int64_t ServerStore::addNews(const NewsEntry& entry)
     Lock lock(_mutex);
     SqliteStatement(_database,
         "INSERT INTO news (title, summary, photos_path, recommend, publisher, date, body) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bind(1, entry.title)
-        .bind(2, entry.summary)
-        .bind(3, entry.photosPath)
-        .bind(4, entry.recommend)
-        .bind(5, entry.publisher)
-        .bind(6, entry.date)
-        .bind(7, entry.bodyHtml)
+        .bindAll(entry.title, entry.summary, entry.photosPath, entry.recommend, entry.publisher, entry.date, entry.bodyHtml)
         .run();
     return _database.lastInsertId();
 }
@@ -161,33 +174,24 @@ std::vector<NewsEntry> ServerStore::newsPage(std::int64_t start, std::int64_t si
 {
     Lock lock(_mutex);
     // Newest first, as a feed reads.
-    SqliteStatement query(_database,
-        "SELECT id, title, summary, photos_path, recommend, publisher, date, body FROM news ORDER BY id DESC LIMIT ?1 OFFSET ?2");
-    query.bind(1, size).bind(2, start);
-    std::vector<NewsEntry> page;
-    while (query.step())
-        page.push_back(readNews(query));
-    return page;
+    SqliteStatement query(_database, std::string(kNewsColumns) + " ORDER BY id DESC LIMIT ?1 OFFSET ?2");
+    query.bindAll(size, start);
+    return allRows(query, readNews);
 }
 
 std::optional<NewsEntry> ServerStore::news(std::int64_t id)
 {
     Lock lock(_mutex);
-    SqliteStatement query(_database,
-        "SELECT id, title, summary, photos_path, recommend, publisher, date, body FROM news WHERE id = ?1");
+    SqliteStatement query(_database, std::string(kNewsColumns) + " WHERE id = ?1");
     query.bind(1, id);
-    if (!query.step())
-        return std::nullopt;
-    return readNews(query);
+    return firstRow(query, readNews);
 }
 
 void ServerStore::putPicture(const std::string& name, const std::string& contentType, const std::string& bytes)
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT OR REPLACE INTO pictures (name, content_type, bytes) VALUES (?1, ?2, ?3)")
-        .bind(1, name)
-        .bind(2, contentType)
-        .bindBlob(3, bytes)
+        .bindAll(name, contentType, SqliteBlob{bytes})
         .run();
 }
 
@@ -196,19 +200,14 @@ std::optional<Picture> ServerStore::picture(const std::string& name)
     Lock lock(_mutex);
     SqliteStatement query(_database, "SELECT content_type, bytes FROM pictures WHERE name = ?1");
     query.bind(1, name);
-    if (!query.step())
-        return std::nullopt;
-    return Picture{query.text(0), query.text(1)};
+    return firstRow(query, [](const SqliteStatement& row) { return Picture{row.text(0), row.text(1)}; });
 }
 
 void ServerStore::addApplication(const StoredApplication& application)
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT INTO applications (owner, category, focus, plist) VALUES (?1, ?2, ?3, ?4)")
-        .bind(1, application.owner)
-        .bind(2, application.category)
-        .bind(3, application.focus ? 1 : 0)
-        .bindBlob(4, application.application.toXml())
+        .bindAll(application.owner, application.category, application.focus ? 1 : 0, SqliteBlob{application.application.toXml()})
         .run();
 }
 
@@ -230,11 +229,7 @@ std::int64_t ServerStore::addNotification(const NotificationEntry& entry)
     Lock lock(_mutex);
     SqliteStatement(_database,
         "INSERT INTO notifications (title, origin, date, body, survey_id) VALUES (?1, ?2, ?3, ?4, ?5)")
-        .bind(1, entry.title)
-        .bind(2, entry.origin)
-        .bind(3, entry.date)
-        .bind(4, entry.body)
-        .bind(5, entry.surveyId)
+        .bindAll(entry.title, entry.origin, entry.date, entry.body, entry.surveyId)
         .run();
     return _database.lastInsertId();
 }
@@ -242,21 +237,16 @@ std::int64_t ServerStore::addNotification(const NotificationEntry& entry)
 std::vector<NotificationEntry> ServerStore::notifications()
 {
     Lock lock(_mutex);
-    SqliteStatement query(_database, "SELECT id, title, origin, date, body, survey_id FROM notifications ORDER BY id DESC");
-    std::vector<NotificationEntry> entries;
-    while (query.step())
-        entries.push_back(readNotification(query));
-    return entries;
+    SqliteStatement query(_database, std::string(kNotificationColumns) + " ORDER BY id DESC");
+    return allRows(query, readNotification);
 }
 
 std::optional<NotificationEntry> ServerStore::notification(std::int64_t id)
 {
     Lock lock(_mutex);
-    SqliteStatement query(_database, "SELECT id, title, origin, date, body, survey_id FROM notifications WHERE id = ?1");
+    SqliteStatement query(_database, std::string(kNotificationColumns) + " WHERE id = ?1");
     query.bind(1, id);
-    if (!query.step())
-        return std::nullopt;
-    return readNotification(query);
+    return firstRow(query, readNotification);
 }
 
 void ServerStore::addSurvey(const SurveyEntry& survey)
@@ -270,9 +260,7 @@ void ServerStore::addSurvey(const SurveyEntry& survey)
     }
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT OR REPLACE INTO surveys (uuid, title, questions) VALUES (?1, ?2, ?3)")
-        .bind(1, survey.uuid)
-        .bind(2, survey.title)
-        .bindBlob(3, PlistValue(std::move(questions)).toXml())
+        .bindAll(survey.uuid, survey.title, SqliteBlob{PlistValue(std::move(questions)).toXml()})
         .run();
 }
 
@@ -299,10 +287,7 @@ void ServerStore::saveSurveyAnswers(const std::string& uuid, const std::string& 
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT INTO survey_answers (uuid, udid, answers, created) VALUES (?1, ?2, ?3, ?4)")
-        .bind(1, uuid)
-        .bind(2, udid)
-        .bindBlob(3, answers.toXml())
-        .bind(4, nowText())
+        .bindAll(uuid, udid, SqliteBlob{answers.toXml()}, nowText())
         .run();
 }
 
@@ -319,9 +304,7 @@ void ServerStore::registerPushToken(const std::string& udid, const std::string& 
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT OR REPLACE INTO push_tokens (token, udid, registered) VALUES (?1, ?2, ?3)")
-        .bind(1, token)
-        .bind(2, udid)
-        .bind(3, nowText())
+        .bindAll(token, udid, nowText())
         .run();
 }
 
@@ -329,16 +312,13 @@ std::vector<std::string> ServerStore::pushTokens()
 {
     Lock lock(_mutex);
     SqliteStatement query(_database, "SELECT token FROM push_tokens ORDER BY token");
-    std::vector<std::string> tokens;
-    while (query.step())
-        tokens.push_back(query.text(0));
-    return tokens;
+    return allRows(query, readText);
 }
 
 void ServerStore::queuePush(const std::string& token, const std::string& payload)
 {
     Lock lock(_mutex);
-    SqliteStatement(_database, "INSERT INTO pushes (token, payload) VALUES (?1, ?2)").bind(1, token).bindBlob(2, payload).run();
+    SqliteStatement(_database, "INSERT INTO pushes (token, payload) VALUES (?1, ?2)").bindAll(token, SqliteBlob{payload}).run();
 }
 
 std::optional<std::string> ServerStore::takePush(const std::string& token)
@@ -360,9 +340,7 @@ void ServerStore::saveDeviceInfo(const std::string& udid, const std::string& jso
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT OR REPLACE INTO device_reports (udid, json, received) VALUES (?1, ?2, ?3)")
-        .bind(1, udid)
-        .bind(2, json)
-        .bind(3, nowText())
+        .bindAll(udid, json, nowText())
         .run();
 }
 
@@ -370,33 +348,24 @@ void ServerStore::saveTraffic(const std::string& udid, const std::string& year, 
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT OR REPLACE INTO traffic (udid, year, summary, received) VALUES (?1, ?2, ?3, ?4)")
-        .bind(1, udid)
-        .bind(2, year)
-        .bindBlob(3, summaryXml)
-        .bind(4, nowText())
+        .bindAll(udid, year, SqliteBlob{summaryXml}, nowText())
         .run();
 }
 
 std::optional<BackupVersion> ServerStore::latestBackup(const std::string& udid)
 {
     Lock lock(_mutex);
-    SqliteStatement query(_database,
-        "SELECT version_id, person_count, state FROM backups WHERE udid = ?1 ORDER BY id DESC LIMIT 1");
+    SqliteStatement query(_database, std::string(kBackupColumns) + " WHERE udid = ?1 ORDER BY id DESC LIMIT 1");
     query.bind(1, udid);
-    if (!query.step())
-        return std::nullopt;
-    return BackupVersion{query.text(0), query.integer(1), recordsFromBlob(query.text(2))};
+    return firstRow(query, readBackup);
 }
 
 std::optional<BackupVersion> ServerStore::backupVersion(const std::string& udid, const std::string& versionId)
 {
     Lock lock(_mutex);
-    SqliteStatement query(_database,
-        "SELECT version_id, person_count, state FROM backups WHERE udid = ?1 AND version_id = ?2");
-    query.bind(1, udid).bind(2, versionId);
-    if (!query.step())
-        return std::nullopt;
-    return BackupVersion{query.text(0), query.integer(1), recordsFromBlob(query.text(2))};
+    SqliteStatement query(_database, std::string(kBackupColumns) + " WHERE udid = ?1 AND version_id = ?2");
+    query.bindAll(udid, versionId);
+    return firstRow(query, readBackup);
 }
 
 std::string ServerStore::insertBackupVersion(const std::string& udid, const BackupUpload& upload, const PlistArray& state)
@@ -404,18 +373,13 @@ std::string ServerStore::insertBackupVersion(const std::string& udid, const Back
     SqliteStatement(_database,
         "INSERT INTO backups (udid, client_version, name, description, person_count, state, created) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bind(1, udid)
-        .bind(2, upload.clientVersion)
-        .bind(3, upload.name)
-        .bind(4, upload.description)
-        .bind(5, static_cast<std::int64_t>(state.size()))
-        .bindBlob(6, PlistValue(state).toXml())
-        .bind(7, nowText())
+        .bindAll(udid, upload.clientVersion, upload.name, upload.description, static_cast<std::int64_t>(state.size()),
+            SqliteBlob{PlistValue(state).toXml()}, nowText())
         .run();
     std::int64_t row = _database.lastInsertId();
     // Version ids are opaque to the handset; a prefix keeps them from reading as counts.
     std::string versionId = "v" + std::to_string(row);
-    SqliteStatement(_database, "UPDATE backups SET version_id = ?1 WHERE id = ?2").bind(1, versionId).bind(2, row).run();
+    SqliteStatement(_database, "UPDATE backups SET version_id = ?1 WHERE id = ?2").bindAll(versionId, row).run();
     return versionId;
 }
 
@@ -435,9 +399,7 @@ void ServerStore::storeIdMap(const std::string& udid, const ContactIdMap& idMap,
     Lock lock(_mutex);
     SqliteTransaction transaction(_database);
     SqliteStatement(_database, "INSERT INTO id_maps (udid, body, created) VALUES (?1, ?2, ?3)")
-        .bind(1, udid)
-        .bindBlob(2, rawBody)
-        .bind(3, nowText())
+        .bindAll(udid, SqliteBlob{rawBody}, nowText())
         .run();
     auto latest = latestBackup(udid);
     if (latest && !idMap.empty()) {
@@ -452,35 +414,24 @@ void ServerStore::addDirectoryPerson(const DirectoryPerson& person)
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT INTO directory (section, name, phone, email, department) VALUES (?1, ?2, ?3, ?4, ?5)")
-        .bind(1, person.section)
-        .bind(2, person.name)
-        .bind(3, person.phone)
-        .bind(4, person.email)
-        .bind(5, person.department)
+        .bindAll(person.section, person.name, person.phone, person.email, person.department)
         .run();
 }
 
 std::vector<DirectoryPerson> ServerStore::directory(std::int64_t start, std::int64_t size)
 {
     Lock lock(_mutex);
-    SqliteStatement query(_database,
-        "SELECT section, name, phone, email, department FROM directory ORDER BY section, id LIMIT ?1 OFFSET ?2");
-    query.bind(1, size).bind(2, start);
-    std::vector<DirectoryPerson> persons;
-    while (query.step())
-        persons.push_back(readPerson(query));
-    return persons;
+    SqliteStatement query(_database, std::string(kPersonColumns) + " ORDER BY section, id LIMIT ?1 OFFSET ?2");
+    query.bindAll(size, start);
+    return allRows(query, readPerson);
 }
 
 std::vector<DirectoryPerson> ServerStore::searchDirectory(const std::string& nameFragment)
 {
     Lock lock(_mutex);
-    SqliteStatement query(_database, kSearchSql);
+    SqliteStatement query(_database, std::string(kPersonColumns) + kSearchCondition);
     query.bind(1, nameFragment);
-    std::vector<DirectoryPerson> persons;
-    while (query.step())
-        persons.push_back(readPerson(query));
-    return persons;
+    return allRows(query, readPerson);
 }
 
 void ServerStore::logRequest(const RequestLogEntry& entry)
@@ -488,13 +439,8 @@ void ServerStore::logRequest(const RequestLogEntry& entry)
     Lock lock(_mutex);
     SqliteStatement(_database,
         "INSERT INTO requests (time, listener, method, path, query, body_size, status) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bind(1, entry.time.empty() ? nowText() : entry.time)
-        .bind(2, entry.listener)
-        .bind(3, entry.method)
-        .bind(4, entry.path)
-        .bind(5, entry.query)
-        .bind(6, entry.bodySize)
-        .bind(7, entry.status)
+        .bindAll(entry.time.empty() ? nowText() : entry.time, entry.listener, entry.method, entry.path, entry.query, entry.bodySize,
+            entry.status)
         .run();
 }
 
@@ -506,12 +452,11 @@ std::vector<RequestLogEntry> ServerStore::requests(std::int64_t limit, const std
         "SELECT id, time, listener, method, path, query, body_size, status FROM ("
         "  SELECT * FROM requests WHERE (?1 = '' OR path = ?1) ORDER BY id DESC LIMIT ?2"
         ") ORDER BY id");
-    query.bind(1, pathFilter).bind(2, limit);
-    std::vector<RequestLogEntry> entries;
-    while (query.step())
-        entries.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5),
-            query.integer(6), static_cast<int>(query.integer(7))});
-    return entries;
+    query.bindAll(pathFilter, limit);
+    return allRows(query, [](const SqliteStatement& row) {
+        return RequestLogEntry{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.integer(6),
+            static_cast<int>(row.integer(7))};
+    });
 }
 
 PlistValue ServerStore::deviceSummary(const std::string& udid)

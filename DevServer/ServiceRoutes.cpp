@@ -86,18 +86,15 @@ PlistValue ServiceRoutes::requestLogValue(const std::vector<RequestLogEntry>& en
 
 void ServiceRoutes::install(Router& router, ServerContext& context)
 {
-    auto bind = [&context](auto function) {
-        return [&context, function](const httplib::Request& request, httplib::Response& response) { function(context, request, response); };
-    };
-    router.get(R"(/pictures/([A-Za-z0-9_-]+\.(?:png|jpg)))", bind(picture));
-    router.get("/push/wait", bind(pushWait));
-    router.get("/devserver/requests", bind(requestLog));
+    router.get(R"(/pictures/([A-Za-z0-9_-]+\.(?:png|jpg)))", Router::bound(context, picture));
+    router.get("/push/wait", Router::bound(context, pushWait));
+    router.get("/devserver/requests", Router::bound(context, requestLog));
     router.get("/devserver/device", [&context](const httplib::Request& request, httplib::Response& response) {
         const auto* udid = Router::requireParameter(request, response, "udid");
         if (udid)
             Router::answerPlist(response, context.store.deviceSummary(*udid));
     });
-    router.post("/devserver/notifications", bind(addNotification));
+    router.post("/devserver/notifications", Router::bound(context, addNotification));
 }
 
 } // namespace veltrane::devserver

@@ -13,6 +13,11 @@ namespace veltrane::devserver {
 
 class SqliteDatabase;
 
+// Bytes bound as a BLOB rather than as text (property lists, pictures).
+struct SqliteBlob {
+    std::string_view bytes;
+};
+
 // One prepared statement. Values only ever enter SQL through bind(), never through the text.
 class SqliteStatement {
 public:
@@ -27,7 +32,16 @@ public:
     SqliteStatement& bind(int index, int number) { return bind(index, static_cast<std::int64_t>(number)); }
     SqliteStatement& bind(int index, double number);
     SqliteStatement& bindBlob(int index, std::string_view bytes);
+    SqliteStatement& bind(int index, SqliteBlob blob) { return bindBlob(index, blob.bytes); }
     SqliteStatement& bindNull(int index);
+    // Binds the values to ?1, ?2, ... in the order given.
+    template <typename... Values>
+    SqliteStatement& bindAll(const Values&... values)
+    {
+        int index = 0;
+        (bind(++index, values), ...);
+        return *this;
+    }
 
     // True while a row is available; false when done. Throws SqliteError on failure.
     bool step();

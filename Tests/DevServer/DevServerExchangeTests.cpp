@@ -66,6 +66,33 @@ TEST_F(DevServerExchanges, ConfigurationFilesByActivationCode)
     }
 }
 
+// The handset sends its code in address form, and puts the answered code into the enrollment
+// address as it stands: a code holding "&", "=" or "#" must come back in address form too, or the
+// enrollment page would get a cut code.
+TEST_F(DevServerExchanges, EnrollmentCodeHoldingQuerySignsReachesTheEnrollmentPageWhole)
+{
+    const std::string code = "AB&CD=EF#GH12345678x";
+    auto added = DevServerProcess::runToEnd({"admin", "--data", (server->data.path() / "server").string(), "add-code", code});
+    ASSERT_EQ(added.status, 0);
+    std::string addressForm = UrlEncoding::encodeQueryValue(code);
+
+    auto enrollment = fetch("/zefa/resource/dmc?code=" + addressForm + "&os=ios");
+    const auto* dmconfig = enrollment.get("dmconfig");
+    ASSERT_TRUE(dmconfig && dmconfig->get("activationCode"));
+    const std::string& answered = text(*dmconfig->get("activationCode"), "code");
+    EXPECT_EQ(answered, addressForm);
+
+    // The enrollment address exactly as the handset builds it from the file.
+    httplib::SSLClient browser("127.0.0.1", server->process.ports().tls);
+    browser.enable_server_certificate_verification(false);
+    auto page = browser.Get(("/zefa/resource/ota/startEnroll?code=" + answered + "&os=ios").c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("AB&amp;CD=EF#GH12345678x"), std::string::npos);
+    // A plain code is its own address form.
+    EXPECT_EQ(UrlEncoding::encodeQueryValue(kCode), kCode);
+}
+
 TEST_F(DevServerExchanges, NewsPagesRunThreePagesWithFeaturedEntriesAndRealPictures)
 {
     std::set<std::string> ids;

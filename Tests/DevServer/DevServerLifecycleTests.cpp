@@ -1,9 +1,10 @@
 // Staged faults, clean shutdown with the data kept, and the admin commands.
 #include "DevServerFixture.h"
 
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/wait.h>
+#include "DevServer/SelfSignedCertificate.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace veltrane;
 using namespace veltrane::testsupport;
@@ -11,37 +12,6 @@ using namespace veltrane::testsupport;
 namespace {
 
 const std::string kNewsPage = "/zefa/resource/informationList?udid=faults&start=0&size=20";
-
-// Runs the server binary with arguments (no shell) and returns its exit status and output.
-std::pair<int, std::string> runBinary(std::vector<std::string> args)
-{
-    args.insert(args.begin(), DevServerProcess::binaryPath().string());
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {-1, {}};
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, static_cast<size_t>(count));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 TEST(DevServerFaults, EachStagedFaultShowsOnlyOnItsPath)
 {
@@ -75,7 +45,7 @@ TEST(DevServerFaults, MalformedFaultOptionIsAUsageError)
 {
     TemporaryDirectory data;
     for (const char* bad : {"/x=sometimes", "nopath=500", "/x=delay:soon"})
-        EXPECT_EQ(runBinary({"--port", "0", "--tls-port", "0", "--apn-port", "0", "--data", data.path().string(), "--fault", bad}).first, 2)
+        EXPECT_EQ(DevServerProcess::runToEnd({"--port", "0", "--tls-port", "0", "--apn-port", "0", "--data", data.path().string(), "--fault", bad}).status, 2)
             << bad;
 }
 
@@ -93,11 +63,17 @@ TEST(DevServerLifecycle, StopsCleanlyOnSigtermAndKeepsItsDataAcrossRestarts)
         before = plistOf(HttpClient::get(first.baseUrl() + statusQuery)).value();
         EXPECT_EQ(first.stop(), 0);
     }
+    auto certificate = [&data] {
+        std::ifstream file(devserver::SelfSignedCertificate::certificatePath(data.path()), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    std::string firstCertificate = certificate();
+    ASSERT_FALSE(firstCertificate.empty());
     DevServerProcess second;
     second.start(data.path());
     EXPECT_EQ(plistOf(HttpClient::get(second.baseUrl() + statusQuery)).value(), before);
     // The certificate made at the first start is reused.
-    EXPECT_NE(second.output().find("ready"), std::string::npos);
+    EXPECT_EQ(certificate(), firstCertificate);
     EXPECT_EQ(second.stop(), 0);
 }
 
@@ -108,7 +84,7 @@ TEST(DevServerLifecycle, AdminCommandsAddContentAndListRequests)
     server.start(data.path());
     HttpClient::get(server.baseUrl() + "/zefa/resource/softwarelist?os=ios&udid=admin");
 
-    auto [newsStatus, newsId] = runBinary({"admin", "--data", data.path().string(), "add-news", "--title", "新闻发布会",
+    auto [newsStatus, newsId] = DevServerProcess::runToEnd({"admin", "--data", data.path().string(), "add-news", "--title", "新闻发布会",
         "--summary", "今日召开", "--recommend"});
     ASSERT_EQ(newsStatus, 0);
     auto page = plistOf(HttpClient::get(server.baseUrl() + "/zefa/resource/informationList?udid=admin&start=0&size=1")).value();
@@ -116,15 +92,15 @@ TEST(DevServerLifecycle, AdminCommandsAddContentAndListRequests)
     EXPECT_EQ(page.array()[0].get("recommend")->string(), "Yes");
     EXPECT_EQ(page.array()[0].get("id")->string() + "\n", newsId);
 
-    ASSERT_EQ(runBinary({"admin", "--data", data.path().string(), "add-notification", "--title", "新通知", "--body", "内容"}).first, 0);
+    ASSERT_EQ(DevServerProcess::runToEnd({"admin", "--data", data.path().string(), "add-notification", "--title", "新通知", "--body", "内容"}).status, 0);
     auto notices = plistOf(HttpClient::get(server.baseUrl() + "/zefa/resource/notificationSurvey?udid=admin")).value();
     EXPECT_EQ(notices.array()[0].get("title")->string(), "新通知");
 
-    auto [listStatus, listing] = runBinary({"admin", "--data", data.path().string(), "list-requests", "--path", "/zefa/resource/softwarelist"});
+    auto [listStatus, listing] = DevServerProcess::runToEnd({"admin", "--data", data.path().string(), "list-requests", "--path", "/zefa/resource/softwarelist"});
     EXPECT_EQ(listStatus, 0);
     EXPECT_NE(listing.find("GET  /zefa/resource/softwarelist?os=ios&udid=admin body=0 status=200"), std::string::npos) << listing;
 
-    auto [codesStatus, codes] = runBinary({"admin", "--data", data.path().string(), "list-codes"});
+    auto [codesStatus, codes] = DevServerProcess::runToEnd({"admin", "--data", data.path().string(), "list-codes"});
     EXPECT_NE(codes.find("DEMO0000000000000001"), std::string::npos);
 }
 

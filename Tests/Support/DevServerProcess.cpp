@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <regex>
 #include <stdexcept>
@@ -34,7 +36,57 @@ bool parseReadyLine(const std::string& output, DevServerPorts& ports)
     return true;
 }
 
+// Starts the binary `args[0]` with its stdout on a pipe whose read end lands in *outputFd.
+pid_t spawn(std::vector<std::string> args, int* outputFd)
+{
+    int pipeFds[2];
+    // Close-on-exec, so a server started later (or in another thread) holds no copy of the write
+    // end and the reader still sees the end of this one's output.
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
+    pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return -1;
+    }
+    if (child == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    *outputFd = pipeFds[0];
+    return child;
+}
+
 } // namespace
+
+DevServerProcess::Finished DevServerProcess::runToEnd(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command = {binaryPath().string()};
+    command.insert(command.end(), args.begin(), args.end());
+    Finished finished;
+    int outputFd = -1;
+    pid_t child = spawn(command, &outputFd);
+    if (child < 0)
+        return finished;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = ::read(outputFd, buffer, sizeof buffer)) > 0)
+        finished.output.append(buffer, static_cast<size_t>(count));
+    ::close(outputFd);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return finished;
+}
 
 DevServerProcess::~DevServerProcess() { stop(); }
 
@@ -53,27 +105,9 @@ DevServerPorts DevServerProcess::start(const std::filesystem::path& dataDir, con
         "--tls-port", "0", "--apn-port", "0", "--data", dataDir.string()};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
 
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    _pid = child;
-    _outputFd = pipeFds[0];
+    _pid = spawn(args, &_outputFd);
+    if (_pid < 0)
+        throw std::runtime_error("cannot start " + args[0]);
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadySafetyMilliseconds);
     while (!parseReadyLine(_output, _ports)) {

@@ -39,8 +39,16 @@ public:
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_ports.http); }
     std::string tlsBaseUrl() const { return "https://127.0.0.1:" + std::to_string(_ports.tls); }
     std::string apnBaseUrl() const { return "http://127.0.0.1:" + std::to_string(_ports.apn); }
-    // Everything the server printed on stdout so far (its address lines, ready line).
+    // What the server printed on stdout up to its ready line (its address lines, ready line).
     std::string output() const;
+
+    // Runs the binary with `args` (an admin command, a usage error) to its end, no shell between;
+    // gives its exit status (-1 when it did not exit normally) and what it printed on stdout.
+    struct Finished {
+        int status = -1;
+        std::string output;
+    };
+    static Finished runToEnd(const std::vector<std::string>& args);
 
     // Where the binary is: ${VELTRANE_BINARY_DIR}/DevServer/veltrane-devserver, or the
     // VELTRANE_DEVSERVER environment variable when set.
