@@ -70,7 +70,8 @@ void configure(Listener& listener, ServerStore& store, size_t maximumBodyBytes)
         return httplib::Server::HandlerResponse::Unhandled;
     }));
     const char* name = listener.name;
-    server.set_logger([&store, name](const httplib::Request& request, const httplib::Response& response) {
+    // Logged before the answer is written, so a client that has its answer finds its request logged.
+    server.set_post_routing_handler([&store, name](const httplib::Request& request, httplib::Response& response) {
         // Reading the log must not grow it.
         if (request.path.rfind("/devserver/", 0) == 0)
             return;
