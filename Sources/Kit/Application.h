@@ -58,6 +58,9 @@ enum RemoteNotificationType : unsigned {
 // addresses through the `drive…` calls; the app answers through its delegate.
 class Application {
 public:
+    // The launch options' entry holding the address the app was started with.
+    static constexpr const char* launchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
+
     static Application& shared();
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return _delegate; }

@@ -2,6 +2,7 @@
 
 #include "Kit/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,21 @@ public:
         (void)point;
         return std::nullopt;
     }
+
+    // Who hears that the page's size may differ from its last layout (a picture without a given size
+    // arrived): the web view lays the page out again and takes the new content height.
+    void setSizeChangeHandler(std::function<void()> handler) { _sizeChangeHandler = std::move(handler); }
+
+protected:
+    void notifySizeMayHaveChanged() const
+    {
+        // A copy: the handler may replace itself while it runs.
+        if (auto handler = _sizeChangeHandler)
+            handler();
+    }
+
+private:
+    std::function<void()> _sizeChangeHandler;
 };
 
 // Turns HTML into documents. The renderer installs the real engine (litehtml); the built-in one

@@ -43,6 +43,9 @@ public:
     void setAccessoryType(TableViewCellAccessory type);
     std::shared_ptr<View> accessoryView() const { return _accessoryView; }
     void setAccessoryView(std::shared_ptr<View> view);
+    // The view Kit made for the accessory type (a chevron or check mark's place, or the detail
+    // button); null for no type. It is in the cell only while no custom accessory view replaces it.
+    std::shared_ptr<View> standardAccessoryView() const { return _standardAccessory; }
     std::shared_ptr<View> backgroundView() const { return _backgroundView; }
     void setBackgroundView(std::shared_ptr<View> view);
     std::shared_ptr<View> selectedBackgroundView() const { return _selectedBackgroundView; }

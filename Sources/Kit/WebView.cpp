@@ -112,6 +112,15 @@ void WebView::finishWithHtml(std::string html, std::string baseUrl)
     _html = std::move(html);
     _baseUrl = std::move(baseUrl);
     _document = HtmlLayoutEngine::shared()->createDocument(_html, _baseUrl);
+    if (_document) {
+        std::weak_ptr<View> weak = weak_from_this();
+        _document->setSizeChangeHandler([weak] {
+            if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
+                self->relayout();
+                self->setNeedsDisplay();
+            }
+        });
+    }
     relayout();
     setNeedsDisplay();
     auto keepAlive = weak_from_this().lock();

@@ -6,6 +6,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
 #include "Platform/RunLoop.h"
+#include "Render/HtmlImageStore.h"
 #include "Render/ViewTreeDump.h"
 
 namespace veltrane::render {
@@ -33,11 +34,14 @@ HostBase::HostBase(HostOptions options)
         _frames.setTimeText([] { return std::string("09:41"); });
 }
 
+bool HostBase::isWaitingForOutsideWork() const
+{
+    return (_options.isAppBusy && _options.isAppBusy()) || HtmlImageStore::shared().hasPendingFetches();
+}
+
 bool HostBase::isIdle() const
 {
-    if (kit::Animation::hasRunningAnimations())
-        return false;
-    if (_options.isAppBusy && _options.isAppBusy())
+    if (kit::Animation::hasRunningAnimations() || isWaitingForOutsideWork())
         return false;
     kit::Window* current = window();
     return !current || !hasMovingScrollView(*current);
@@ -52,6 +56,10 @@ void HostBase::waitUntilIdle()
     while (!isIdle() && waited < bound) {
         pump(step);
         waited += step;
+        // A virtual clock runs as fast as the loop turns; answers from the network and the workers
+        // still take real time, so give them up to a step of it.
+        if (_options.virtualClock && isWaitingForOutsideWork())
+            RunLoop::main().runUntil([this] { return !isWaitingForOutsideWork(); }, step);
     }
     if (!isIdle())
         Log::info("until-idle: still busy after " + std::to_string(static_cast<int>(bound)) + " seconds, going on");

@@ -43,8 +43,10 @@ public:
     void enterBackground() override;
     void enterForeground() override;
 
-    // No animation, no moving scroll view, no app work.
+    // No animation, no moving scroll view, no picture of a page on its way, no app work.
     bool isIdle() const;
+    // Server tasks or pictures of a page still on their way.
+    bool isWaitingForOutsideWork() const;
     // The view tree of the current window as JSON text (empty object without a window).
     std::string dumpText() const;
     // Addresses handed over by a second instance arrive through this channel (not owned).

@@ -23,6 +23,8 @@ public:
     // For tests and offline pages: a picture known without a fetch.
     void insert(const std::string& url, kit::Image image);
     bool isPending(const std::string& url) const { return _pending.count(url) != 0; }
+    // Whether any fetch is still on its way (a host's `until-idle` waits for pictures too).
+    bool hasPendingFetches() const { return !_pending.empty(); }
 
     // An address of `src` relative to the page's `base` ("http://h/a/b.html" + "c.png").
     static std::string resolve(const std::string& src, const std::string& base);

@@ -12,10 +12,10 @@ namespace veltrane::render {
 
 HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl, litehtml::context& context)
 {
-    std::weak_ptr<bool> flag = _needsLayout;
-    _container = std::make_unique<HtmlContainer>(baseUrl, [flag] {
-        if (auto needs = flag.lock())
-            *needs = true;
+    // The container (and so this callback) lives inside the page: `this` is alive when it runs.
+    _container = std::make_unique<HtmlContainer>(baseUrl, [this] {
+        _needsLayout = true;
+        notifySizeMayHaveChanged();
     });
     _container->setViewport(kit::Screen::main().bounds().size);
     _document = litehtml::document::createFromUTF8(html.c_str(), _container.get(), &context);
@@ -24,7 +24,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl, litehtml
 kit::Size HtmlPage::layout(double width)
 {
     _width = std::max(1.0, width);
-    *_needsLayout = false;
+    _needsLayout = false;
     if (!_document)
         return {};
     _container->setViewport({ _width, kit::Screen::main().bounds().height() });
@@ -51,7 +51,7 @@ void HtmlPage::draw(cairo_t* cairo, const kit::Rect& visible)
 {
     if (!_document)
         return;
-    if (*_needsLayout && _width > 0)
+    if (_needsLayout && _width > 0)
         layout(_width);
     litehtml::position clip { static_cast<int>(std::floor(visible.x())), static_cast<int>(std::floor(visible.y())),
         static_cast<int>(std::ceil(visible.width())) + 1, static_cast<int>(std::ceil(visible.height())) + 1 };

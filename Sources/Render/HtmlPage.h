@@ -15,7 +15,7 @@ namespace veltrane::render {
 
 // One page parsed by litehtml with our container: laid out to a width, drawn with Cairo, asked for
 // the link under a point. A picture that arrives after the layout marks the page for a new layout
-// at the same width (its height may change).
+// at the same width and tells the page's owner, whose content height may change.
 class HtmlPage final : public kit::HtmlDocument {
 public:
     HtmlPage(const std::string& html, const std::string& baseUrl, litehtml::context& context);
@@ -26,12 +26,12 @@ public:
     // Draws the part of the page inside `visible` (page coordinates) with the page's top-left at the
     // context's origin.
     void draw(cairo_t* cairo, const kit::Rect& visible);
-    bool needsLayout() const { return *_needsLayout; }
+    bool needsLayout() const { return _needsLayout; }
     bool hasPendingPictures() const { return _container->hasPendingPictures(); }
     kit::Size size() const { return _size; }
 
 private:
-    std::shared_ptr<bool> _needsLayout = std::make_shared<bool>(false);
+    bool _needsLayout = false;
     std::unique_ptr<HtmlContainer> _container; // outlives the document, which points to it
     litehtml::document::ptr _document;
     double _width = 0;

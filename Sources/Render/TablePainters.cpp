@@ -5,8 +5,6 @@
 #include "Render/Drawing.h"
 #include "Render/ScrollViewPainter.h"
 
-#include <typeinfo>
-
 namespace veltrane::render {
 
 namespace {
@@ -32,15 +30,15 @@ namespace {
         Drawing::strokeRect(cairo, box, line, 1, groupedCornerRadius);
     }
 
-    // The accessory view Kit puts in a cell for a standard accessory type: a plain 10 × 14 view.
-    const kit::View* standardAccessory(const kit::TableViewCell& cell)
+    // The chevron or check mark's place: Kit's own accessory view, while no custom one replaces it
+    // (the detail button draws itself).
+    const kit::View* drawnAccessory(const kit::TableViewCell& cell)
     {
-        if (cell.accessoryView())
+        auto type = cell.accessoryType();
+        if (type != kit::TableViewCellAccessory::DisclosureIndicator && type != kit::TableViewCellAccessory::Checkmark)
             return nullptr;
-        for (const auto& subview : cell.subviews())
-            if (typeid(*subview) == typeid(kit::View) && subview->frame().size == kit::Size { 10, 14 })
-                return subview.get();
-        return nullptr;
+        auto standard = cell.standardAccessoryView();
+        return standard && standard->superview() == &cell ? standard.get() : nullptr;
     }
 
 } // namespace
@@ -83,7 +81,7 @@ void TableViewCellPainter::paintOverlay(const kit::View& view, PaintContext& con
 {
     const auto& cell = static_cast<const kit::TableViewCell&>(view);
     cairo_t* cairo = context.cairo;
-    if (const kit::View* accessory = standardAccessory(cell); accessory && !accessory->isHidden()) {
+    if (const kit::View* accessory = drawnAccessory(cell); accessory && !accessory->isHidden()) {
         kit::Rect r = accessory->frame();
         bool light = cell.isHighlighted() || cell.isSelected();
         cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);

@@ -3,6 +3,7 @@
 #include "Kit/Button.h"
 #include "Kit/ImageView.h"
 #include "Kit/Label.h"
+#include "Kit/TextField.h"
 #include "Kit/ViewController.h"
 
 #include <cxxabi.h>
@@ -58,6 +59,9 @@ nlohmann::json ViewTreeDump::node(const kit::View& view, const kit::View& root)
     json["tag"] = view.tag();
     if (auto* label = dynamic_cast<const kit::Label*>(&view))
         json["text"] = label->text();
+    // What the field shows: a password stays dots, as on the screen.
+    if (auto* field = dynamic_cast<const kit::TextField*>(&view))
+        json["text"] = field->displayText();
     if (auto* button = dynamic_cast<const kit::Button*>(&view)) {
         json["text"] = button->currentTitle();
         if (!button->currentImage().name().empty())

@@ -21,9 +21,7 @@ void WebViewPainter::paintContent(const kit::View& view, PaintContext& context) 
     cairo_translate(context.cairo, -offset.x, -offset.y);
     page->draw(context.cairo, { offset, view.bounds().size });
     cairo_restore(context.cairo);
-    // Pictures still on their way: keep drawing until they land.
-    if (page->hasPendingPictures() || page->needsLayout())
-        context.keepsAnimating = true;
+    // A picture that lands later tells the web view, which asks for a new frame: no polling here.
 }
 
 void WebViewPainter::paintOverlay(const kit::View& view, PaintContext& context) const

@@ -174,7 +174,8 @@ void WindowHost::handle(const SDL_Event& event)
         }
         break;
     case SDL_MOUSEWHEEL:
-        scrollUnderPointer(event.wheel.y);
+        // "Natural" scrolling reports flipped notches; the content follows the fingers either way.
+        scrollUnderPointer(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
         break;
     case SDL_TEXTINPUT:
         if (current)

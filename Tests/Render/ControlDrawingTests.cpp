@@ -4,6 +4,7 @@
 #include "Kit/PageControl.h"
 #include "Kit/SegmentedControl.h"
 #include "Kit/Switch.h"
+#include "Kit/TableViewCell.h"
 #include "Kit/TextField.h"
 #include "Render/FrameRenderer.h"
 
@@ -60,6 +61,41 @@ namespace {
         EXPECT_GT(inkIn(surface.get(), spinner->frame()), 20);
         EXPECT_GT(inkIn(surface.get(), field->frame().insetBy(10, 5)), 50); // the placeholder
         EXPECT_EQ(inkIn(surface.get(), { 10, 150, 300, 40 }), 0); // nothing outside the controls
+    }
+
+    TEST_F(ControlDrawingTest, CellsDrawTheirStandardAccessoryOnlyWhereKitPlacedIt)
+    {
+        using Accessory = kit::TableViewCellAccessory;
+        struct Case {
+            Accessory type;
+            bool customView;
+            bool editing;
+            bool drawn;
+        };
+        const Case cases[] = {
+            { Accessory::DisclosureIndicator, false, false, true }, { Accessory::Checkmark, false, false, true },
+            { Accessory::None, false, false, false },
+            { Accessory::DisclosureIndicator, true, false, false }, // the custom view replaces it
+            { Accessory::DisclosureIndicator, false, true, false }, // edit mode hides it
+        };
+        for (const auto& c : cases) {
+            auto cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, "cell");
+            cell->setFrame({ 0, 0, 320, 44 });
+            cell->setAccessoryType(c.type);
+            if (c.customView)
+                cell->setAccessoryView(kit::make<kit::View>(kit::Rect { 0, 0, 10, 14 }));
+            if (c.editing)
+                cell->setEditing(true, kit::TableViewCellEditingStyle::None);
+            cell->layoutIfNeeded();
+            auto surface = Snapshot::render(*cell, 2);
+            // The accessory's place at the right edge, whatever view sits there.
+            int ink = inkIn(surface.get(), { 290, 10, 30, 24 });
+            EXPECT_EQ(ink > 20, c.drawn) << static_cast<int>(c.type) << " custom " << c.customView << " editing "
+                                         << c.editing << ": " << ink;
+            if (c.type != Accessory::None && !c.customView) {
+                EXPECT_EQ(cell->standardAccessoryView()->superview(), cell.get());
+            }
+        }
     }
 
     TEST_F(ControlDrawingTest, SpinnersKeepTheFramesComing)

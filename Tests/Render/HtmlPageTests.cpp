@@ -2,8 +2,11 @@
 
 #include "Kit/HtmlLayoutEngine.h"
 #include "Kit/WebView.h"
+#include "Render/FrameRenderer.h"
 #include "Render/HtmlImageStore.h"
 #include "Render/HtmlPage.h"
+#include "Support/LoopbackServer.h"
+#include "Support/MainLoopWait.h"
 
 namespace veltrane {
 namespace {
@@ -81,6 +84,30 @@ namespace {
                 dark += Snapshot::pixelAt(surface.get(), x, y).alpha > 128
                     && Snapshot::pixelAt(surface.get(), x, y).red < 100;
         EXPECT_GT(dark, 50); // the paragraph's text
+    }
+
+    TEST_F(HtmlPageTest, APictureThatLandsLaterGrowsTheScrollableHeight)
+    {
+        // 120 points tall, and the page gives no size: only the picture itself says how tall it is.
+        auto tall = kit::make<kit::View>(kit::Rect { 0, 0, 60, 120 });
+        tall->setBackgroundColor(kit::Color::redColor());
+        std::string png = Snapshot::encodePng(Snapshot::render(*tall, 1).get());
+        testsupport::LoopbackServer server;
+        server.server().Get("/tall.png",
+            [png](const httplib::Request&, httplib::Response& response) { response.set_content(png, "image/png"); });
+        server.start();
+        auto web = kit::make<kit::WebView>(kit::Rect { 0, 0, 200, 100 });
+        web->loadHTMLString("<body style=\"margin:0\"><img src=\"/tall.png\"><p>企业通知正文</p></body>",
+            server.baseUrl() + "/news/item.html");
+        RunLoop::main().advance(0.1);
+        double before = web->scrollView()->contentSize().height;
+        render::FrameRenderer::clearNeedsDisplay(*web);
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
+            return web->scrollView()->contentSize().height >= before + 100;
+        })) << "content height stayed "
+            << web->scrollView()->contentSize().height;
+        EXPECT_NEAR(web->documentSize().height, web->scrollView()->contentSize().height, 0.5);
+        EXPECT_TRUE(web->needsDisplay()); // the window draws the page again with its picture
     }
 
 } // namespace

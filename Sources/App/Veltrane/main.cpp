@@ -70,7 +70,7 @@ void launchApplication(const Options& options)
     app.setDelegate(app::makeApplicationDelegate());
     PlistDictionary launchOptions;
     if (!options.launchAddress.empty())
-        launchOptions.set("UIApplicationLaunchOptionsURLKey", PlistValue(options.launchAddress));
+        launchOptions.set(kit::Application::launchOptionsURLKey, PlistValue(options.launchAddress));
     app.driveLaunch(launchOptions);
     app.driveBecomeActive();
 }
