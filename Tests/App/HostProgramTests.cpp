@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -93,6 +94,21 @@ namespace {
         return facts;
     }
 
+    // Red, green and blue under a point of a scale-2 picture.
+    std::array<int, 3> colourAt(const std::filesystem::path& path, int x, int y)
+    {
+        std::array<int, 3> colour {};
+        cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            std::uint32_t pixel
+                = reinterpret_cast<const std::uint32_t*>(data + 2 * y * cairo_image_surface_get_stride(surface))[2 * x];
+            colour = { int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF) };
+        }
+        cairo_surface_destroy(surface);
+        return colour;
+    }
+
     // The gallery's button sits under this point on the 320 × 480 screen.
     constexpr const char* tapTheButton = "until-idle\ntap 160 175\nwait 0.2\ndump after\nshot after\n";
 
@@ -121,6 +137,28 @@ namespace {
         EXPECT_EQ(picture.width, 640);
         EXPECT_EQ(picture.height, 960);
         EXPECT_GT(picture.colours, 20u);
+    }
+
+    TEST_F(HostProgramTest, TheGalleryWearsTheAppsArtwork)
+    {
+        ProgramRun run(ProgramRun::veltraneProgram(),
+            arguments(writeScript("until-idle\nshot first\ndump first\n"), { "--headless", "--virtual-clock" }));
+        ASSERT_EQ(run.wait(), 0) << run.standardError();
+        std::vector<nlohmann::json> views;
+        collect(readDump("first"), views);
+        std::set<std::string> images;
+        for (const auto& view : views)
+            if (view.contains("image"))
+                images.insert(view["image"].get<std::string>());
+        for (const char* name : { "TabbarBackground", "TabSelectedMask", "News_selected", "More", "NewsHeader",
+                 "FlowRow0", "Notification", "WizardImages/Wizard1" })
+            EXPECT_TRUE(images.count(name)) << name;
+        // Loosely: the navigation bar and the tab bar are the artwork's deep navy, not a default grey.
+        for (auto [x, y] : { std::pair { 20, 40 }, std::pair { 300, 60 }, std::pair { 300, 470 } }) {
+            auto [red, green, blue] = colourAt(_folder / "shots/first.png", x, y);
+            EXPECT_LT(red + green + blue, 3 * 90) << x << "," << y;
+            EXPECT_GT(blue, red) << x << "," << y;
+        }
     }
 
     TEST_F(HostProgramTest, VirtualClockPicturesAreRepeatable)

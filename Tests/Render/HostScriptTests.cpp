@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 namespace veltrane {
 namespace {
 
@@ -64,6 +68,18 @@ namespace {
             EXPECT_EQ(*parsed.error, c.error);
             EXPECT_TRUE(parsed.commands.empty());
         }
+    }
+
+    TEST(HostScriptTest, TheTourOfScriptsRunReads)
+    {
+        std::ifstream input(std::string(VELTRANE_SOURCE_DIR) + "/Tools/tour/headless-tour.txt");
+        ASSERT_TRUE(input);
+        std::ostringstream text;
+        text << input.rdbuf();
+        auto parsed = HostScript::parse(text.str());
+        ASSERT_FALSE(parsed.error) << *parsed.error;
+        EXPECT_TRUE(std::any_of(parsed.commands.begin(), parsed.commands.end(),
+            [](const render::ScriptCommand& command) { return command.kind == Kind::Shot; }));
     }
 
 } // namespace
