@@ -222,11 +222,42 @@ std::optional<PlistValue> fromNode(plist_t node, std::size_t depth)
     }
 }
 
+// Property-list text is Unicode: bytes that are no UTF-8 (a damaged file may hold them) become
+// U+FFFD, so that what we write always reads back.
+std::string asUnicodeText(const std::string& text)
+{
+    auto continuation = [&](std::size_t at) { return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+    std::string clean;
+    clean.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        bool valid = length > 0 && lead != 0xC0 && lead != 0xC1 && lead <= 0xF4;
+        for (std::size_t next = 1; valid && next < length; ++next)
+            valid = continuation(at + next);
+        if (valid && length == 3) {
+            unsigned second = static_cast<unsigned char>(text[at + 1]);
+            valid = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0); // overlong, surrogate
+        } else if (valid && length == 4) {
+            unsigned second = static_cast<unsigned char>(text[at + 1]);
+            valid = !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
+        }
+        if (valid) {
+            clean.append(text, at, length);
+            at += length;
+        } else {
+            clean += "\xEF\xBF\xBD";
+            ++at;
+        }
+    }
+    return clean;
+}
+
 plist_t toNode(const PlistValue& value)
 {
     switch (value.kind()) {
     case PlistValue::Kind::String:
-        return plist_new_string(value.string().c_str());
+        return plist_new_string(asUnicodeText(value.string()).c_str());
     case PlistValue::Kind::Integer:
         return plist_new_uint(value.integer().bits);
     case PlistValue::Kind::Real:
@@ -256,7 +287,7 @@ plist_t toNode(const PlistValue& value)
     case PlistValue::Kind::Dictionary: {
         plist_t dictionary = plist_new_dict();
         for (const auto& [key, item] : value.dictionary())
-            plist_dict_set_item(dictionary, key.c_str(), toNode(item));
+            plist_dict_set_item(dictionary, asUnicodeText(key).c_str(), toNode(item));
         return dictionary;
     }
     }

@@ -120,6 +120,18 @@ TEST(PlistValue, NulCharactersAreRejectedNotAborted)
     EXPECT_TRUE(PlistValue::parse(wrap("<dict><key>&#20;a</key><string>x</string></dict>")));
 }
 
+TEST(PlistValue, TextThatIsNoUtf8IsWrittenAsReplacementCharacters)
+{
+    PlistValue value(PlistDictionary{{"\xC6" "026-01", "a\xFF" "b"}, {"ok", "中文"}});
+    for (auto bytes : {value.toBinary(), value.toXml()}) {
+        auto parsed = PlistValue::parse(bytes);
+        ASSERT_TRUE(parsed);
+        ASSERT_TRUE(parsed->get("\xEF\xBF\xBD" "026-01"));
+        EXPECT_EQ(parsed->get("\xEF\xBF\xBD" "026-01")->string(), "a\xEF\xBF\xBD" "b");
+        EXPECT_EQ(parsed->get("ok")->string(), "中文");
+    }
+}
+
 TEST(PlistValue, LongArraysParseInOrder)
 {
     PlistArray items;
