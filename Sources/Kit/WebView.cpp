@@ -62,9 +62,11 @@ void WebView::loadRequest(std::string url, double timeoutSeconds)
     std::weak_ptr<View> weak = weak_from_this();
     std::weak_ptr<int> generationHandle = _generation;
     int generation = *_generation;
-    _pending = RunLoop::main().schedule(0, [weak, generation] {
+    // Posted, not timed: the answer is posted after it, so the start is always heard first.
+    RunLoop::main().post([weak, generationHandle, generation] {
+        auto handle = generationHandle.lock();
         auto self = std::static_pointer_cast<WebView>(weak.lock());
-        if (self && *self->_generation == generation)
+        if (handle && self && *handle == generation)
             if (auto d = self->_delegate.lock())
                 d->webViewDidStartLoad(*self);
     });

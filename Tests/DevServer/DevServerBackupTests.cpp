@@ -1,6 +1,16 @@
 // The address-book backup cycle and the refusal of malformed input, against a real server.
 #include "DevServerFixture.h"
 
+namespace {
+// Our writer turns bytes that are no UTF-8 into replacement characters, so a malformed body is
+// made by putting the raw bytes into the written text.
+std::string withRawBytes(std::string text, const std::string& marker, const std::string& bytes)
+{
+    text.replace(text.find(marker), marker.size(), bytes);
+    return text;
+}
+} // namespace
+
 using namespace veltrane;
 using namespace veltrane::testsupport;
 
@@ -104,7 +114,7 @@ TEST_F(DevServerBackups, MalformedInputIsRefusedAndChangesNothing)
         {"backup not a property list", addressBook(udid), notPlist},
         {"backup with array root", addressBook(udid), PlistValue(PlistArray{}).toXml()},
         {"backup with a bad record", addressBook(udid), backupBody({person(2, "NEW", "乙"), PlistValue("x")})},
-        {"backup with bad UTF-8", addressBook(udid), backupBody({person(2, "NEW", "\xc3\x28")})},
+        {"backup with bad UTF-8", addressBook(udid), withRawBytes(backupBody({person(2, "NEW", "BADNAME")}), "BADNAME", "\xc3\x28")},
         {"id map with text values", addressBook(udid, "&type=update"), PlistValue(PlistDictionary{{"1", "9"}}).toXml()},
         {"id map truncated", addressBook(udid, "&type=update"), "<?xml version=\"1.0\"?><plist><dict><key>1</key>"},
         {"unknown upload type", addressBook(udid, "&type=replace"), PlistValue(PlistDictionary{}).toXml()},
