@@ -8,6 +8,9 @@
 #include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace veltrane {
 namespace {
 
@@ -92,22 +95,36 @@ namespace {
         auto tall = kit::make<kit::View>(kit::Rect { 0, 0, 60, 120 });
         tall->setBackgroundColor(kit::Color::redColor());
         std::string png = Snapshot::encodePng(Snapshot::render(*tall, 1).get());
+        // The picture is held back until the height without it has been read.
+        std::mutex releaseLock;
+        std::condition_variable releaseSignal;
+        bool released = false;
         testsupport::LoopbackServer server;
-        server.server().Get("/tall.png",
-            [png](const httplib::Request&, httplib::Response& response) { response.set_content(png, "image/png"); });
+        server.server().Get("/tall.png", [&, png](const httplib::Request&, httplib::Response& response) {
+            std::unique_lock wait(releaseLock);
+            releaseSignal.wait(wait, [&] { return released; });
+            response.set_content(png, "image/png");
+        });
         server.start();
+        auto release = [&] {
+            std::lock_guard guard(releaseLock);
+            released = true;
+            releaseSignal.notify_all();
+        };
         auto web = kit::make<kit::WebView>(kit::Rect { 0, 0, 200, 100 });
         web->loadHTMLString("<body style=\"margin:0\"><img src=\"/tall.png\"><p>企业通知正文</p></body>",
             server.baseUrl() + "/news/item.html");
         RunLoop::main().advance(0.1);
         double before = web->scrollView()->contentSize().height;
         render::FrameRenderer::clearNeedsDisplay(*web);
+        release();
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
             return web->scrollView()->contentSize().height >= before + 100;
         })) << "content height stayed "
             << web->scrollView()->contentSize().height;
         EXPECT_NEAR(web->documentSize().height, web->scrollView()->contentSize().height, 0.5);
         EXPECT_TRUE(web->needsDisplay()); // the window draws the page again with its picture
+        release(); // also when an assertion above returned early, so the server can stop
     }
 
 } // namespace
