@@ -208,8 +208,8 @@ std::optional<PlistValue> fromNode(plist_t node, std::size_t depth)
                 ok = false;
                 break;
             }
-            // libplist keeps the last of duplicate keys; so does set().
-            entries.set(std::string(key ? key : ""), std::move(*value));
+            // libplist has already folded duplicate keys (the last wins), so no lookup is needed.
+            entries.append(std::string(key ? key : ""), std::move(*value));
             std::free(key);
         }
         std::free(iterator);

@@ -78,6 +78,15 @@ TEST(PlistValue, DatesOutsideTheStoredRangeArePinnedNotWrapped)
     EXPECT_GT(late->date().secondsSince1970, 3.0e9);   // still after 2060
 }
 
+TEST(PlistValue, DuplicateKeysKeepTheLastValueOnce)
+{
+    auto parsed = PlistValue::parse(wrap("<dict><key>a</key><string>1</string><key>b</key><true/>"
+                                         "<key>a</key><string>2</string></dict>"));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->dictionary().size(), 2u);
+    EXPECT_EQ(parsed->get("a")->string(), "2");
+}
+
 TEST(PlistValue, TextAndNumberWithTheSameDigitsDiffer)
 {
     EXPECT_NE(PlistValue("7"), PlistValue(7));
