@@ -101,17 +101,6 @@ void NavigationBar::pushNavigationItem(std::shared_ptr<NavigationItem> item)
     setItems(std::move(item), below);
 }
 
-void NavigationBar::replace(std::shared_ptr<View>& slot, std::shared_ptr<View> view)
-{
-    if (slot == view)
-        return;
-    if (slot && slot->superview() == this)
-        slot->removeFromSuperview();
-    slot = std::move(view);
-    if (slot)
-        addSubview(slot);
-}
-
 std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButtonItem>& item)
 {
     if (!item)
@@ -160,12 +149,12 @@ void NavigationBar::rebuild()
     } else {
         _titleLabel->setText("");
     }
-    replace(_leftView, left);
-    replace(_rightView, right);
-    replace(_titleView, title);
+    replaceSubviewInSlot(_leftView, left);
+    replaceSubviewInSlot(_rightView, right);
+    replaceSubviewInSlot(_titleView, title);
     std::shared_ptr<View> backView = back;
     std::shared_ptr<View> currentBack = _backButton;
-    replace(currentBack, backView);
+    replaceSubviewInSlot(currentBack, backView);
     _backButton = back;
     _titleLabel->setHidden(_titleView != nullptr);
     setNeedsLayout();

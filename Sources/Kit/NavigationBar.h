@@ -69,7 +69,6 @@ public:
 private:
     void rebuild();
     std::shared_ptr<View> viewForItem(const std::shared_ptr<BarButtonItem>& item);
-    void replace(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
 
     Image _backgroundImage;
     std::optional<Color> _tintColor;

@@ -81,11 +81,7 @@ void ProgressHUD::setDetailsLabelText(std::string text)
 
 void ProgressHUD::setCustomView(std::shared_ptr<View> view)
 {
-    if (_customView)
-        _customView->removeFromSuperview();
-    _customView = std::move(view);
-    if (_customView)
-        addSubview(_customView);
+    replaceSubviewInSlot(_customView, std::move(view));
     layoutSubviews();
 }
 

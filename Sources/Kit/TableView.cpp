@@ -59,31 +59,19 @@ void TableView::setRowHeight(double height)
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view)
 {
-    if (_tableHeaderView)
-        _tableHeaderView->removeFromSuperview();
-    _tableHeaderView = std::move(view);
-    if (_tableHeaderView)
-        addSubview(_tableHeaderView);
+    replaceSubviewInSlot(_tableHeaderView, std::move(view));
     updateGeometry();
 }
 
 void TableView::setTableFooterView(std::shared_ptr<View> view)
 {
-    if (_tableFooterView)
-        _tableFooterView->removeFromSuperview();
-    _tableFooterView = std::move(view);
-    if (_tableFooterView)
-        addSubview(_tableFooterView);
+    replaceSubviewInSlot(_tableFooterView, std::move(view));
     updateGeometry();
 }
 
 void TableView::setBackgroundView(std::shared_ptr<View> view)
 {
-    if (_backgroundView)
-        _backgroundView->removeFromSuperview();
-    _backgroundView = std::move(view);
-    if (_backgroundView)
-        insertSubview(_backgroundView, 0);
+    replaceSubviewInSlot(_backgroundView, std::move(view), SlotPlacement::Back);
     setNeedsLayout();
 }
 

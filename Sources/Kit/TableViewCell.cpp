@@ -84,11 +84,7 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view)
 
 void TableViewCell::setBackgroundView(std::shared_ptr<View> view)
 {
-    if (_backgroundView)
-        _backgroundView->removeFromSuperview();
-    _backgroundView = std::move(view);
-    if (_backgroundView)
-        insertSubview(_backgroundView, 0);
+    replaceSubviewInSlot(_backgroundView, std::move(view), SlotPlacement::Back);
     setNeedsLayout();
 }
 

@@ -546,4 +546,19 @@ Point Touch::previousLocationInView(const View* target) const
     return target ? target->convertPointFromWindow(previousLocationInWindow) : previousLocationInWindow;
 }
 
+void View::replaceSubviewInSlot(std::shared_ptr<View>& slot, std::shared_ptr<View> replacement, SlotPlacement placement)
+{
+    if (slot == replacement)
+        return;
+    if (slot && slot->superview() == this)
+        slot->removeFromSuperview();
+    slot = std::move(replacement);
+    if (!slot)
+        return;
+    if (placement == SlotPlacement::Back)
+        insertSubview(slot, 0);
+    else
+        addSubview(slot);
+}
+
 } // namespace veltrane::kit
