@@ -1,16 +1,7 @@
 #include "DevServer/AddressBookBackup.h"
+#include "Support/RawBytes.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-// Our writer turns bytes that are no UTF-8 into replacement characters, so a malformed body is
-// made by putting the raw bytes into the written text.
-std::string withRawBytes(std::string text, const std::string& marker, const std::string& bytes)
-{
-    text.replace(text.find(marker), marker.size(), bytes);
-    return text;
-}
-} // namespace
 
 using namespace veltrane;
 using namespace veltrane::devserver;
@@ -63,7 +54,7 @@ TEST(AddressBookBackup, RejectsMalformedBodies)
         {"unknown status", body({record(1, "MOVE", "甲")})},
         {"one bad record among good ones", body({record(1, "NEW", "甲"), PlistValue(PlistDictionary{{"100", "NEW"}})})},
         {"version is text", PlistValue(PlistDictionary{{"version", "1"}, {"content", PlistValue(PlistArray{})}}).toXml()},
-        {"invalid UTF-8", withRawBytes(body({record(1, "NEW", "BADNAME")}), "BADNAME", "\xff\xfe")},
+        {"invalid UTF-8", testsupport::withRawBytes(body({record(1, "NEW", "BADNAME")}), "BADNAME", "\xff\xfe")},
     };
     for (const auto& item : cases) {
         std::string reason;

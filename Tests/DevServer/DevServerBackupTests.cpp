@@ -1,15 +1,6 @@
 // The address-book backup cycle and the refusal of malformed input, against a real server.
 #include "DevServerFixture.h"
-
-namespace {
-// Our writer turns bytes that are no UTF-8 into replacement characters, so a malformed body is
-// made by putting the raw bytes into the written text.
-std::string withRawBytes(std::string text, const std::string& marker, const std::string& bytes)
-{
-    text.replace(text.find(marker), marker.size(), bytes);
-    return text;
-}
-} // namespace
+#include "Support/RawBytes.h"
 
 using namespace veltrane;
 using namespace veltrane::testsupport;
