@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -371,32 +372,36 @@ Result ContactsDetector::postContactsToServer(const std::string& body)
     return transportOutcome(HttpClient::post(*url, body));
 }
 
-Result ContactsDetector::getLatestContactInfo()
+namespace {
+
+// GET `url` and let `interpret` read the body; no address is the no-server error, a transport
+// failure the HTTP client's own.
+Result fetchAnswer(const std::optional<std::string>& url, const std::function<Result(std::string_view)>& interpret)
 {
-    auto url = DataLoader::getContactLatestVersionInfoUrl();
     if (!url)
         return Error::system(TaskHelper::noServerMessage);
     auto answer = HttpClient::get(*url, TaskHelper::requestTimeoutSeconds());
     if (!answer.succeeded())
         return *answer.error;
-    auto latest = ContactsAnswer::parseLatestVersion(answer.response->body);
-    if (!latest)
-        return Result();
-    return PlistDictionary{{latest->version, latest->count}};
+    return interpret(answer.response->body);
+}
+
+} // namespace
+
+Result ContactsDetector::getLatestContactInfo()
+{
+    return fetchAnswer(DataLoader::getContactLatestVersionInfoUrl(), [](std::string_view body) {
+        auto latest = ContactsAnswer::parseLatestVersion(body);
+        return latest ? Result(PlistDictionary{{latest->version, latest->count}}) : Result();
+    });
 }
 
 Result ContactsDetector::getContactsOfVersion(const std::string& version)
 {
-    auto url = DataLoader::getContactsDetailsUrl(version);
-    if (!url)
-        return Error::system(TaskHelper::noServerMessage);
-    auto answer = HttpClient::get(*url, TaskHelper::requestTimeoutSeconds());
-    if (!answer.succeeded())
-        return *answer.error;
-    auto records = ContactsAnswer::parseRecordList(answer.response->body);
-    if (!records)
-        return Result();
-    return std::move(*records);
+    return fetchAnswer(DataLoader::getContactsDetailsUrl(version), [](std::string_view body) {
+        auto records = ContactsAnswer::parseRecordList(body);
+        return records ? Result(std::move(*records)) : Result();
+    });
 }
 
 Result ContactsDetector::postNewIdsToServer(const PlistDictionary& idMap)
