@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "APNSwitch/ProfileGenerator.h"
 
 #include "Platform/AtomicFile.h"

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "Enrollment/ActivationModel.h"
 
 #include "Core/AppDelegate.h"

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "Kit/Image.h"
 
 #include <stb_image.h>

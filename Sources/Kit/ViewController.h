@@ -47,6 +47,8 @@ public:
     bool isVisible() const { return _appearance == Appearance::Appeared; }
 
     virtual void didReceiveMemoryWarning() { }
+    // The name of the tab icon a container shows for this screen; empty for none.
+    virtual std::string iconImageName() const { return {}; }
     // Screens of this app are portrait only.
     virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const
     {

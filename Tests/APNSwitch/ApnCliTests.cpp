@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "APNSwitch/ChildProcess.h"
 #include "Support/TemporaryHome.h"
 

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "ProgramRun.h"
 
 #include <fcntl.h>

@@ -1,6 +1,7 @@
 // The committed artwork: every picture a screen asks for is there, decodes, and has the size in
 // points that the screen's layout depends on. Sizes follow the loader's rule: Name@2x.png holds two
 // pixels per point.
+#include "BuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "CliProcess.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "Core/AppDelegate.h"
 #include "Core/DataLoader.h"
 #include "Core/SettingsStore.h"

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "Render/HostScript.h"
 
 #include <gtest/gtest.h>

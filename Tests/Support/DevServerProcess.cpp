@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "Support/DevServerProcess.h"
 
 #include <cerrno>
@@ -13,9 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef VELTRANE_BINARY_DIR
-#define VELTRANE_BINARY_DIR "."
-#endif
 
 namespace veltrane::testsupport {
 

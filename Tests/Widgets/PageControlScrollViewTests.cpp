@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "WidgetTestSupport.h"
 
 #include "Widgets/PageControlScrollView.h"

@@ -1,0 +1,1 @@
+#include "APNSwitch/Screens/RootViewController.h"

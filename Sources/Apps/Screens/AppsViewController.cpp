@@ -1,0 +1,1 @@
+#include "Apps/Screens/AppsViewController.h"

@@ -1,0 +1,1 @@
+#include "Contacts/Screens/ContactsViewController.h"

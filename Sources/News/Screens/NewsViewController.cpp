@@ -1,0 +1,1 @@
+#include "News/Screens/NewsViewController.h"

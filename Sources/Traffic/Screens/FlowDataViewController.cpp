@@ -1,0 +1,1 @@
+#include "Traffic/Screens/FlowDataViewController.h"
