@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_LaunchAddress PRIVATE veltrane_core)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_LayoutResource PRIVATE veltrane_kit)
