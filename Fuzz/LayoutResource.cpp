@@ -16,7 +16,7 @@ public:
     void setOutlet(const std::string&, const std::shared_ptr<veltrane::kit::View>& view) override { _last = view; }
     std::function<void(veltrane::kit::Control&)> actionNamed(const std::string&) override
     {
-        return [](veltrane::kit::Control&) { };
+        return [](veltrane::kit::Control&) {};
     }
 
 private:

@@ -194,11 +194,15 @@ bool ApnStore::saveEditedRecord(ApnListKind kind, const std::string& oldApn, Apn
     if (!isSafeApn(record.apn) || !isSafeApn(oldApn))
         return false;
     // An edited record always comes back inactive; the current-setting file is left as it was.
-    removeFile(recordFileName(kind, oldApn));
-    removeFile(ProfileGenerator::profileFileName(oldApn));
+    // The new files are written before the old ones go, so a crash in between keeps a record;
+    // an edit that keeps its apn simply replaces its files in place.
     record.status = "NO";
     bool recordWritten = writeFile(record.recordText(), recordFileName(kind, record.apn));
     bool profileWritten = _generator.writeConfigContent(record, _documents);
+    if (oldApn != record.apn && recordWritten) {
+        removeFile(recordFileName(kind, oldApn));
+        removeFile(ProfileGenerator::profileFileName(oldApn));
+    }
     return recordWritten && profileWritten;
 }
 
