@@ -212,6 +212,7 @@ void FlowDataDetector::updateStates()
         // counts this traffic from the old baselines, and it would otherwise be counted twice.
         Log::warning("traffic ledger could not be written: " + ledgerPath().string());
         restoreLedger(std::move(stored));
+        sendFailedUpdateNotification();
         return;
     }
     moveBaselines(sample);
@@ -327,6 +328,11 @@ void FlowDataDetector::sendBeginUpdateNotification()
 void FlowDataDetector::sendEndUpdateNotification()
 {
     RunLoop::main().post([] { NotificationCenter::defaultCenter().post(detectFlowDataNotification, nullptr, PlistDictionary()); });
+}
+
+void FlowDataDetector::sendFailedUpdateNotification()
+{
+    RunLoop::main().post([] { NotificationCenter::defaultCenter().post(detectFlowDataFailedNotification); });
 }
 
 std::uint32_t FlowDataDetector::lastBaseWifiSent() const

@@ -66,6 +66,9 @@ public:
     void postToServer(const std::string& month);
     void sendBeginUpdateNotification();
     void sendEndUpdateNotification();
+    // A pass that could not write the ledger ends with this instead of the end notice, so that a
+    // screen waiting for the end is not left waiting.
+    void sendFailedUpdateNotification();
 
     PlistDate bootTimeAtStart() const { return _bootTime; }
     std::optional<PlistDate> lastSavedTime() const { return _lastSavedTime; }
@@ -84,6 +87,7 @@ public:
     static std::string monthText(std::time_t time);
 
     static constexpr const char* detectFlowDataNotification = "kDetectFlowDataNotification";
+    static constexpr const char* detectFlowDataFailedNotification = "kDetectFlowDataFailedNotification";
     static constexpr const char* ledgerFileName = "flowdata.fd";
     static constexpr const char* yearSummaryFormatSuffix = "flowdata.xml";
 

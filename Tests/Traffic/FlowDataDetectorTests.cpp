@@ -119,6 +119,9 @@ TEST_F(TrafficTest, FailedLedgerWriteStopsThePass)
     // A folder where the ledger goes: the atomic replace cannot put a file there.
     std::filesystem::remove(FlowDataDetector::ledgerPath());
     std::filesystem::create_directories(FlowDataDetector::ledgerPath() / "blocker");
+    int failureNotices = 0;
+    auto failure = NotificationCenter::defaultCenter().addObserver(
+        FlowDataDetector::detectFlowDataFailedNotification, [&](const Notification&) { ++failureNotices; });
 
     _counters->setAll(7000);
     detector->updateStates();
@@ -128,6 +131,8 @@ TEST_F(TrafficTest, FailedLedgerWriteStopsThePass)
     EXPECT_EQ(baselinesOf(*detector), std::vector<std::uint32_t>(4, 5000));
     EXPECT_EQ(savedBaselines(), std::vector<std::uint64_t>(4, 5000));
     EXPECT_EQ(deliveredNotifications(), std::vector<bool>{false});
+    // Instead of the end notice, the failure notice: screens waiting for the end stop waiting.
+    EXPECT_EQ(failureNotices, 1);
     EXPECT_FALSE(std::filesystem::exists(FlowDataDetector::yearSummaryPath("2025")));
     EXPECT_EQ(detector->postsInFlight(), 0u);
 
@@ -140,6 +145,8 @@ TEST_F(TrafficTest, FailedLedgerWriteStopsThePass)
     EXPECT_EQ(*detector->recordArray(), Records{allCounters("2025-03", 103000)});
     EXPECT_EQ(FlowDataDetector::readLedgerFile(), Records{allCounters("2025-03", 103000)});
     EXPECT_EQ(baselinesOf(*detector), std::vector<std::uint32_t>(4, 8000));
+    EXPECT_EQ(deliveredNotifications(), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(failureNotices, 1);
 }
 
 TEST_F(TrafficTest, CounterFailureGivesAZeroSample)

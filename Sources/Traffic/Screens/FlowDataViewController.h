@@ -1,13 +1,66 @@
 #pragma once
 
+#include "Kit/TableView.h"
+#include "Platform/NotificationCenter.h"
 #include "Shell/Base/BaseController.h"
+#include "Traffic/MonthFlowData.h"
+
+#include <memory>
+#include <vector>
 
 namespace veltrane {
 
-// Placeholder until the screen is built: its class, tab icon and the bell.
-class FlowDataViewController : public BaseController {
+class DataLoader;
+class FlowDataDetector;
+
+// The traffic tab: the monthly ledger, newest month first, one section of four rows per month. Each
+// appearance asks for an accounting pass and shows the figures already known while it runs.
+class FlowDataViewController : public BaseController, public kit::TableViewDataSource, public kit::TableViewDelegate {
 public:
+    // Where the screen gets its passes and its ledger; the shared ones unless a test gives its own.
+    struct Sources {
+        DataLoader* loader = nullptr;
+        FlowDataDetector* detector = nullptr;
+    };
+
+    FlowDataViewController();
+    explicit FlowDataViewController(Sources sources);
+
     std::string iconImageName() const override { return "FlowData"; }
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    void onDetectFlowData(const Notification& notification);
+    // A pass that could not write the ledger: only the overlay goes.
+    void onDetectFlowDataFailed();
+
+    std::shared_ptr<kit::TableView> tableView() const { return _tableView; }
+
+    int numberOfSectionsInTableView(kit::TableView& table) override;
+    int numberOfRowsInSection(kit::TableView& table, int section) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath path) override;
+    std::optional<double> heightForHeaderInSection(kit::TableView& table, int section) override;
+    std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView& table, int section) override;
+
+    static constexpr const char* overlayText = "正在统计流量信息";
+    static constexpr const char* cellIdentifier = "flow_Cell";
+    static constexpr double tabBarHeight = 49;
+    static constexpr double headerHeight = 10;
+    static constexpr double sectionHeaderHeight = 35;
+
+private:
+    DataLoader& loader() const;
+    FlowDataDetector& detector() const;
+    void reloadLedger();
+    std::shared_ptr<kit::View> makeTableHeader() const;
+
+    Sources _sources;
+    std::shared_ptr<kit::TableView> _tableView;
+    // The ledger as last read: the table shows this copy while a pass replaces the detector's.
+    std::shared_ptr<const std::vector<MonthFlowData>> _records;
+    NotificationCenter::Token _passObservation;
+    NotificationCenter::Token _failureObservation;
 };
 
 } // namespace veltrane
