@@ -123,21 +123,29 @@ void FlowDataDetector::installTaskWork()
     });
 }
 
-MonthFlowData FlowDataDetector::getCurrentTotalFlowData() { return getCurrentTotalFlowData(SystemInterfaceCounters()); }
+MonthFlowData FlowDataDetector::getCurrentTotalFlowData()
+{
+    return getCurrentTotalFlowData(SystemInterfaceCounters(), InterfaceClassifier());
+}
 
-MonthFlowData FlowDataDetector::getCurrentTotalFlowData(const InterfaceCounterSource& source)
+MonthFlowData FlowDataDetector::getCurrentTotalFlowData(const InterfaceCounterSource& source, const InterfaceClassifier& interfaces)
 {
     MonthFlowData sample;
     auto counters = source.interfaceCounters();
     if (!counters)
         return sample; // no list: a zero sample, and the pass goes on with it
     for (const auto& counter : *counters) {
-        if (counter.name.starts_with("en")) {
+        switch (interfaces.classify(counter.name)) {
+        case InterfaceClass::Lan:
             sample.setWifiSent(sample.wifiSent() + counter.sent);
             sample.setWifiReceived(sample.wifiReceived() + counter.received);
-        } else if (counter.name.starts_with("pdp_ip")) {
+            break;
+        case InterfaceClass::Cellular:
             sample.setWWANSent(sample.WWANSent() + counter.sent);
             sample.setWWANReceived(sample.WWANReceived() + counter.received);
+            break;
+        case InterfaceClass::Other:
+            break;
         }
     }
     return sample;
@@ -203,7 +211,7 @@ void FlowDataDetector::updateStates()
     std::lock_guard pass(_passLock);
     sendBeginUpdateNotification();
     std::string month = monthText(_environment.now());
-    MonthFlowData sample = getCurrentTotalFlowData(*_environment.counters);
+    MonthFlowData sample = getCurrentTotalFlowData(*_environment.counters, *_environment.interfaces);
 
     auto stored = recordArray();
     auto records = accountSample(month, sample);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/InterfaceClassifier.h"
 #include "Platform/InterfaceCounterSource.h"
 #include "Platform/PlistValue.h"
 #include "Traffic/MonthFlowData.h"
@@ -26,6 +27,8 @@ public:
     // What a detector samples. Tests and the command line stage each part.
     struct Environment {
         std::shared_ptr<const InterfaceCounterSource> counters;
+        // Which interfaces are the local network and which the cellular link.
+        std::shared_ptr<const InterfaceClassifier> interfaces = std::make_shared<InterfaceClassifier>();
         // The kernel's start time, whole seconds since 1970.
         std::function<std::int64_t()> bootSeconds;
         // The wall clock, whose local date names the month of a pass.
@@ -44,8 +47,9 @@ public:
 
     // The four counter sums now, from the kernel's interfaces (no key).
     static MonthFlowData getCurrentTotalFlowData();
-    // The same from any source: "en…" interfaces are Wi-Fi, "pdp_ip…" cellular, the rest ignored.
-    static MonthFlowData getCurrentTotalFlowData(const InterfaceCounterSource& source);
+    // The same from any source: the local-network interfaces count as Wi-Fi, the cellular ones as
+    // cellular, the rest (loopback, virtual) not at all.
+    static MonthFlowData getCurrentTotalFlowData(const InterfaceCounterSource& source, const InterfaceClassifier& interfaces);
     static std::string bytesToAvaiUnit(std::uint32_t bytes);
     // The kernel's start time in whole seconds since 1970, and as a date.
     static std::int64_t uptime();

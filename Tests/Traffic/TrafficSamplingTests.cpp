@@ -2,6 +2,7 @@
 
 #include "Platform/BootTime.h"
 #include "Platform/FileInterfaceCounters.h"
+#include "Platform/InterfaceClassifier.h"
 #include "Platform/SystemInterfaceCounters.h"
 
 #include <fstream>
@@ -33,11 +34,37 @@ TEST(FlowDataFormatting, BinaryUnits)
 
 TEST(FlowDataSampling, SumsWrapAt32Bits)
 {
+    TemporaryHome home;
+    InterfaceClassifier nothingStaged(home.path() / "sys-class-net");
     StagedCounters counters;
     counters.set({{"en0", 4294967295u, 10}, {"en5", 2, 4294967290u}, {"pdp_ip3", 1, 1}, {"pdp_ip0", 4294967295u, 0}});
-    EXPECT_EQ(FlowDataDetector::getCurrentTotalFlowData(counters), MonthFlowData("", 1, 4, 0, 1));
+    EXPECT_EQ(FlowDataDetector::getCurrentTotalFlowData(counters, nothingStaged), MonthFlowData("", 1, 4, 0, 1));
     counters.fail();
-    EXPECT_EQ(FlowDataDetector::getCurrentTotalFlowData(counters), MonthFlowData());
+    EXPECT_EQ(FlowDataDetector::getCurrentTotalFlowData(counters, nothingStaged), MonthFlowData());
+}
+
+TEST(FlowDataSampling, LinuxInterfacesCountByWhatTheKernelSaysOfThem)
+{
+    // A laptop with Wi-Fi, a wired port, a modem and a container host's virtual links; "en0" is no
+    // interface of this machine, so it keeps the handset's naming.
+    TemporaryHome home;
+    StagedNetClass net(home.path() / "sys-class-net");
+    using Kind = StagedNetClass::Kind;
+    net.add("lo", Kind::Loopback);
+    net.add("wlp2s0", Kind::WirelessPhyOnly);
+    net.add("eth0", Kind::Ethernet);
+    net.add("wwan0", Kind::Wwan);
+    net.add("ppp0", Kind::Ppp);
+    net.add("rmnet0", Kind::RawIp);
+    net.add("docker0", Kind::Bridge);
+    net.add("veth9f3", Kind::Veth);
+    net.add("tun0", Kind::Tun);
+    StagedCounters counters;
+    counters.set({{"lo", 1000000, 1000000}, {"wlp2s0", 100, 200}, {"eth0", 10, 20}, {"wwan0", 1, 2}, {"ppp0", 3, 4},
+        {"rmnet0", 5, 6}, {"docker0", 70000, 70000}, {"veth9f3", 80000, 80000}, {"tun0", 90000, 90000},
+        {"en0", 1000, 2000}});
+    EXPECT_EQ(FlowDataDetector::getCurrentTotalFlowData(counters, InterfaceClassifier(net.root())),
+        MonthFlowData("", 1110, 2220, 9, 12));
 }
 
 TEST(FlowDataSampling, KernelSourcesAnswer)

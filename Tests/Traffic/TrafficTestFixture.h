@@ -4,6 +4,7 @@
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
+#include "Support/StagedNetClass.h"
 #include "Support/TemporaryHome.h"
 #include "Traffic/FlowDataArchive.h"
 #include "Traffic/FlowDataDetector.h"
@@ -106,6 +107,7 @@ protected:
     {
         FlowDataDetector::Environment staged;
         staged.counters = _counters;
+        staged.interfaces = std::make_shared<InterfaceClassifier>(_net.root());
         staged.bootSeconds = [this] { return _bootSeconds; };
         staged.now = [this] { return _now; };
         return staged;
@@ -161,6 +163,8 @@ protected:
     }
 
     TemporaryHome _home;
+    // The machine's interfaces as the kernel describes them; none unless a test stages some.
+    StagedNetClass _net{_home.path() / "sys-class-net"};
     std::shared_ptr<StagedCounters> _counters = std::make_shared<StagedCounters>();
     std::int64_t _bootSeconds = 1'000'000;
     std::time_t _now = middleOf(2025, 3);
