@@ -213,16 +213,16 @@ void FlowDataDetector::updateStates()
     std::string month = monthText(_environment.now());
     MonthFlowData sample = getCurrentTotalFlowData(*_environment.counters, *_environment.interfaces);
 
-    auto stored = recordArray();
     auto records = accountSample(month, sample);
     if (!FlowDataArchive::archive(*records).writeFile(ledgerPath(), PlistValue::Format::Binary)) {
         // The baselines stay where they were, so the ledger must too: the next pass that writes
         // counts this traffic from the old baselines, and it would otherwise be counted twice.
         Log::warning("traffic ledger could not be written: " + ledgerPath().string());
-        restoreLedger(std::move(stored));
         sendFailedUpdateNotification();
         return;
     }
+    // Readers see the new month only once it is stored, never a total that a failed write takes back.
+    publishLedger(records);
     moveBaselines(sample);
     sendEndUpdateNotification();
     if (saveItemToCurrentYear(month, records->front()))
@@ -247,11 +247,10 @@ std::shared_ptr<const std::vector<MonthFlowData>> FlowDataDetector::accountSampl
         fresh.setKey(month);
         records.insert(records.begin(), std::move(fresh));
     }
-    _recordArray = std::make_shared<const std::vector<MonthFlowData>>(std::move(records));
-    return _recordArray;
+    return std::make_shared<const std::vector<MonthFlowData>>(std::move(records));
 }
 
-void FlowDataDetector::restoreLedger(std::shared_ptr<const std::vector<MonthFlowData>> records)
+void FlowDataDetector::publishLedger(std::shared_ptr<const std::vector<MonthFlowData>> records)
 {
     std::lock_guard guard(_lock);
     _recordArray = std::move(records);

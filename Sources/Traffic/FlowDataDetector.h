@@ -100,7 +100,7 @@ private:
     void resetBaselinesAfterRestart();
     void readBaselines();
     std::shared_ptr<const std::vector<MonthFlowData>> accountSample(const std::string& month, const MonthFlowData& sample);
-    void restoreLedger(std::shared_ptr<const std::vector<MonthFlowData>> records);
+    void publishLedger(std::shared_ptr<const std::vector<MonthFlowData>> records);
     void moveBaselines(const MonthFlowData& sample);
 
     Environment _environment;
