@@ -271,6 +271,7 @@ void NavigationController::viewDidDisappear(bool animated)
 
 void NavigationController::didReceiveMemoryWarning()
 {
+    ViewController::didReceiveMemoryWarning();
     for (auto& c : _stack)
         c->didReceiveMemoryWarning();
 }

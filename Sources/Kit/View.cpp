@@ -272,6 +272,16 @@ void View::setBackgroundColor(Color color)
     setNeedsDisplay();
 }
 
+std::shared_ptr<View> View::viewWithTag(int tag)
+{
+    if (_tag == tag)
+        return shared_from_this();
+    for (const auto& subview : _subviews)
+        if (auto found = subview->viewWithTag(tag))
+            return found;
+    return nullptr;
+}
+
 void View::setNeedsDisplay()
 {
     _needsDisplay = true;

@@ -97,6 +97,12 @@ public:
     void bringSubviewToFront(const View* view);
     void sendSubviewToBack(const View* view);
     bool isDescendantOf(const View* ancestor) const;
+    // This view or the first descendant with `tag` (depth first, in subview order); null when none.
+    std::shared_ptr<View> viewWithTag(int tag);
+    template <class T> std::shared_ptr<T> viewWithTag(int tag)
+    {
+        return std::dynamic_pointer_cast<T>(viewWithTag(tag));
+    }
     // The window this view is in, or nothing.
     virtual Window* window() const;
     std::shared_ptr<View> sharedSelf() { return shared_from_this(); }

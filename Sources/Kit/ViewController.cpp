@@ -6,6 +6,8 @@
 #include "Kit/Window.h"
 #include "Platform/RunLoop.h"
 
+#include <algorithm>
+
 namespace veltrane::kit {
 
 ViewController::ViewController() = default;
@@ -16,6 +18,11 @@ ViewController::~ViewController()
         _view->setViewController(nullptr);
     if (_modal && _modal->_presenting == this)
         _modal->_presenting = nullptr;
+    for (auto& child : _children)
+        if (child->_parent == this) {
+            child->_parent = nullptr;
+            child->_shownByParent = false;
+        }
 }
 
 std::shared_ptr<View> ViewController::view()
@@ -54,24 +61,142 @@ void ViewController::loadView()
     setView(plain);
 }
 
-void ViewController::viewWillAppear(bool)
+void ViewController::viewWillAppear(bool animated)
 {
     _appearance = Appearance::Appearing;
+    forEachShownChild(&ViewController::deliverWillAppear, animated);
 }
 
-void ViewController::viewDidAppear(bool)
+void ViewController::viewDidAppear(bool animated)
 {
     _appearance = Appearance::Appeared;
+    forEachShownChild(&ViewController::deliverDidAppear, animated);
 }
 
-void ViewController::viewWillDisappear(bool)
+void ViewController::viewWillDisappear(bool animated)
 {
     _appearance = Appearance::Disappearing;
+    forEachShownChild(&ViewController::deliverWillDisappear, animated);
 }
 
-void ViewController::viewDidDisappear(bool)
+void ViewController::viewDidDisappear(bool animated)
 {
     _appearance = Appearance::Disappeared;
+    forEachShownChild(&ViewController::deliverDidDisappear, animated);
+}
+
+void ViewController::didReceiveMemoryWarning()
+{
+    auto children = _children;
+    for (auto& child : children)
+        child->didReceiveMemoryWarning();
+}
+
+template <class Deliver> void ViewController::forEachShownChild(Deliver deliver, bool animated)
+{
+    // A copy: an appearance call may add or remove children.
+    auto children = _children;
+    for (auto& child : children)
+        if (child->_parent == this && child->_shownByParent)
+            deliver(*child, animated);
+}
+
+void ViewController::deliverWillAppear(ViewController& child, bool animated)
+{
+    if (child._delivered == Appearance::Appearing || child._delivered == Appearance::Appeared)
+        return;
+    child._delivered = Appearance::Appearing;
+    child.viewWillAppear(animated);
+}
+
+void ViewController::deliverDidAppear(ViewController& child, bool animated)
+{
+    if (child._delivered == Appearance::Appeared)
+        return;
+    if (child._delivered != Appearance::Appearing)
+        deliverWillAppear(child, animated);
+    child._delivered = Appearance::Appeared;
+    child.viewDidAppear(animated);
+}
+
+void ViewController::deliverWillDisappear(ViewController& child, bool animated)
+{
+    if (child._delivered == Appearance::Disappearing || child._delivered == Appearance::Disappeared)
+        return;
+    child._delivered = Appearance::Disappearing;
+    child.viewWillDisappear(animated);
+}
+
+void ViewController::deliverDidDisappear(ViewController& child, bool animated)
+{
+    if (child._delivered == Appearance::Disappeared)
+        return;
+    if (child._delivered != Appearance::Disappearing)
+        deliverWillDisappear(child, animated);
+    child._delivered = Appearance::Disappeared;
+    child.viewDidDisappear(animated);
+}
+
+void ViewController::addChildViewController(std::shared_ptr<ViewController> child)
+{
+    if (!child || child.get() == this || child->_parent == this)
+        return;
+    if (child->_parent)
+        child->removeFromParentViewController();
+    child->_parent = this;
+    _children.push_back(std::move(child));
+}
+
+void ViewController::removeFromParentViewController()
+{
+    ViewController* parent = _parent;
+    if (!parent)
+        return;
+    auto keepAlive = shared_from_this();
+    parent->hideChildViewController(*this);
+    auto& siblings = parent->_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), keepAlive), siblings.end());
+    _parent = nullptr;
+}
+
+void ViewController::showChildViewController(ViewController& child, View& container, std::optional<Rect> frame)
+{
+    if (child._parent != this)
+        addChildViewController(child.shared_from_this());
+    if (child._shownByParent)
+        return;
+    auto view = child.view();
+    if (frame) {
+        view->setFrame(*frame);
+    } else {
+        view->setFrame(container.bounds());
+        view->setAutoresizingMask(FlexibleSize);
+    }
+    child._shownByParent = true;
+    if (isAppearing())
+        deliverWillAppear(child, false);
+    container.addSubview(view);
+    if (_appearance == Appearance::Appeared)
+        deliverDidAppear(child, false);
+}
+
+void ViewController::hideChildViewController(ViewController& child)
+{
+    if (child._parent != this || !child._shownByParent)
+        return;
+    bool onScreen = child._delivered != Appearance::Disappeared;
+    if (onScreen)
+        deliverWillDisappear(child, false);
+    if (child.isViewLoaded())
+        child._view->removeFromSuperview();
+    child._shownByParent = false;
+    if (onScreen)
+        deliverDidDisappear(child, false);
+}
+
+bool ViewController::isChildViewControllerShown(const ViewController& child) const
+{
+    return child._parent == this && child._shownByParent;
 }
 
 void ViewController::setTitle(std::string title)

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace veltrane::kit {
 
@@ -46,7 +48,8 @@ public:
     bool isAppearing() const { return _appearance == Appearance::Appearing || _appearance == Appearance::Appeared; }
     bool isVisible() const { return _appearance == Appearance::Appeared; }
 
-    virtual void didReceiveMemoryWarning() { }
+    // Passes the warning on to every child; overrides call the base.
+    virtual void didReceiveMemoryWarning();
     // The name of the tab icon a container shows for this screen; empty for none.
     virtual std::string iconImageName() const { return {}; }
     // Screens of this app are portrait only.
@@ -68,6 +71,23 @@ public:
     void setParentViewController(ViewController* parent) { _parent = parent; }
     // The nearest navigation stack holding this controller.
     NavigationController* navigationController() const;
+
+    // Child controllers: a screen made of other screens (tabs, segments, pages) owns them as
+    // children and shows their views inside its own view. A shown child gets the appearance calls
+    // with its parent's, each exactly once per change however often the parent's arrive; showing a
+    // child while the parent is on screen makes it appear at once, hiding or removing it makes it
+    // disappear. Memory warnings reach every child, shown or not.
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return _children; }
+    // Takes ownership; the view is not loaded or shown yet. A child of another parent moves here.
+    void addChildViewController(std::shared_ptr<ViewController> child);
+    // Hides this controller's view if its parent shows it, then leaves the parent (which releases it).
+    void removeFromParentViewController();
+    // Puts the child's view into `container` (a view inside this controller's view), filling it
+    // unless `frame` is given, and adds the child first when it is not one yet.
+    void showChildViewController(ViewController& child, View& container, std::optional<Rect> frame = {});
+    // Takes the child's view out of the tree; the child stays a child.
+    void hideChildViewController(ViewController& child);
+    bool isChildViewControllerShown(const ViewController& child) const;
 
     // Modal presentation over the whole window. The presenter owns the presented controller until
     // it is dismissed.
@@ -92,6 +112,14 @@ public:
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
+    // Deliver one appearance call to a child unless the child already had it; a "did" without
+    // its "will" sends the "will" first.
+    static void deliverWillAppear(ViewController& child, bool animated);
+    static void deliverDidAppear(ViewController& child, bool animated);
+    static void deliverWillDisappear(ViewController& child, bool animated);
+    static void deliverDidDisappear(ViewController& child, bool animated);
+    template <class Deliver> void forEachShownChild(Deliver deliver, bool animated);
+
     std::shared_ptr<View> _view;
     std::string _title;
     std::string _layoutName;
@@ -101,6 +129,10 @@ private:
     std::shared_ptr<ViewController> _modal;
     ViewController* _presenting = nullptr;
     Appearance _appearance = Appearance::Disappeared;
+    std::vector<std::shared_ptr<ViewController>> _children;
+    // What a parent last delivered to this child, and whether the parent shows its view.
+    Appearance _delivered = Appearance::Disappeared;
+    bool _shownByParent = false;
     Timer _modalTransition;
     bool _loadingView = false;
 };

@@ -50,12 +50,7 @@ void visit(View& root, const std::function<void(View&)>& visitor)
 
 std::shared_ptr<View> findWithTag(View& root, int tag)
 {
-    std::shared_ptr<View> found;
-    visit(root, [&](View& v) {
-        if (!found && v.tag() == tag)
-            found = v.shared_from_this();
-    });
-    return found;
+    return root.viewWithTag(tag);
 }
 
 std::shared_ptr<View> findWithText(View& root, const std::string& text)

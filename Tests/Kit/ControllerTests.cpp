@@ -235,6 +235,137 @@ TEST_F(ControllerTest, AMemoryWarningReachesEveryControllerOfTheRootStack)
     EXPECT_EQ(top->warnings, 1);
 }
 
+// A container screen (a tab shell, a segmented screen) on screen as the window's root, with two
+// children of which the first is shown.
+class ChildControllerTest : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        parent = make("P");
+        first = make("A");
+        second = make("B");
+        parent->addChildViewController(first);
+        parent->addChildViewController(second);
+        parent->showChildViewController(*first, *parent->view());
+        _window->setRootViewController(parent);
+        _log.clear();
+    }
+    std::shared_ptr<LoggingController> parent, first, second;
+};
+
+TEST_F(ChildControllerTest, AShownChildAppearsWithItsParentAndSwitchingChildrenHandsOver)
+{
+    auto window = std::make_shared<Window>(Rect { 0, 0, 320, 480 });
+    _window->setRootViewController(nullptr);
+    _log.clear();
+    window->setRootViewController(parent);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(_log, (Log { "A willAppear", "P willAppear", "A didAppear", "P didAppear" }));
+    EXPECT_EQ(first->view()->superview(), parent->view().get());
+    EXPECT_EQ(first->view()->frame(), parent->view()->bounds());
+    EXPECT_FALSE(second->isViewLoaded());
+
+    _log.clear();
+    parent->hideChildViewController(*first);
+    parent->showChildViewController(*second, *parent->view(), Rect { 0, 44, 320, 300 });
+    EXPECT_EQ(_log,
+        (Log { "A willDisappear", "A didDisappear", "B loadView", "B viewDidLoad", "B willAppear", "B didAppear" }));
+    EXPECT_EQ(first->view()->superview(), nullptr);
+    EXPECT_EQ(second->view()->frame(), (Rect { 0, 44, 320, 300 }));
+    EXPECT_TRUE(parent->isChildViewControllerShown(*second));
+    EXPECT_FALSE(parent->isChildViewControllerShown(*first));
+    EXPECT_EQ(first->parentViewController(), parent.get());
+}
+
+TEST_F(ChildControllerTest, ChildrenGetEachAppearanceCallOnceHoweverOftenTheParentDoes)
+{
+    // Containers and modal dismissals may repeat a parent's calls; a child sees one per change.
+    parent->viewWillAppear(false);
+    parent->viewDidAppear(false);
+    parent->viewWillDisappear(false);
+    parent->viewWillDisappear(false);
+    parent->viewDidDisappear(false);
+    parent->viewDidDisappear(false);
+    parent->viewDidAppear(false); // a "did" without its "will": the child gets both
+    EXPECT_EQ(_log,
+        (Log { "P willAppear", "P didAppear", "A willDisappear", "P willDisappear", "P willDisappear",
+            "A didDisappear", "P didDisappear", "P didDisappear", "A willAppear", "A didAppear", "P didAppear" }));
+    // Showing an already shown child or hiding a hidden one does nothing.
+    _log.clear();
+    parent->showChildViewController(*first, *parent->view());
+    parent->hideChildViewController(*second);
+    EXPECT_TRUE(_log.empty());
+}
+
+TEST_F(ChildControllerTest, ChildrenFollowTheirParentUnderAPushAndAPop)
+{
+    auto nav = showStack(parent);
+    nav->pushViewController(make("C"), false);
+    EXPECT_EQ(_log,
+        (Log { "C loadView", "C viewDidLoad", "A willDisappear", "P willDisappear", "C willAppear",
+            "A didDisappear", "P didDisappear", "C didAppear" }));
+    _log.clear();
+    nav->popViewControllerAnimated(false);
+    EXPECT_EQ(_log,
+        (Log { "C willDisappear", "A willAppear", "P willAppear", "C didDisappear", "A didAppear", "P didAppear",
+            "C destroyed" }));
+    // A child reaches the stack through its parent.
+    EXPECT_EQ(first->navigationController(), nav.get());
+}
+
+TEST_F(ChildControllerTest, AChildShownWhileItsParentIsAppearingAppearsWithTheParent)
+{
+    _window->setRootViewController(nullptr);
+    parent->hideChildViewController(*first);
+    _log.clear();
+    parent->viewWillAppear(false);
+    parent->showChildViewController(*second, *parent->view());
+    parent->viewDidAppear(false);
+    EXPECT_EQ(_log,
+        (Log { "P willAppear", "B loadView", "B viewDidLoad", "B willAppear", "B didAppear", "P didAppear" }));
+}
+
+TEST_F(ChildControllerTest, RemovingAChildMakesItDisappearAndReleasesIt)
+{
+    std::weak_ptr<LoggingController> weakFirst = first;
+    auto firstView = first->view();
+    first.reset();
+    weakFirst.lock()->removeFromParentViewController();
+    EXPECT_EQ(_log, (Log { "A willDisappear", "A didDisappear", "A destroyed" }));
+    EXPECT_EQ(firstView->superview(), nullptr);
+    EXPECT_EQ(parent->childViewControllers(), (std::vector<std::shared_ptr<ViewController>> { second }));
+
+    // A child moved to another parent leaves the first; a parent that dies lets its children go.
+    auto other = make("Q");
+    other->addChildViewController(second);
+    EXPECT_TRUE(parent->childViewControllers().empty());
+    other.reset();
+    EXPECT_EQ(second->parentViewController(), nullptr);
+}
+
+TEST_F(ChildControllerTest, AMemoryWarningReachesShownAndHiddenChildren)
+{
+    struct Warned : ViewController {
+        int warnings = 0;
+        void didReceiveMemoryWarning() override
+        {
+            ViewController::didReceiveMemoryWarning();
+            ++warnings;
+        }
+    };
+    auto container = std::make_shared<Warned>();
+    auto shown = std::make_shared<Warned>();
+    auto hidden = std::make_shared<Warned>();
+    container->showChildViewController(*shown, *container->view());
+    container->addChildViewController(hidden);
+    auto nav = showStack(container);
+    Application::shared().driveMemoryWarning();
+    EXPECT_EQ(container->warnings, 1);
+    EXPECT_EQ(shown->warnings, 1);
+    EXPECT_EQ(hidden->warnings, 1);
+}
+
 TEST_F(ControllerTest, ScreensArePortraitOnly)
 {
     auto c = make("A");

@@ -214,4 +214,24 @@ TEST_F(ViewInWindowTest, QueriesFindViewsByClassTextAndTag)
     EXPECT_FALSE(ViewQuery::isShown(*label));
 }
 
+TEST(ViewWithTagTest, FindsItselfOrTheFirstTaggedDescendantDepthFirst)
+{
+    auto root = make<View>(Rect { 0, 0, 100, 100 });
+    auto branch = make<View>(Rect { 0, 0, 50, 50 });
+    auto deep = make<Label>(Rect { 0, 0, 10, 10 });
+    auto later = make<View>(Rect { 50, 0, 50, 50 });
+    deep->setTag(3);
+    later->setTag(3);
+    branch->setTag(2);
+    branch->addSubview(deep);
+    root->addSubview(branch);
+    root->addSubview(later);
+    EXPECT_EQ(root->viewWithTag(0), root); // every view starts with tag 0
+    EXPECT_EQ(root->viewWithTag(3), deep); // the first branch is searched to its end first
+    EXPECT_EQ(root->viewWithTag<Label>(3), deep);
+    EXPECT_EQ(root->viewWithTag<Button>(3), nullptr);
+    EXPECT_EQ(later->viewWithTag(2), nullptr); // only downwards
+    EXPECT_EQ(root->viewWithTag(9), nullptr);
+}
+
 } // namespace
