@@ -210,8 +210,8 @@ protected:
     enum class SlotPlacement { Front, Back };
     // Puts `replacement` in a field that holds one of this view's subviews (a header, a background,
     // a custom view): the old view leaves, the new one is added in front or at the back.
-    void replaceSubviewInSlot(std::shared_ptr<View>& slot, std::shared_ptr<View> replacement,
-        SlotPlacement placement = SlotPlacement::Front);
+    void replaceSubviewInSlot(
+        std::shared_ptr<View>& slot, std::shared_ptr<View> replacement, SlotPlacement placement = SlotPlacement::Front);
 
     // Called after the frame's size changed (after autoresizing the subviews).
     virtual void boundsSizeDidChange(Size oldSize) { (void)oldSize; }

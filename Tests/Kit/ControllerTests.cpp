@@ -289,8 +289,8 @@ TEST_F(ChildControllerTest, ChildrenGetEachAppearanceCallOnceHoweverOftenThePare
     parent->viewDidDisappear(false);
     parent->viewDidAppear(false); // a "did" without its "will": the child gets both
     EXPECT_EQ(_log,
-        (Log { "P willAppear", "P didAppear", "A willDisappear", "P willDisappear", "P willDisappear",
-            "A didDisappear", "P didDisappear", "P didDisappear", "A willAppear", "A didAppear", "P didAppear" }));
+        (Log { "P willAppear", "P didAppear", "A willDisappear", "P willDisappear", "P willDisappear", "A didDisappear",
+            "P didDisappear", "P didDisappear", "A willAppear", "A didAppear", "P didAppear" }));
     // Showing an already shown child or hiding a hidden one does nothing.
     _log.clear();
     parent->showChildViewController(*first, *parent->view());
@@ -303,8 +303,8 @@ TEST_F(ChildControllerTest, ChildrenFollowTheirParentUnderAPushAndAPop)
     auto nav = showStack(parent);
     nav->pushViewController(make("C"), false);
     EXPECT_EQ(_log,
-        (Log { "C loadView", "C viewDidLoad", "A willDisappear", "P willDisappear", "C willAppear",
-            "A didDisappear", "P didDisappear", "C didAppear" }));
+        (Log { "C loadView", "C viewDidLoad", "A willDisappear", "P willDisappear", "C willAppear", "A didDisappear",
+            "P didDisappear", "C didAppear" }));
     _log.clear();
     nav->popViewControllerAnimated(false);
     EXPECT_EQ(_log,
@@ -322,8 +322,8 @@ TEST_F(ChildControllerTest, AChildShownWhileItsParentIsAppearingAppearsWithThePa
     parent->viewWillAppear(false);
     parent->showChildViewController(*second, *parent->view());
     parent->viewDidAppear(false);
-    EXPECT_EQ(_log,
-        (Log { "P willAppear", "B loadView", "B viewDidLoad", "B willAppear", "B didAppear", "P didAppear" }));
+    EXPECT_EQ(
+        _log, (Log { "P willAppear", "B loadView", "B viewDidLoad", "B willAppear", "B didAppear", "P didAppear" }));
 }
 
 TEST_F(ChildControllerTest, RemovingAChildMakesItDisappearAndReleasesIt)
