@@ -7,11 +7,19 @@ namespace veltrane::devserver {
 bool FaultPlan::add(const std::string& option, std::string* reason)
 {
     auto separator = option.rfind('=');
-    if (separator == std::string::npos || separator == 0 || option[0] != '/') {
-        *reason = "a fault is PATH=MODE with PATH starting with /";
+    bool methodFirst = option.rfind("GET /", 0) == 0 || option.rfind("POST /", 0) == 0;
+    if (separator == std::string::npos || separator == 0 || (option[0] != '/' && !methodFirst)) {
+        *reason = "a fault is WHERE=MODE with WHERE a path starting with / (or \"GET /…\", \"POST /…\")";
         return false;
     }
     std::string path = option.substr(0, separator);
+    if (auto space = path.find(' '); space != std::string::npos) {
+        std::string method = path.substr(0, space);
+        if (method != "GET" && method != "POST") {
+            *reason = "a fault's method is GET or POST";
+            return false;
+        }
+    }
     std::string mode = option.substr(separator + 1);
     Fault fault;
     if (mode == "garbage") {
@@ -20,6 +28,8 @@ bool FaultPlan::add(const std::string& option, std::string* reason)
         fault.kind = Fault::Kind::ServerError;
     } else if (mode == "reset") {
         fault.kind = Fault::Kind::Reset;
+    } else if (mode == "wrongroot") {
+        fault.kind = Fault::Kind::WrongRoot;
     } else if (mode.rfind("delay:", 0) == 0) {
         std::string seconds = mode.substr(6);
         auto [end, error] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), fault.delaySeconds);
@@ -30,15 +40,23 @@ bool FaultPlan::add(const std::string& option, std::string* reason)
         }
         fault.kind = Fault::Kind::Delay;
     } else {
-        *reason = "unknown fault mode \"" + mode + "\" (delay:SECONDS, garbage, 500, reset)";
+        *reason = "unknown fault mode \"" + mode + "\" (delay:SECONDS, garbage, 500, reset, wrongroot)";
         return false;
     }
     _faults[path] = fault;
     return true;
 }
 
-const Fault* FaultPlan::find(const std::string& path) const
+const Fault* FaultPlan::find(
+    const std::string& method, const std::string& path, const std::vector<std::string>& queryNames) const
 {
+    if (_faults.empty())
+        return nullptr;
+    for (const auto& name : queryNames)
+        if (auto found = _faults.find(path + "?" + name); found != _faults.end())
+            return &found->second;
+    if (auto found = _faults.find(method + " " + path); found != _faults.end())
+        return &found->second;
     auto found = _faults.find(path);
     return found == _faults.end() ? nullptr : &found->second;
 }

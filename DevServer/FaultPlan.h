@@ -3,16 +3,21 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veltrane::devserver {
 
-// Faults staged for client tests, one per path: `--fault PATH=MODE` with MODE one of
+// Faults staged for client tests: `--fault WHERE=MODE`. WHERE is a path ("/zefa/resource/news"), a
+// path with a query name ("/zefa/resource/informationList?id": only requests whose query has that
+// name), or a method and a path ("POST /zefa/resource/addressbook"); the most specific one that
+// matches a request applies. MODE is one of
 //   delay:SECONDS  answer normally, but only after the delay
 //   garbage        answer 200 with a body that is not a property list
 //   500            answer the normal body with HTTP status 500
 //   reset          drop the connection in the middle of the answer
+//   wrongroot      answer 200 with a property list whose root is the other kind (array ↔ dictionary)
 struct Fault {
-    enum class Kind { Delay, Garbage, ServerError, Reset };
+    enum class Kind { Delay, Garbage, ServerError, Reset, WrongRoot };
     Kind kind = Kind::Delay;
     double delaySeconds = 0;
 };
@@ -21,7 +26,9 @@ class FaultPlan {
 public:
     // Adds one `PATH=MODE` option; false with the reason for a malformed one.
     bool add(const std::string& option, std::string* reason);
-    const Fault* find(const std::string& path) const;
+    // The fault for a request: by query name, then by method, then by path alone.
+    const Fault* find(
+        const std::string& method, const std::string& path, const std::vector<std::string>& queryNames) const;
     bool empty() const { return _faults.empty(); }
 
 private:

@@ -9,25 +9,28 @@ namespace veltrane::devserver {
 
 namespace {
 
-bool isPlainHost(const std::string& host)
-{
-    if (host.empty() || host.size() > 255)
-        return false;
-    for (char character : host) {
-        bool allowed = std::isalnum(static_cast<unsigned char>(character)) || character == '.' || character == '-'
-            || character == ':' || character == '[' || character == ']';
-        if (!allowed)
+    bool isPlainHost(const std::string& host)
+    {
+        if (host.empty() || host.size() > 255)
             return false;
+        for (char character : host) {
+            bool allowed = std::isalnum(static_cast<unsigned char>(character)) || character == '.' || character == '-'
+                || character == ':' || character == '[' || character == ']';
+            if (!allowed)
+                return false;
+        }
+        return true;
     }
-    return true;
-}
 
 } // namespace
 
 Router::Handler Router::wrap(Handler handler) const
 {
     return [this, handler](const httplib::Request& request, httplib::Response& response) {
-        const Fault* fault = _faults.find(request.path);
+        std::vector<std::string> queryNames;
+        for (const auto& [name, value] : request.params)
+            queryNames.push_back(name);
+        const Fault* fault = _faults.find(request.method, request.path, queryNames);
         if (fault && fault->kind == Fault::Kind::Delay)
             _shutdown.waitFor(std::chrono::duration<double>(fault->delaySeconds));
         if (fault && fault->kind == Fault::Kind::Garbage) {
@@ -47,14 +50,37 @@ Router::Handler Router::wrap(Handler handler) const
         }
         if (fault && fault->kind == Fault::Kind::ServerError)
             response.status = 500;
+        if (fault && fault->kind == Fault::Kind::WrongRoot)
+            answerWrongRoot(response);
     };
 }
 
-void Router::get(const std::string& pattern, Handler handler) { _server.Get(pattern, wrap(std::move(handler))); }
+void Router::answerWrongRoot(httplib::Response& response)
+{
+    auto answer = PlistValue::parse(response.body);
+    if (answer && answer->isArray()) {
+        PlistDictionary unexpected;
+        unexpected.set("unexpected", PlistValue("a dictionary where an array belongs"));
+        answerPlist(response, PlistValue(std::move(unexpected)));
+    } else {
+        answerPlist(response, PlistValue(PlistArray { PlistValue("an array where a dictionary belongs") }));
+    }
+}
 
-void Router::post(const std::string& pattern, Handler handler) { _server.Post(pattern, wrap(std::move(handler))); }
+void Router::get(const std::string& pattern, Handler handler)
+{
+    _server.Get(pattern, wrap(std::move(handler)));
+}
 
-void Router::answerPlist(httplib::Response& response, const PlistValue& value) { answerXml(response, value.toXml()); }
+void Router::post(const std::string& pattern, Handler handler)
+{
+    _server.Post(pattern, wrap(std::move(handler)));
+}
+
+void Router::answerPlist(httplib::Response& response, const PlistValue& value)
+{
+    answerXml(response, value.toXml());
+}
 
 void Router::answerXml(httplib::Response& response, const std::string& xml)
 {
@@ -74,7 +100,8 @@ void Router::refuse(httplib::Response& response, int status, const std::string& 
     response.set_content(message + "\n", "text/plain; charset=utf-8");
 }
 
-const std::string* Router::requireParameter(const httplib::Request& request, httplib::Response& response, const char* name)
+const std::string* Router::requireParameter(
+    const httplib::Request& request, httplib::Response& response, const char* name)
 {
     auto found = request.params.find(name);
     if (found == request.params.end()) {
@@ -88,7 +115,8 @@ const std::string* Router::requireParameter(const httplib::Request& request, htt
     return &found->second;
 }
 
-std::optional<Router::KnownCode> Router::requireKnownCode(ServerStore& store, const httplib::Request& request, httplib::Response& response)
+std::optional<Router::KnownCode> Router::requireKnownCode(
+    ServerStore& store, const httplib::Request& request, httplib::Response& response)
 {
     const auto* code = requireParameter(request, response, "code");
     if (!code)
@@ -98,7 +126,7 @@ std::optional<Router::KnownCode> Router::requireKnownCode(ServerStore& store, co
         refuse(response, 404, "unknown activation code");
         return std::nullopt;
     }
-    return KnownCode{*code, *company};
+    return KnownCode { *code, *company };
 }
 
 std::string Router::hostName(const httplib::Request& request)
@@ -134,12 +162,23 @@ std::string Router::escapeHtml(const std::string& text)
     escaped.reserve(text.size());
     for (char character : text) {
         switch (character) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += character;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += character;
         }
     }
     return escaped;

@@ -20,7 +20,9 @@ public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     Router(httplib::Server& server, const FaultPlan& faults, ShutdownLatch& shutdown)
-        : _server(server), _faults(faults), _shutdown(shutdown)
+        : _server(server)
+        , _faults(faults)
+        , _shutdown(shutdown)
     {
     }
 
@@ -28,8 +30,7 @@ public:
     void post(const std::string& pattern, Handler handler);
 
     // A handler that calls `function(context, request, response)`.
-    template <typename Context, typename Function>
-    static Handler bound(Context& context, Function function)
+    template <typename Context, typename Function> static Handler bound(Context& context, Function function)
     {
         return [&context, function](const httplib::Request& request, httplib::Response& response) {
             function(context, request, response);
@@ -42,15 +43,19 @@ public:
     // A plain-text refusal: 400 for malformed input, 404 for unknown ids and codes. The body is
     // never a property list, so the handset treats it as no answer.
     static void refuse(httplib::Response& response, int status, const std::string& message);
+    // Replaces a property-list answer with one whose root is the other kind (a staged fault).
+    static void answerWrongRoot(httplib::Response& response);
     // A required query value that is valid UTF-8; refuses (400) and gives nothing otherwise.
-    static const std::string* requireParameter(const httplib::Request& request, httplib::Response& response, const char* name);
+    static const std::string* requireParameter(
+        const httplib::Request& request, httplib::Response& response, const char* name);
     struct KnownCode {
         std::string code; // decoded, as issued
         std::string company;
     };
     // The `code` query value and the company it belongs to; refuses (400, or 404 for a code we did
     // not issue) and gives nothing otherwise.
-    static std::optional<KnownCode> requireKnownCode(ServerStore& store, const httplib::Request& request, httplib::Response& response);
+    static std::optional<KnownCode> requireKnownCode(
+        ServerStore& store, const httplib::Request& request, httplib::Response& response);
     // The host the handset used to reach us, without the port.
     static std::string hostName(const httplib::Request& request);
     // "http://host:port" as the handset reached us, for addresses inside answers.

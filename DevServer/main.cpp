@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     app.add_option("--tls-port", options.tlsPort, "HTTPS enrollment port (0: any free port)")->capture_default_str();
     app.add_option("--apn-port", options.apnPort, "APN activation and advert port (0: any free port)")->capture_default_str();
     app.add_option("--data", options.dataDirectory, "Data directory (database, certificate)")->capture_default_str();
-    app.add_option("--fault", faults, "PATH=delay:SECONDS | PATH=garbage | PATH=500 | PATH=reset (repeatable)");
+    app.add_option("--fault", faults, "WHERE=delay:SECONDS|garbage|500|reset|wrongroot, WHERE a path, PATH?QUERYNAME or \"GET|POST PATH\" (repeatable)");
     app.add_option("--push-wait", options.pushWaitSeconds, "Seconds a push long-poll waits")->capture_default_str()->check(CLI::Range(0.0, 600.0));
 
     std::function<int()> adminCommand;

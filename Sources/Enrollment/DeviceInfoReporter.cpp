@@ -54,7 +54,7 @@ DeviceInfoReporter::Report DeviceInfoReporter::detectAndPostDeviceInfo()
         return remembered(report);
     }
     report.url = *url;
-    auto answer = HttpClient::post(*url, report.body);
+    auto answer = HttpClient::post(*url, report.body, TaskHelper::requestTimeoutSeconds());
     if (answer.succeeded()) {
         report.status = Status::Sent;
         report.httpStatus = answer.response->status;

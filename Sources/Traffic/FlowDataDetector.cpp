@@ -315,6 +315,7 @@ void FlowDataDetector::postToServer(const std::string& month)
     request.body = std::move(*body);
     // The post carries no content type: this drops the form type that libcurl would add.
     request.headers = {"Content-Type:"};
+    request.timeoutSeconds = TaskHelper::requestTimeoutSeconds();
     ++*_postsInFlight;
     HttpClient::sendAsync(std::move(request), [inFlight = _postsInFlight](const HttpResult& result) {
         if (result.succeeded()) {

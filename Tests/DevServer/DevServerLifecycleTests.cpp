@@ -41,10 +41,33 @@ TEST(DevServerFaults, EachStagedFaultShowsOnlyOnItsPath)
     EXPECT_TRUE(plistOf(HttpClient::get(server.url("/zefa/resource/addressbook?os=ios&udid=faults&status"))));
 }
 
+TEST(DevServerFaults, QueryNameAndMethodSelectTheRequestsOfOnePath)
+{
+    // A news page and a news entry share their path; the wrong root turns an array into a dictionary.
+    RunningDevServer server({"--fault", "/zefa/resource/informationList?id=wrongroot", "--fault",
+        "POST /zefa/resource/addressbook=500", "--fault", "/zefa/resource/softwarelist=wrongroot"});
+
+    auto page = plistOf(HttpClient::get(server.url(kNewsPage)));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isArray());
+    auto firstId = page->array().at(0).get("id")->text();
+    auto entry = plistOf(HttpClient::get(server.url("/zefa/resource/informationList?udid=faults&id=" + firstId)));
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->isArray()) << "the entry's dictionary should have become an array";
+
+    auto catalogue = plistOf(HttpClient::get(server.url("/zefa/resource/softwarelist?os=ios&udid=faults")));
+    ASSERT_TRUE(catalogue);
+    EXPECT_TRUE(catalogue->isArray());
+
+    EXPECT_EQ(statusOf(HttpClient::get(server.url("/zefa/resource/addressbook?os=ios&udid=faults&status"))), 200);
+    std::string backup = PlistValue(PlistDictionary{{"version", 1.0}, {"content", PlistValue(PlistArray{})}}).toXml();
+    EXPECT_EQ(statusOf(HttpClient::post(server.url("/zefa/resource/addressbook?os=ios&udid=faults"), backup)), 500);
+}
+
 TEST(DevServerFaults, MalformedFaultOptionIsAUsageError)
 {
     TemporaryDirectory data;
-    for (const char* bad : {"/x=sometimes", "nopath=500", "/x=delay:soon"})
+    for (const char* bad : {"/x=sometimes", "nopath=500", "/x=delay:soon", "PUT /x=500"})
         EXPECT_EQ(DevServerProcess::runToEnd({"--port", "0", "--tls-port", "0", "--apn-port", "0", "--data", data.path().string(), "--fault", bad}).status, 2)
             << bad;
 }

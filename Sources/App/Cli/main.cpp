@@ -1,11 +1,13 @@
 #include "Cli/CliContext.h"
 
 #include "Core/DataLoader.h"
+#include "Core/TaskHelper.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
 
+#include <cstdlib>
 #include <iostream>
 
 using namespace veltrane;
@@ -24,6 +26,14 @@ int main(int argc, char** argv)
         if (!home.empty())
             Sandbox::setHome(home);
     });
+
+    // Scripts and tests that stage a stalled server shorten the server exchanges' time-out.
+    if (const char* seconds = std::getenv("VELTRANE_REQUEST_TIMEOUT")) {
+        char* end = nullptr;
+        double value = std::strtod(seconds, &end);
+        if (end != seconds && *end == '\0' && value > 0 && value <= 3600)
+            TaskHelper::setRequestTimeoutSeconds(value);
+    }
 
     CliContext context;
     registerCoreCommands(app, context);
