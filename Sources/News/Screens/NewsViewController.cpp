@@ -1,1 +1,174 @@
 #include "News/Screens/NewsViewController.h"
+
+#include "Kit/NavigationController.h"
+#include "Kit/Screen.h"
+#include "News/Screens/NewsItemCell.h"
+#include "News/Screens/NewsReader.h"
+#include "Widgets/TextOverlay.h"
+
+namespace veltrane {
+
+namespace {
+
+    std::string entryText(const PlistValue& entry, const char* key)
+    {
+        const PlistValue* value = entry.get(key);
+        return value ? value->text() : std::string();
+    }
+
+} // namespace
+
+NewsViewController::NewsViewController(DataLoader& loader)
+    : _loader(loader)
+    , _feed(loader)
+{
+}
+
+void NewsViewController::loadView()
+{
+    auto root = kit::make<kit::View>(kit::Screen::main().applicationFrame());
+    root->setAutoresizingMask(kit::FlexibleSize);
+    root->setBackgroundColor(kit::Color::clearColor());
+    setView(root);
+    auto self = this->self<NewsViewController>();
+
+    kit::Rect frame = root->bounds();
+    if (!hidesBottomBarWhenPushed())
+        frame.size.height -= tabBarHeight;
+    _tableView = kit::make<kit::TableView>(frame, kit::TableViewStyle::Plain);
+    _tableView->setRowHeight(rowHeight);
+    _tableView->setBackgroundColor(kit::Color::clearColor());
+    _tableView->setSeparatorStyle(kit::TableViewSeparatorStyle::None);
+    _tableView->setAutoresizingMask(kit::FlexibleSize);
+    _tableView->setDataSource(self);
+    _tableView->setDelegate(self);
+    root->addSubview(_tableView);
+
+    double width = frame.width();
+    _headerNewsView = kit::make<FocusHeaderImageNewsView>(kit::Rect { 0, 0, width, width * carouselAspect });
+    _headerNewsView->setHidden(true);
+    _headerNewsView->setContainer(self);
+    _tableView->setTableHeaderView(_headerNewsView);
+
+    double height = _tableView->frame().height();
+    _pullView = kit::make<PullView>(kit::Rect { 0, -height, width, height }, std::nullopt, 0, kit::Color::clearColor());
+    _pullView->setDelegate(self);
+    _tableView->addSubview(_pullView);
+}
+
+void NewsViewController::viewDidLoad()
+{
+    BaseController::viewDidLoad();
+    _feed.setListener(self<NewsViewController>());
+    onRefresh();
+}
+
+void NewsViewController::onRefresh()
+{
+    _feed.refresh();
+}
+
+void NewsViewController::openItem(const PlistValue& entry)
+{
+    const PlistValue* id = entry.get("id");
+    auto reader = kit::make<NewsReader>(id ? *id : PlistValue(std::string()), _loader);
+    reader->setHidesBottomBarWhenPushed(true);
+    if (auto* stack = navigationController())
+        stack->pushViewController(reader, true);
+}
+
+void NewsViewController::openObject(int index)
+{
+    if (index < 0)
+        return;
+    if (const PlistValue* entry = _feed.focusItemAt(static_cast<std::size_t>(index)))
+        openItem(*entry);
+}
+
+int NewsViewController::numberOfRowsInSection(kit::TableView&, int)
+{
+    return static_cast<int>(_feed.items().size());
+}
+
+std::shared_ptr<kit::TableViewCell> NewsViewController::cellForRowAtIndexPath(
+    kit::TableView& table, kit::IndexPath path)
+{
+    auto reused = std::dynamic_pointer_cast<NewsItemCell>(table.dequeueReusableCellWithIdentifier(cellIdentifier));
+    auto cell = reused ? reused : kit::make<NewsItemCell>(cellIdentifier);
+    const PlistValue& entry = _feed.items()[static_cast<std::size_t>(path.row)];
+    cell->textLabel()->setText(entryText(entry, "title"));
+    cell->detailTextLabel()->setText(entryText(entry, "summary"));
+    std::string photo = entryText(entry, "photosPath");
+    if (photo.empty()) {
+        cell->iconView()->setUrl(std::nullopt);
+        cell->iconView()->setImage(kit::Image::named("Icon.png"));
+    } else {
+        cell->iconView()->setUrl(photo);
+    }
+    return cell;
+}
+
+void NewsViewController::didSelectRowAtIndexPath(kit::TableView& table, kit::IndexPath path)
+{
+    // Copied: opening may reload the list under the reference.
+    PlistValue entry = _feed.items()[static_cast<std::size_t>(path.row)];
+    openItem(entry);
+    table.deselectRowAtIndexPath(path, true);
+}
+
+void NewsViewController::scrollViewDidScroll(kit::ScrollView& scrollView)
+{
+    _pullView->didScroll();
+    _feed.scrolled(scrollView.contentOffset().y, scrollView.bounds().height(), scrollView.contentInset().bottom,
+        scrollView.contentSize().height);
+}
+
+void NewsViewController::scrollViewDidEndDragging(kit::ScrollView&, bool)
+{
+    if (_pullView->endDragging())
+        onRefresh();
+}
+
+std::optional<std::string> NewsViewController::textForStamp(PullView&, int state)
+{
+    return state == PullView::StateInitial ? std::string(failedStampText) : std::string();
+}
+
+void NewsViewController::newsFeedStarted(bool isLoadMore)
+{
+    if (_feed.pageStarted(isLoadMore))
+        _pullView->beginLoading();
+}
+
+void NewsViewController::newsFeedFinished(const NewsFeedChange& change)
+{
+    if (change.endRefreshing)
+        _pullView->finishLoading();
+    if (change.errorMessage) {
+        TextOverlay::show(*change.errorMessage, *this, NewsFeedModel::errorOverlaySeconds);
+        return;
+    }
+    if (change.focusListChanged) {
+        _headerNewsView->setHidden(false);
+        _headerNewsView->setNewsArray(_feed.focusItems());
+    }
+    updateFooter();
+    if (change.reloadTable)
+        _tableView->reloadData();
+}
+
+void NewsViewController::updateFooter()
+{
+    if (!_feed.hasLoadMoreFooter())
+        return;
+    if (!_loadMoreFootView) {
+        _loadMoreFootView = kit::make<LoadingMoreFooterView>(
+            kit::Rect { 0, 0, view()->bounds().width(), NewsFeedModel::loadMoreFooterHeight });
+        _tableView->setTableFooterView(_loadMoreFootView);
+    }
+    _loadMoreFootView->setEnabled(_feed.moreAvailable());
+    _loadMoreFootView->setHidden(_feed.isLoadMoreFooterHidden());
+    _tableView->updateGeometry();
+}
+
+} // namespace veltrane

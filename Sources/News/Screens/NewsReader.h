@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Core/TaskDelegate.h"
+#include "Kit/ViewController.h"
+#include "News/NewsReaderModel.h"
+#include "News/Screens/NewsItemWebView.h"
+
+#include <memory>
+
+namespace veltrane {
+
+// "资讯": one entry's article, fetched when the screen loads. Going away cancels every news-detail
+// task, so no answer reaches a reader that is gone.
+class NewsReader : public kit::ViewController, public TaskDelegate {
+public:
+    explicit NewsReader(PlistValue newsId, DataLoader& loader = DataLoader::loader());
+
+    void viewDidLoad() override;
+    void taskStarted(int type) override;
+    void taskFinished(int type, const Result& result) override;
+
+    const NewsReaderModel& model() const { return _model; }
+    // The article shown; nothing while empty.
+    const std::shared_ptr<NewsItemWebView>& itemView() const { return _itemView; }
+
+    static constexpr const char* screenTitle = "资讯";
+
+private:
+    NewsReaderModel _model;
+    std::shared_ptr<NewsItemWebView> _itemView;
+};
+
+} // namespace veltrane

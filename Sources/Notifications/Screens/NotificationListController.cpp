@@ -1,0 +1,95 @@
+#include "Notifications/Screens/NotificationListController.h"
+
+#include "Kit/NavigationController.h"
+#include "Kit/Screen.h"
+#include "Notifications/NotificationFeed.h"
+#include "Notifications/NotificationReadState.h"
+#include "Notifications/Screens/NotificationCell.h"
+#include "Notifications/Screens/NotificationDetailController.h"
+
+namespace veltrane {
+
+namespace {
+
+    std::string entryText(const PlistValue& entry, const char* key)
+    {
+        const PlistValue* value = entry.get(key);
+        return value ? value->text() : std::string();
+    }
+
+} // namespace
+
+NotificationListController::NotificationListController(DataLoader& loader)
+    : _loader(loader)
+{
+    setTitle(screenTitle);
+}
+
+NotificationListController::~NotificationListController()
+{
+    if (_opened)
+        NotificationFeed::postChange();
+}
+
+void NotificationListController::loadView()
+{
+    auto root = kit::make<kit::View>(kit::Screen::main().applicationFrame());
+    root->setAutoresizingMask(kit::FlexibleSize);
+    root->setBackgroundColor(kit::Color::clearColor());
+    setView(root);
+
+    kit::Rect frame = root->bounds();
+    if (!hidesBottomBarWhenPushed())
+        frame.size.height -= tabBarHeight;
+    _tableView = kit::make<kit::TableView>(frame, kit::TableViewStyle::Plain);
+    _tableView->setAutoresizingMask(kit::FlexibleSize);
+    _tableView->setRowHeight(rowHeight);
+    _tableView->setBackgroundColor(kit::Color::clearColor());
+    _tableView->setSeparatorStyle(kit::TableViewSeparatorStyle::None);
+    auto self = this->self<NotificationListController>();
+    _tableView->setDataSource(self);
+    _tableView->setDelegate(self);
+    root->addSubview(_tableView);
+}
+
+void NotificationListController::viewWillAppear(bool animated)
+{
+    kit::ViewController::viewWillAppear(animated);
+    _shown = _loader.notificationArray();
+    if (_tableView)
+        _tableView->reloadData();
+}
+
+int NotificationListController::numberOfRowsInSection(kit::TableView&, int)
+{
+    return _shown ? static_cast<int>(_shown->size()) : 0;
+}
+
+std::shared_ptr<kit::TableViewCell> NotificationListController::cellForRowAtIndexPath(
+    kit::TableView& table, kit::IndexPath path)
+{
+    auto cell = table.dequeueReusableCellWithIdentifier(cellIdentifier);
+    if (!cell)
+        cell = kit::make<NotificationCell>(cellIdentifier);
+    const PlistValue& entry = (*_shown)[static_cast<std::size_t>(path.row)];
+    cell->textLabel()->setText(entryText(entry, "title"));
+    cell->detailTextLabel()->setText("发布者：" + entryText(entry, "origin") + " 时间：" + entryText(entry, "date"));
+    const PlistValue* id = entry.get("id");
+    bool read = id && NotificationReadState::hasReadNotification(*id);
+    cell->imageView()->setImage(kit::Image::named(read ? "Read.png" : "Unread.png"));
+    return cell;
+}
+
+void NotificationListController::didSelectRowAtIndexPath(kit::TableView& table, kit::IndexPath path)
+{
+    const PlistValue& entry = (*_shown)[static_cast<std::size_t>(path.row)];
+    const PlistValue* id = entry.get("id");
+    auto detail = kit::make<NotificationDetailController>(id ? *id : PlistValue(std::string()), _loader);
+    detail->setHidesBottomBarWhenPushed(true);
+    if (auto* stack = navigationController())
+        stack->pushViewController(detail, true);
+    _opened = true;
+    table.deselectRowAtIndexPath(path, true);
+}
+
+} // namespace veltrane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Core/DataLoader.h"
+#include "Kit/TableView.h"
+#include "Kit/ViewController.h"
+
+namespace veltrane {
+
+// "通知公告": the current notification list with read marks. It never fetches; it shows what the
+// loader holds each time it appears. Going away after a notice was opened from it makes every
+// bell recount.
+class NotificationListController : public kit::ViewController,
+                                   public kit::TableViewDataSource,
+                                   public kit::TableViewDelegate {
+public:
+    explicit NotificationListController(DataLoader& loader = DataLoader::loader());
+    ~NotificationListController() override;
+
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+
+    int numberOfRowsInSection(kit::TableView& table, int section) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath path) override;
+    void didSelectRowAtIndexPath(kit::TableView& table, kit::IndexPath path) override;
+
+    const std::shared_ptr<kit::TableView>& tableView() const { return _tableView; }
+    bool hasOpenedNotice() const { return _opened; }
+
+    static constexpr double rowHeight = 60;
+    static constexpr double tabBarHeight = 49;
+    static constexpr const char* cellIdentifier = "NotificationCell";
+    static constexpr const char* screenTitle = "通知公告";
+
+private:
+    DataLoader& _loader;
+    std::shared_ptr<kit::TableView> _tableView;
+    // The list shown by the last reload, so rows and the count agree until the next appearance.
+    std::shared_ptr<const PlistArray> _shown;
+    bool _opened = false;
+};
+
+} // namespace veltrane

@@ -1,0 +1,89 @@
+#pragma once
+
+// Header-only: it needs the view layer and the task queue, and only screen tests include it.
+#include "Core/DataLoader.h"
+#include "Kit/KitTestSupport.h"
+#include "Kit/NavigationController.h"
+#include "Kit/ViewQuery.h"
+#include "Widgets/ImageCache.h"
+
+#include "Support/DevServerSession.h"
+#include "Support/MainLoopWait.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrane::testsupport {
+
+// A screen test: the view layer on the virtual clock with a visible 320 x 480 window, a joined
+// handset talking to a dev server of its own, and a private loader for the screens. The finger is
+// Kit's simulator; waits for server answers run the main loop, never a sleep.
+class ScreenTest : public kit::testsupport::KitTest {
+protected:
+    // Arguments for the dev server (faults); nothing starts no server at all.
+    virtual std::optional<std::vector<std::string>> serverArguments() const { return std::vector<std::string> {}; }
+
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        if (auto arguments = serverArguments())
+            _session = std::make_unique<DevServerSession>(*arguments);
+        else
+            _home = std::make_unique<TemporaryHome>();
+        loader = std::make_unique<DataLoader>(DataLoader::Startup::Quiet);
+    }
+    void TearDown() override
+    {
+        if (loader)
+            loader->waitUntilIdle();
+        ImageFetchPool::waitIdle();
+        RunLoop::main().runPending();
+        _navigation.reset();
+        _window->setRootViewController(nullptr);
+        loader.reset();
+        _session.reset();
+        _home.reset();
+        KitTest::TearDown();
+    }
+
+    // Puts `root` on a navigation stack in the window and lets it appear.
+    kit::NavigationController& show(std::shared_ptr<kit::ViewController> root)
+    {
+        _navigation = std::make_shared<kit::NavigationController>(std::move(root));
+        _window->setRootViewController(_navigation);
+        sim().settle();
+        return *_navigation;
+    }
+    kit::NavigationController& navigation() { return *_navigation; }
+
+    // Runs the main loop (real time, for server answers) until `done`, letting the virtual clock
+    // move so that transitions finish on the way.
+    bool waitFor(const std::function<bool()>& done)
+    {
+        bool held = runMainLoopUntil(done);
+        sim().settle();
+        return held;
+    }
+    // Waits until the loader holds no task and its callbacks have run.
+    void waitForIdle()
+    {
+        loader->waitUntilIdle();
+        RunLoop::main().runPending();
+        sim().settle();
+    }
+
+    DevServerSession& session() { return *_session; }
+    DataLoader& dataLoader() { return *loader; }
+    std::vector<std::string> shownTexts() { return kit::ViewQuery::textsIn(*_window); }
+
+    std::unique_ptr<DataLoader> loader;
+
+private:
+    std::unique_ptr<DevServerSession> _session;
+    std::unique_ptr<TemporaryHome> _home;
+    std::shared_ptr<kit::NavigationController> _navigation;
+};
+
+} // namespace veltrane::testsupport
