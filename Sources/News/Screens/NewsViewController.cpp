@@ -119,6 +119,10 @@ void NewsViewController::didSelectRowAtIndexPath(kit::TableView& table, kit::Ind
 void NewsViewController::scrollViewDidScroll(kit::ScrollView& scrollView)
 {
     _pullView->didScroll();
+    // Until the table has taken a new page its content height is the old one; the pull view
+    // folding back over a fresh page would otherwise look like a scroll to the end.
+    if (_tableView->numberOfRowsInSection(0) != static_cast<int>(_feed.items().size()))
+        return;
     _feed.scrolled(scrollView.contentOffset().y, scrollView.bounds().height(), scrollView.contentInset().bottom,
         scrollView.contentSize().height);
 }
