@@ -54,6 +54,8 @@ public:
     ApnStore(std::filesystem::path documents, ProfileGenerator generator, ProfilePublisher& publisher);
 
     const std::filesystem::path& documents() const { return _documents; }
+    // Who hands this store's profiles to the browser (the home screen also starts its background server).
+    ProfilePublisher& publisher() const { return *_publisher; }
 
     // The file's UTF-8 text; empty when it does not exist or is not valid UTF-8.
     std::string readFile(const std::string& name) const;
