@@ -1,5 +1,6 @@
 #include "Platform/NetworkInfo.h"
 
+#include "Platform/InterfaceClassifier.h"
 #include "Platform/PlistValue.h"
 #include "Platform/Sandbox.h"
 
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -24,7 +24,6 @@ namespace {
 
     struct Interface {
         std::string name;
-        bool up = false;
         std::optional<std::string> ipv4;
         std::optional<std::string> mac;
     };
@@ -72,7 +71,7 @@ namespace {
         for (auto& known : interfaces)
             if (known.name == name)
                 return known;
-        interfaces.push_back(Interface { name, false, std::nullopt, std::nullopt });
+        interfaces.push_back(Interface { name, std::nullopt, std::nullopt });
         return interfaces.back();
     }
 
@@ -84,10 +83,9 @@ namespace {
             return interfaces;
         std::unique_ptr<ifaddrs, decltype(&::freeifaddrs)> owner(list, &::freeifaddrs);
         for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-            if (!entry->ifa_name || (entry->ifa_flags & IFF_LOOPBACK))
+            if (!entry->ifa_name)
                 continue;
             Interface& known = entryFor(interfaces, entry->ifa_name);
-            known.up = known.up || ((entry->ifa_flags & IFF_UP) && (entry->ifa_flags & IFF_RUNNING));
             if (!entry->ifa_addr)
                 continue;
             if (entry->ifa_addr->sa_family == AF_INET && !known.ipv4) {
@@ -105,45 +103,30 @@ namespace {
         return interfaces;
     }
 
-    bool isCellularName(const std::string& name)
+    const Interface* findByName(const std::vector<Interface>& interfaces, const std::string& name)
     {
-        return name.rfind("wwan", 0) == 0 || name.rfind("ppp", 0) == 0;
+        for (auto& candidate : interfaces)
+            if (candidate.name == name)
+                return &candidate;
+        return nullptr;
     }
 
-    // A wireless interface, or a wired Ethernet one that is not a bridge or a container's virtual link.
-    bool isLanInterface(const std::string& name)
+    // The interface that stands for "en0": the local-network link in use (up, and a radio before a
+    // wire), else the first local-network interface the kernel lists.
+    std::optional<std::string> lanInterfaceName(const InterfaceClassifier& classifier)
     {
-        if (isCellularName(name))
-            return false;
-        std::filesystem::path sys = std::filesystem::path("/sys/class/net") / name;
-        std::error_code ignored;
-        if (std::filesystem::exists(sys / "wireless", ignored) || std::filesystem::exists(sys / "phy80211", ignored))
-            return true;
-        if (std::filesystem::exists(sys / "bridge", ignored))
-            return false;
-        std::ifstream typeFile(sys / "type");
-        int type = 0;
-        if (!(typeFile >> type) || type != 1) // ARPHRD_ETHER
-            return false;
-        for (const char* virtualPrefix : { "veth", "docker", "virbr", "br-", "vnet", "tap", "tun" })
-            if (name.rfind(virtualPrefix, 0) == 0)
-                return false;
-        return true;
+        if (auto primary = classifier.primaryInterface(InterfaceClass::Lan))
+            return primary->name;
+        for (auto& listed : classifier.interfaces())
+            if (listed.kind == InterfaceClass::Lan)
+                return listed.name;
+        return std::nullopt;
     }
 
     const Interface* lanInterface(const std::vector<Interface>& interfaces)
     {
-        const Interface* found = nullptr;
-        for (auto& candidate : interfaces) {
-            if (!isLanInterface(candidate.name))
-                continue;
-            // One that is up with an address is the one in use; otherwise the first there is.
-            if (candidate.up && candidate.ipv4)
-                return &candidate;
-            if (!found)
-                found = &candidate;
-        }
-        return found;
+        auto name = lanInterfaceName(InterfaceClassifier());
+        return name ? findByName(interfaces, *name) : nullptr;
     }
 
     NetworkInfo::Kind kindFromText(const std::string& text)
@@ -174,13 +157,15 @@ NetworkInfo::Kind NetworkInfo::reachability()
 {
     if (auto staged = stagedNetwork())
         return kindFromText(*stagedText(*staged, "reachability"));
-    auto interfaces = machineInterfaces();
-    const Interface* lan = lanInterface(interfaces);
-    if (lan && lan->up && lan->ipv4)
-        return Kind::WiFi;
-    for (auto& candidate : interfaces)
-        if (isCellularName(candidate.name) && candidate.up)
-            return Kind::Cellular;
+    InterfaceClassifier classifier;
+    if (auto lan = classifier.primaryInterface(InterfaceClass::Lan)) {
+        auto interfaces = machineInterfaces();
+        const Interface* found = findByName(interfaces, lan->name);
+        if (found && found->ipv4)
+            return Kind::WiFi;
+    }
+    if (classifier.primaryInterface(InterfaceClass::Cellular))
+        return Kind::Cellular;
     return Kind::None;
 }
 
@@ -191,9 +176,7 @@ std::string NetworkInfo::internetStatus()
 
 std::optional<std::string> NetworkInfo::en0InterfaceName()
 {
-    auto interfaces = machineInterfaces();
-    const Interface* lan = lanInterface(interfaces);
-    return lan ? std::optional<std::string>(lan->name) : std::nullopt;
+    return lanInterfaceName(InterfaceClassifier());
 }
 
 std::optional<std::string> NetworkInfo::en0Address()

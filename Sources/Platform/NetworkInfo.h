@@ -7,10 +7,10 @@
 namespace veltrane {
 
 // The handset's network as the system information screen asks about it, answered from this
-// machine: the reachability kind from the interfaces that are up (a wireless or wired LAN
-// interface with an IPv4 address is the Wi-Fi kind, a wwan*/ppp* interface the cellular kind), and
-// the IPv4 and MAC addresses of the interface the handset calls "en0", which here is that LAN
-// interface.
+// machine: the reachability kind from the interfaces that are up, as InterfaceClassifier sorts them
+// (a local-network interface with an IPv4 address is the Wi-Fi kind, a cellular link the cellular
+// kind), and the IPv4 and MAC addresses of the interface the handset calls "en0", which here is that
+// local-network interface.
 //
 // A home may stage all of it in "network.plist" (for tests and demos, as carrier.plist stages the
 // SIM). With a "reachability" entry ("wifi", "3g" or "none") the file answers every network
