@@ -41,6 +41,8 @@ public:
     std::string apnBaseUrl() const { return "http://127.0.0.1:" + std::to_string(_ports.apn); }
     // What the server printed on stdout up to its ready line (its address lines, ready line).
     std::string output() const;
+    // The server process, for benches that read its memory from /proc; -1 when not running.
+    pid_t pid() const { return _pid; }
 
     // Runs the binary with `args` (an admin command, a usage error) to its end, no shell between;
     // gives its exit status (-1 when it did not exit normally) and what it printed on stdout.
