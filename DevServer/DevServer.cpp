@@ -23,8 +23,10 @@ namespace veltrane::devserver {
 
 namespace {
 
-// Long-polls hold a worker each, so the pool is larger than httplib's default.
-constexpr size_t kWorkerThreads = 96;
+// A connection holds its worker for as long as it is kept alive, and a handset keeps two: its push
+// long-poll and its requests. 512 serves a few hundred handsets at once without queueing; with 96,
+// 200 handsets saw a p99 of 11 s. Idle workers cost only their untouched stacks.
+constexpr size_t kWorkerThreads = 512;
 constexpr int kListenBacklog = 256;
 
 struct Listener {
