@@ -94,3 +94,24 @@ TEST_F(CoreCommandsTest, FetchExitCodesFollowTheResult)
     EXPECT_EQ(detail.exitCode, 3);
     EXPECT_NE(detail.err.find("no usable answer"), std::string::npos);
 }
+
+TEST_F(CoreCommandsTest, HomeIsTakenAnywhereOnTheLine)
+{
+    std::string home = _home.path().string();
+    ASSERT_EQ(runCli({"settings", "set", "ServerUrl", "http://a.example", "--home", home}).exitCode, 0);
+    for (const auto& arguments : {std::vector<std::string>{"--home", home, "settings", "get", "ServerUrl"},
+             std::vector<std::string>{"settings", "--home", home, "get", "ServerUrl"},
+             std::vector<std::string>{"settings", "get", "ServerUrl", "--home", home}}) {
+        auto outcome = runCli(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, "http://a.example\n");
+    }
+    EXPECT_NE(runCli({"contacts", "backup", "--help"}).out.find("--home"), std::string::npos);
+}
+
+TEST_F(CoreCommandsTest, UnknownCommandIsNamed)
+{
+    auto outcome = runCli(withHome({"fetchh", "news"}));
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("error: unknown command \"fetchh\""), std::string::npos) << outcome.err;
+}

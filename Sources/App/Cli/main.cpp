@@ -8,17 +8,43 @@
 #include "Platform/Sandbox.h"
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <optional>
 
 using namespace veltrane;
 using namespace veltrane::cli;
+
+namespace {
+
+// The first word that should name a command but names none, if any: CLI11 alone would only say
+// that a command is required.
+std::optional<std::string> unknownCommand(CLI::App& app, int argc, char** argv)
+{
+    for (int index = 1; index < argc; ++index) {
+        std::string word = argv[index];
+        if (word == "--home") {
+            ++index;
+            continue;
+        }
+        if (word.rfind("-", 0) == 0)
+            return std::nullopt; // --help and the like: CLI11 answers them
+        for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+            if (command->check_name(word))
+                return std::nullopt;
+        return word;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     RunLoop::main().bindToCurrentThread();
     Log::setConsoleLevelWarning();
 
-    CLI::App app{"veltrane-cli: the Veltrane client's engine without a screen"};
+    CLI::App app { "veltrane-cli: the Veltrane client's engine without a screen" };
     app.require_subcommand(1);
     std::string home;
     app.add_option("--home", home, "sandbox home folder (default: $VELTRANE_HOME or the XDG data folder)");
@@ -45,6 +71,20 @@ int main(int argc, char** argv)
     registerTrafficCommands(app, context);
     registerApnCommands(app, context);
 
+    // `--home` goes anywhere on the line and shows in every command's help.
+    std::function<void(CLI::App&)> offerHome = [&](CLI::App& command) {
+        for (CLI::App* subcommand : command.get_subcommands([](CLI::App*) { return true; })) {
+            subcommand->add_option(
+                "--home", home, "sandbox home folder (default: $VELTRANE_HOME or the XDG data folder)");
+            offerHome(*subcommand);
+        }
+    };
+    offerHome(app);
+
+    if (auto unknown = unknownCommand(app, argc, argv)) {
+        std::cerr << "error: unknown command \"" << *unknown << "\" (veltrane-cli --help lists the commands)\n";
+        return ExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
