@@ -4,6 +4,7 @@
 #include "APNSwitch/TextChecks.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Sandbox.h"
+#include "Platform/StoreFile.h"
 
 #include <fstream>
 #include <sstream>
@@ -227,12 +228,24 @@ std::optional<ActiveApn> ApnStore::activeRecord(ApnListKind kind) const
     return candidate;
 }
 
+// The current-setting file as a store file: its text, with a file that is no UTF-8 text (or cannot be
+// read at all) marked unreadable.
+std::optional<std::string> ApnStore::readCurrentSettingFile(StoreFile& file)
+{
+    auto text = file.readBytes();
+    if (text && !isValidUtf8(*text)) {
+        file.markUnreadable("it is not UTF-8 text");
+        return std::string();
+    }
+    if (!text && file.isUnreadable())
+        return std::string();
+    return text;
+}
+
 std::optional<std::string> ApnStore::currentSetting() const
 {
-    std::error_code ignored;
-    if (!std::filesystem::exists(_documents / currentSettingFileName, ignored))
-        return std::nullopt;
-    return readFile(currentSettingFileName);
+    StoreFile file(_documents / currentSettingFileName);
+    return readCurrentSettingFile(file);
 }
 
 void ApnStore::writeCurrentSetting(ApnListKind kind, const std::string& apnDesc) const
@@ -240,7 +253,10 @@ void ApnStore::writeCurrentSetting(ApnListKind kind, const std::string& apnDesc)
     std::string text(listLabel(kind));
     if (!apnDesc.empty())
         text += "(" + apnDesc + ")";
-    writeFile(text, currentSettingFileName);
+    // A file that cannot be read is moved aside rather than replaced unseen.
+    StoreFile file(_documents / currentSettingFileName);
+    readCurrentSettingFile(file);
+    file.write(text, ownerOnly);
 }
 
 } // namespace veltrane

@@ -24,6 +24,8 @@ struct ActiveApn {
 // The APN lists, kept as one small text file per record in the documents directory and rebuilt
 // from the directory listing on every load. The store only touches names that begin with a list
 // prefix, profiles named after a record's `apn`, and "CurrentAPNFileName". Main thread only.
+class StoreFile;
+
 class ApnStore {
 public:
     static constexpr const char* currentSettingFileName = "CurrentAPNFileName";
@@ -85,7 +87,8 @@ public:
     std::vector<ApnInfo> deleteRecord(ApnListKind kind, const std::string& apn) const;
 
     std::optional<ActiveApn> activeRecord(ApnListKind kind) const;
-    // The current-setting text; nothing when no record was ever put into effect.
+    // The current-setting text; nothing when no record was ever put into effect, empty when the file
+    // cannot be read (the next write moves it aside).
     std::optional<std::string> currentSetting() const;
     void writeCurrentSetting(ApnListKind kind, const std::string& apnDesc) const;
 
@@ -97,6 +100,7 @@ public:
     static std::string recordFileName(ApnListKind kind, std::string_view apn);
 
 private:
+    static std::optional<std::string> readCurrentSettingFile(StoreFile& file);
     void writeBuiltInRecord(const std::string& apnDesc, const std::string& apn) const;
     // Rewrites a record's text with a new status, keeping every other byte; nothing for a malformed text.
     static std::optional<std::string> withStatus(const std::string& text, std::string_view status);

@@ -17,9 +17,9 @@ void SettingsStore::loadIfNeeded()
     if (_loaded)
         return;
     _loaded = true;
-    auto stored = PlistValue::readFile(Sandbox::documentsDirectory() / fileName);
-    if (stored && stored->isDictionary())
-        _values = stored->dictionary();
+    _file.emplace(Sandbox::documentsDirectory() / fileName);
+    if (auto stored = _file->readPlist(PlistValue::Kind::Dictionary))
+        _values = std::move(stored->dictionary());
 }
 
 std::optional<PlistValue> SettingsStore::value(std::string_view key)
@@ -53,14 +53,29 @@ bool SettingsStore::save()
 {
     std::lock_guard guard(_lock);
     loadIfNeeded();
-    return PlistValue(_values).writeFile(Sandbox::documentsDirectory() / fileName);
+    return _file->writePlist(PlistValue(_values));
 }
 
 bool SettingsStore::exists()
 {
     std::lock_guard guard(_lock);
+    loadIfNeeded();
     std::error_code ignored;
-    return std::filesystem::exists(Sandbox::documentsDirectory() / fileName, ignored);
+    return !_file->isUnreadable() && std::filesystem::exists(_file->path(), ignored);
+}
+
+bool SettingsStore::isUnreadable()
+{
+    std::lock_guard guard(_lock);
+    loadIfNeeded();
+    return _file->isUnreadable();
+}
+
+std::filesystem::path SettingsStore::path()
+{
+    std::lock_guard guard(_lock);
+    loadIfNeeded();
+    return _file->path();
 }
 
 PlistDictionary SettingsStore::snapshot()
@@ -75,6 +90,7 @@ void SettingsStore::resetForTesting()
     std::lock_guard guard(_lock);
     _loaded = false;
     _values = PlistDictionary();
+    _file.reset();
 }
 
 } // namespace veltrane

@@ -2,6 +2,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/Sandbox.h"
+#include "Platform/StoreFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -24,13 +25,20 @@ namespace {
         return Sandbox::cachesDirectory() / NotificationReadState::fileName;
     }
 
+    // An unreadable file is moved aside by the next write instead of being replaced unseen.
+    std::optional<StoreFile>& stateFile()
+    {
+        static std::optional<StoreFile> file;
+        return file;
+    }
+
     PlistArray& ids()
     {
         auto& loaded = loadedIds();
         if (!loaded) {
-            auto file = PlistValue::readFile(statePath());
-            const auto* stored = file ? file->arrayIf() : nullptr;
-            loaded = stored ? *stored : PlistArray {};
+            auto& file = stateFile().emplace(statePath());
+            auto stored = file.readPlist(PlistValue::Kind::Array);
+            loaded = stored ? std::move(stored->array()) : PlistArray {};
         }
         return *loaded;
     }
@@ -51,7 +59,7 @@ void NotificationReadState::setReadNotification(const PlistValue& notificationId
     if (std::find(read.begin(), read.end(), notificationId) != read.end())
         return;
     read.push_back(notificationId);
-    if (!PlistValue(read).writeFile(statePath()))
+    if (!stateFile()->writePlist(PlistValue(read)))
         Log::warning("could not write ReadStatus.plist");
 }
 

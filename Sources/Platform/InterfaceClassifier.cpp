@@ -1,7 +1,7 @@
 #include "Platform/InterfaceClassifier.h"
 
-#include <linux/if_arp.h>
 #include <linux/if.h>
+#include <linux/if_arp.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -121,6 +121,20 @@ TEST_F(ApnStoreTest, SwitchingWithoutAProfileWritesNothing)
     EXPECT_EQ(store.openInternetFile(Kind::Internet, "absent", true).outcome, ApnStore::SwitchOutcome::NoSuchRecord);
 }
 
+TEST_F(ApnStoreTest, AnUnreadableCurrentSettingIsMovedAsideBeforeItIsReplaced)
+{
+    ASSERT_TRUE(AtomicFile::write(home.documents() / ApnStore::currentSettingFileName, "\xe5\x85\xac\xff"));
+    EXPECT_EQ(store.currentSetting(), "");
+    save(Kind::Internet, "a", "A");
+    ASSERT_EQ(store.openInternetFile(Kind::Internet, "a", true).outcome, ApnStore::SwitchOutcome::Switched);
+    EXPECT_EQ(store.currentSetting(), "公网(A)");
+    std::vector<std::string> aside;
+    for (auto& name : store.getDirectory())
+        if (name.starts_with("CurrentAPNFileName.unreadable-"))
+            aside.push_back(file(name));
+    EXPECT_EQ(aside, std::vector<std::string> { "\xe5\x85\xac\xff" });
+}
+
 TEST_F(ApnStoreTest, CurrentSettingOfARecordWithoutDescriptionIsTheLabelAlone)
 {
     store.writeFile("αbareβγλNOμν0", "apninfo_bare");

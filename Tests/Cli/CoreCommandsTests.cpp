@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace veltrane;
@@ -58,6 +61,37 @@ TEST_F(CoreCommandsTest, SettingsRoundTripAndMissingKeys)
     EXPECT_EQ(runCli(withHome({"settings", "unset", "CodeKey"})).exitCode, 0);
     EXPECT_EQ(runCli(withHome({"settings", "get", "CodeKey"})).exitCode, 3);
     EXPECT_EQ(runCli(withHome({"settings", "frobnicate"})).exitCode, 2);
+}
+
+TEST_F(CoreCommandsTest, AnUnreadableSettingsFileIsRefusedThenMovedAsideByTheNextSave)
+{
+    const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>ServerUrl</key><string>http://h:1</str";
+    auto path = _home.documents() / "Settings.plist";
+    std::filesystem::create_directories(_home.documents());
+    std::ofstream(path, std::ios::binary) << damaged;
+
+    for (std::vector<std::string> command : {std::vector<std::string>{"settings", "dump"}, {"settings", "get", "ServerUrl"}}) {
+        auto refused = runCli(withHome(command));
+        EXPECT_EQ(refused.exitCode, 3) << command.back();
+        EXPECT_NE(refused.err.find("the settings file cannot be read"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("Settings.plist cannot be read"), std::string::npos) << "the warning: " << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+
+    auto saved = runCli(withHome({"settings", "set", "CodeKey", "X"}));
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_NE(saved.err.find("moved aside to"), std::string::npos) << saved.err;
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(_home.documents()))
+        if (entry.path().filename().string().starts_with("Settings.plist.unreadable-"))
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream kept(aside.front(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+
+    auto dump = runCli(withHome({"settings", "dump"}));
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(PlistValue::parse(dump.out), PlistValue(PlistDictionary{{"CodeKey", "X"}}));
 }
 
 TEST_F(CoreCommandsTest, OpenRefusesOtherSchemesAndTakesAddressesWithoutCode)

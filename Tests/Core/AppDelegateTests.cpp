@@ -2,7 +2,9 @@
 
 #include "Core/AppDelegate.h"
 #include "Core/DataLoader.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/HttpClient.h"
+#include "Platform/Sandbox.h"
 
 #include "Support/LoopbackServer.h"
 
@@ -134,6 +136,21 @@ TEST_F(AppDelegateTest, StartUpShowsActivationOnlyWithoutACodeKey)
     SettingsStore::shared().setValue(SettingsKey::CodeKey, std::nullopt);
     _delegate->didFinishLaunchingWithOptions(std::string("zefa://h?x=1"));
     EXPECT_EQ(steps, (std::vector<std::string>{"shell", "push 7"}));
+}
+
+TEST_F(AppDelegateTest, AnUnreadableSettingsFileStartsAnUnjoinedHandset)
+{
+    auto joined = PlistValue(PlistDictionary{{"ServerUrl", "http://h:1"}, {"CodeKey", "C"}}).toXml();
+    ASSERT_TRUE(AtomicFile::write(Sandbox::documentsDirectory() / "Settings.plist", joined.substr(0, joined.size() - 20)));
+    SettingsStore::shared().resetForTesting();
+    std::vector<std::string> steps;
+    AppDelegate::Hooks hooks;
+    hooks.createWindowAndShell = [&] { steps.push_back("shell"); };
+    hooks.showActivationScreen = [&] { steps.push_back("activation"); };
+    hooks.registerForRemoteNotifications = [&](int) {};
+    _delegate->setHooks(hooks);
+    _delegate->didFinishLaunchingWithOptions(std::nullopt);
+    EXPECT_EQ(steps, (std::vector<std::string>{"shell", "activation"}));
 }
 
 TEST_F(AppDelegateTest, PushArrivalClearsTheBadgeAndRefreshesOnce)

@@ -3,6 +3,8 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/Sandbox.h"
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace veltrane;
@@ -38,15 +40,32 @@ TEST_F(SettingsStoreTest, SaveWritesTheWholeDictionaryAndTheFileIsReadOnce)
     EXPECT_EQ(store.string(SettingsKey::ServerUrl), "http://other");
 }
 
-TEST_F(SettingsStoreTest, AFileThatIsNotADictionaryGivesAnEmptyStore)
+TEST_F(SettingsStoreTest, AnUnreadableFileLeavesTheStoreEmptyAndIsMovedAsideByTheFirstSave)
 {
-    for (std::string contents : {std::string("not a plist"), PlistValue(PlistArray{"x"}).toXml()}) {
-        AtomicFile::write(Sandbox::documentsDirectory() / "Settings.plist", contents);
-        SettingsStore::shared().resetForTesting();
-        EXPECT_TRUE(SettingsStore::shared().snapshot().empty());
-        SettingsStore::shared().setValue("k", PlistValue(1));
-        EXPECT_TRUE(SettingsStore::shared().save());
-        EXPECT_TRUE(PlistValue::readFile(Sandbox::documentsDirectory() / "Settings.plist")->isDictionary());
+    const std::string joined = PlistValue(PlistDictionary{{"ServerUrl", "http://h:1"}, {"CodeKey", "C"}}).toXml();
+    const auto path = Sandbox::documentsDirectory() / "Settings.plist";
+    for (std::string contents : {std::string("not a plist"), PlistValue(PlistArray{"x"}).toXml(), joined.substr(0, 90)}) {
+        for (const auto& entry : std::filesystem::directory_iterator(Sandbox::documentsDirectory()))
+            std::filesystem::remove(entry.path());
+        AtomicFile::write(path, contents);
+        auto& store = SettingsStore::shared();
+        store.resetForTesting();
+        EXPECT_TRUE(store.snapshot().empty());
+        EXPECT_TRUE(store.isUnreadable());
+        EXPECT_FALSE(store.exists()) << "an unreadable store is no joined device";
+
+        // What a traffic pass does: one key and a save.
+        store.setValue(SettingsKey::LastBaseWifiSent, PlistValue(1u));
+        EXPECT_TRUE(store.save());
+        EXPECT_FALSE(store.isUnreadable());
+        EXPECT_EQ(PlistValue::readFile(path), PlistValue(PlistDictionary{{"LastBaseWifiSent", 1u}}));
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(Sandbox::documentsDirectory()))
+            if (entry.path().filename().string().starts_with("Settings.plist.unreadable-"))
+                aside.push_back(entry.path().string());
+        ASSERT_EQ(aside.size(), 1u);
+        std::ifstream kept(aside.front(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), contents);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 using namespace veltrane;
 
@@ -84,6 +85,14 @@ TEST_F(ReadStateTest, UnreadableFileStartsEmptyAndIsReplacedOnTheNextWrite)
     EXPECT_FALSE(NotificationReadState::hasReadNotification(PlistValue("x")));
     NotificationReadState::setReadNotification(PlistValue("x"));
     EXPECT_EQ(fileContents(), PlistValue(PlistArray { PlistValue("x") }));
+    // The unreadable file is kept beside it, as it was.
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(Sandbox::cachesDirectory()))
+        if (entry.path().filename().string().starts_with("ReadStatus.plist.unreadable-")) {
+            std::ifstream kept(entry.path());
+            aside.push_back(std::string(std::istreambuf_iterator<char>(kept), {}));
+        }
+    EXPECT_EQ(aside, std::vector<std::string> { "garbage" });
 
     // A cleared caches directory makes every notice unread again.
     std::filesystem::remove_all(Sandbox::cachesDirectory());

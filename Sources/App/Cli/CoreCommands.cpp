@@ -44,11 +44,24 @@ int openAddress(const std::string& url)
     return ExitSuccess;
 }
 
+// A store whose file could not be read is not shown as an empty one: what the file held is still
+// on disk (and moved aside at the next save).
+bool refuseUnreadableSettings()
+{
+    auto& store = SettingsStore::shared();
+    if (!store.isUnreadable())
+        return false;
+    std::cerr << "the settings file cannot be read: " << store.path().string() << "\n";
+    return true;
+}
+
 void registerSettings(CLI::App& app, CliContext& context)
 {
     auto* settings = app.add_subcommand("settings", "read and change the settings store");
     settings->require_subcommand(1);
     settings->add_subcommand("dump", "print the whole store as a property list")->callback(context.run([] {
+        if (refuseUnreadableSettings())
+            return ExitNoAnswer;
         std::cout << PlistValue(SettingsStore::shared().snapshot()).toXml();
         return ExitSuccess;
     }));
@@ -57,6 +70,8 @@ void registerSettings(CLI::App& app, CliContext& context)
     auto* get = settings->add_subcommand("get", "print one value");
     get->add_option("KEY", *key)->required();
     get->callback(context.run([key] {
+        if (refuseUnreadableSettings())
+            return ExitNoAnswer;
         auto stored = SettingsStore::shared().value(*key);
         if (!stored) {
             std::cerr << "no value for " << *key << "\n";
