@@ -78,16 +78,15 @@ void MainApnSetController::toggleControls()
 void MainApnSetController::showList()
 {
     if (_list)
-        _list->view()->removeFromSuperview();
+        _list->removeFromParentViewController();
     if (selectedKind() == ApnListKind::Internet)
         _list = InternetViewController::make();
     else
         _list = IntranetViewController::make();
-    _list->setParentViewController(this);
     _list->setDelegate(self<ApnListDelegate>());
-    _list->view()->setFrame(listFrame);
+    showChildViewController(*_list, *view(), listFrame);
     // Behind the segments and everything else of this screen.
-    view()->insertSubview(_list->view(), 0);
+    view()->sendSubviewToBack(_list->view().get());
     // A new list starts out of delete mode.
     if (_editButton)
         _editButton->setTitle(deleteTitle);

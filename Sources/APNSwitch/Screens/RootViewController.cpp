@@ -74,8 +74,7 @@ void RootViewController::viewDidLoad()
     _tableView->reloadData();
 
     _avertController = std::make_shared<AvertShowViewController>();
-    _avertController->view()->setFrame(advertFrame);
-    view()->addSubview(_avertController->view());
+    showChildViewController(*_avertController, *view(), advertFrame);
 
     ApnActivationRequest(ApnServices::activationEndpoint()).getNumberByThread();
 }

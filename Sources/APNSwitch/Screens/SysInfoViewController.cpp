@@ -112,6 +112,9 @@ void SysInfoViewController::viewWillAppear(bool animated)
         _navItem->setTitle(title());
     if (auto* navigation = navigationController())
         navigation->setNavigationBarHidden(true, false);
+    // Nothing to scroll: the rows fit the table, whatever room the hidden bar gave it.
+    if (_tableViews)
+        _tableViews->setContentSize(_tableViews->frame().size);
 }
 
 void SysInfoViewController::viewWillDisappear(bool animated)
