@@ -15,7 +15,8 @@ namespace veltrane {
 // A home may stage all of it in "network.plist" (for tests and demos, as carrier.plist stages the
 // SIM). With a "reachability" entry ("wifi", "3g" or "none") the file answers every network
 // question and a missing "en0Address" or "en0MAC" means there is none; the device entries
-// ("deviceName", "deviceModel", "systemName", "systemVersion") each stand in for the machine's own.
+// ("deviceName", "deviceModel", "systemName", "systemVersion", "deviceIdentifier") each stand in for
+// the machine's own on that screen (the identifier the server sees is never staged).
 // Read afresh on every call.
 class NetworkInfo {
 public:

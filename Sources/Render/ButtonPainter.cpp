@@ -46,7 +46,9 @@ void ButtonPainter::paintContent(const kit::View& view, PaintContext& context) c
             "i");
         break;
     case kit::ButtonType::ContactAdd:
-        drawCircleGlyph(cairo, bounds, pressedBlue, "+");
+        // An image given to the button takes the place of its own plus sign.
+        if (button.currentImage().isEmpty())
+            drawCircleGlyph(cairo, bounds, pressedBlue, "+");
         break;
     case kit::ButtonType::Custom:
         break;

@@ -89,6 +89,9 @@ std::shared_ptr<kit::TableViewCell> RootViewController::cellForRowAtIndexPath(
 {
     auto cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, cellIdentifier);
     cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
+    // The rows are only a grid for the buttons: the home artwork shows through them.
+    cell->setBackgroundColor(kit::Color::clearColor());
+    cell->contentView()->setBackgroundColor(kit::Color::clearColor());
     bool tablet = kit::Device::current().userInterfaceIdiom() == kit::UserInterfaceIdiom::Pad
         && systemAtLeast3_2(kit::Device::current().systemVersion());
     if (path.row == buttonRowFor(table.frame().height(), tablet))

@@ -68,7 +68,7 @@ void SysInfoViewController::gatherValues()
     _fieldLabels = { "设备名称", "设备类别", "系统名称", "系统版本", "设备序号" };
     _sysInfoArray = { deviceValue("deviceName", device.name()), deviceValue("deviceModel", device.model()),
         deviceValue("systemName", device.systemName()), deviceValue("systemVersion", device.systemVersion()),
-        device.uniqueIdentifier() };
+        deviceValue("deviceIdentifier", device.uniqueIdentifier()) };
 }
 
 void SysInfoViewController::viewDidLoad()
