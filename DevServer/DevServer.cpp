@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -47,7 +48,30 @@ std::string queryOf(const httplib::Request& request)
     return mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
 }
 
-void configure(Listener& listener, ServerStore& store, size_t maximumBodyBytes)
+// The address-book upload (a backup, an id map) is the one request that may carry a whole book.
+constexpr const char* kAddressBookPath = "/zefa/resource/addressbook";
+
+// Refuses a body past its endpoint's limit before it is read. A body without a declared length
+// (chunked) is taken only by the address-book upload, whose limit httplib enforces while reading.
+httplib::Server::HandlerResponse refuseOversizedBody(const httplib::Request& request, httplib::Response& response, const DevServerOptions& options)
+{
+    bool addressBook = request.path == kAddressBookPath;
+    size_t limit = addressBook ? options.maximumBackupBodyBytes : options.maximumBodyBytes;
+    bool declared = request.has_header("Content-Length");
+    if (!declared && !addressBook && request.has_header("Transfer-Encoding")) {
+        Router::refuse(response, 400, "a body of unknown length is taken only by the address-book upload");
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    if (declared && request.get_header_value<uint64_t>("Content-Length") > limit) {
+        // The body is left unread, so this connection cannot carry another request.
+        response.set_header("Connection", "close");
+        Router::refuse(response, 400, "request body too large");
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+}
+
+void configure(Listener& listener, ServerStore& store, const DevServerOptions& options)
 {
     auto& server = *listener.server;
     // SO_REUSEADDR only: httplib's default SO_REUSEPORT would let a second server share the port.
@@ -58,7 +82,10 @@ void configure(Listener& listener, ServerStore& store, size_t maximumBodyBytes)
     });
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     server.set_keep_alive_timeout(2);
-    server.set_payload_max_length(maximumBodyBytes);
+    server.set_payload_max_length(std::max(options.maximumBodyBytes, options.maximumBackupBodyBytes));
+    server.set_pre_routing_handler([&options](const httplib::Request& request, httplib::Response& response) {
+        return refuseOversizedBody(request, response, options);
+    });
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
         // A body past the limit is malformed input like any other: a 400 with a plain reason.
         if (response.status == 413) {
@@ -167,7 +194,7 @@ int DevServer::run()
     listeners.push_back({"https", "https", "enrollment", std::move(tlsServer), _options.tlsPort, 0, {}});
     listeners.push_back({"apn", "http", "APN activation and advert", std::make_unique<httplib::Server>(), _options.apnPort, 0, {}});
     for (auto& listener : listeners) {
-        configure(listener, *store, _options.maximumBodyBytes);
+        configure(listener, *store, _options);
         if (!bindListener(listener, _options.host)) {
             std::fprintf(stderr, "veltrane-devserver: cannot listen on %s port %d (%s)\n", _options.host.c_str(),
                 listener.requestedPort, listener.purpose);

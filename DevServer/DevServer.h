@@ -16,14 +16,20 @@ struct DevServerOptions {
     std::filesystem::path dataDirectory;
     FaultPlan faults;
     double pushWaitSeconds = 25;
+    // Every request body but an address-book upload, which may carry a whole book: 100,000
+    // persons with every field filled take about 150 MB of XML.
     size_t maximumBodyBytes = 16u << 20;
+    size_t maximumBackupBodyBytes = size_t { 512 } << 20;
 };
 
 // The three listeners (management HTTP, enrollment HTTPS, APN) over one store. run() serves until
 // SIGINT or SIGTERM, then stops the listeners, lets running requests end and closes the database.
 class DevServer {
 public:
-    explicit DevServer(DevServerOptions options) : _options(std::move(options)) {}
+    explicit DevServer(DevServerOptions options)
+        : _options(std::move(options))
+    {
+    }
     // The exit status: 0 after a clean shutdown, 1 when the server could not start.
     int run();
 

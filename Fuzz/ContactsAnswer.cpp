@@ -1,7 +1,7 @@
 // The address-book endpoints' answers: the status, the records of a version, and each record
 // written into a person as a restore does.
-#include "Contacts/ContactRecord.h"
 #include "Contacts/ContactsAnswer.h"
+#include "Contacts/ContactRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,9 @@ using namespace veltrane;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view body(reinterpret_cast<const char*>(data), size);
-    if (auto latest = ContactsAnswer::parseLatestVersion(body))
-        (void)ContactsAnswer::wholeNumber(latest->count);
+    if (auto status = ContactsAnswer::parseStatus(body); status && status->latest)
+        (void)ContactsAnswer::wholeNumber(status->latest->count);
+    (void)ContactsAnswer::isUploadAcknowledgement(body);
     if (auto records = ContactsAnswer::parseRecordList(body)) {
         for (const auto& item : *records) {
             const auto* record = item.dictionaryIf();

@@ -9,28 +9,32 @@ namespace veltrane {
 
 namespace {
 
-int clampToInt(long long number)
-{
-    return static_cast<int>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
-}
+    int clampToInt(long long number)
+    {
+        return static_cast<int>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+    }
 
-int leadingNumber(const std::string& text)
-{
-    long long number = std::strtoll(text.c_str(), nullptr, 10);
-    return clampToInt(number);
-}
+    int leadingNumber(const std::string& text)
+    {
+        long long number = std::strtoll(text.c_str(), nullptr, 10);
+        return clampToInt(number);
+    }
 
 } // namespace
 
-std::optional<ContactsAnswer::LatestVersion> ContactsAnswer::parseLatestVersion(std::string_view body)
+std::optional<ContactsAnswer::Status> ContactsAnswer::parseStatus(std::string_view body)
 {
     if (body.empty())
         return std::nullopt;
     auto parsed = PlistValue::parse(body);
-    if (!parsed || !parsed->isDictionary() || parsed->dictionary().empty())
+    if (!parsed || !parsed->isDictionary())
         return std::nullopt;
-    const auto& first = *parsed->dictionary().begin();
-    return LatestVersion{first.first, first.second};
+    Status status;
+    if (!parsed->dictionary().empty()) {
+        const auto& first = *parsed->dictionary().begin();
+        status.latest = LatestVersion { first.first, first.second };
+    }
+    return status;
 }
 
 std::optional<PlistArray> ContactsAnswer::parseRecordList(std::string_view body)
@@ -46,6 +50,14 @@ std::optional<PlistArray> ContactsAnswer::parseRecordList(std::string_view body)
     return std::move(records->array());
 }
 
+bool ContactsAnswer::isUploadAcknowledgement(std::string_view body)
+{
+    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return true;
+    auto parsed = PlistValue::parse(body);
+    return parsed && parsed->isDictionary();
+}
+
 int ContactsAnswer::wholeNumber(const PlistValue& value)
 {
     switch (value.kind()) {
@@ -57,7 +69,8 @@ int ContactsAnswer::wholeNumber(const PlistValue& value)
         double number = value.real();
         if (std::isnan(number))
             return 0;
-        return static_cast<int>(std::clamp(std::trunc(number), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+        return static_cast<int>(
+            std::clamp(std::trunc(number), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
     }
     case PlistValue::Kind::String:
         return leadingNumber(value.string());

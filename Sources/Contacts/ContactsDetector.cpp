@@ -22,60 +22,97 @@ namespace veltrane {
 
 namespace {
 
-struct IdentifiedRecord {
-    ABRecordID recordId;
-    const PlistDictionary* record;
-};
+    struct IdentifiedRecord {
+        ABRecordID recordId;
+        const PlistDictionary* record;
+    };
 
-// The dictionary records of `list` that carry a record identifier, in ascending identifier order
-// (stable, so equal identifiers keep their listing order).
-std::vector<IdentifiedRecord> byRecordId(const PlistArray& list)
-{
-    std::vector<IdentifiedRecord> ordered;
-    ordered.reserve(list.size());
-    for (const auto& item : list) {
-        const auto* record = item.dictionaryIf();
-        if (!record)
-            continue;
-        if (auto recordId = ContactRecord::recordId(*record))
-            ordered.push_back({*recordId, record});
+    // The dictionary records of `list` that carry a record identifier, in ascending identifier order
+    // (stable, so equal identifiers keep their listing order).
+    std::vector<IdentifiedRecord> byRecordId(const PlistArray& list)
+    {
+        std::vector<IdentifiedRecord> ordered;
+        ordered.reserve(list.size());
+        for (const auto& item : list) {
+            const auto* record = item.dictionaryIf();
+            if (!record)
+                continue;
+            if (auto recordId = ContactRecord::recordId(*record))
+                ordered.push_back({ *recordId, record });
+        }
+        std::stable_sort(
+            ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.recordId < b.recordId; });
+        return ordered;
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.recordId < b.recordId; });
-    return ordered;
-}
 
-void countUnlessZero(PlistDictionary& changes, const char* key, std::size_t count)
-{
-    if (count != 0)
-        changes.set(key, PlistValue(static_cast<int>(count)));
-}
+    void countUnlessZero(PlistDictionary& changes, const char* key, std::size_t count)
+    {
+        if (count != 0)
+            changes.set(key, PlistValue(static_cast<int>(count)));
+    }
 
-int countOf(const PlistDictionary& changes, const char* key)
-{
-    const auto* value = changes.find(key);
-    return value ? ContactsAnswer::wholeNumber(*value) : 0;
-}
+    int countOf(const PlistDictionary& changes, const char* key)
+    {
+        const auto* value = changes.find(key);
+        return value ? ContactsAnswer::wholeNumber(*value) : 0;
+    }
 
-// Progress as the screen shows it: a share of a span, cut to a whole percentage.
-int percentageAt(int start, std::size_t index, std::size_t total, int span)
-{
-    return start + static_cast<int>(static_cast<double>(index) * span / static_cast<double>(total));
-}
+    // Progress as the screen shows it: a share of a span, cut to a whole percentage.
+    int percentageAt(int start, std::size_t index, std::size_t total, int span)
+    {
+        return start + static_cast<int>(static_cast<double>(index) * span / static_cast<double>(total));
+    }
 
-double secondsSince1970()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
+    double secondsSince1970()
+    {
+        using namespace std::chrono;
+        return duration<double>(system_clock::now().time_since_epoch()).count();
+    }
 
-std::filesystem::path snapshotPath() { return Sandbox::documentsDirectory() / ContactsDetector::snapshotFileName; }
+    std::filesystem::path snapshotPath()
+    {
+        return Sandbox::documentsDirectory() / ContactsDetector::snapshotFileName;
+    }
 
-Result transportOutcome(const HttpResult& answer)
-{
-    if (!answer.succeeded())
-        return *answer.error;
-    return Result();
-}
+    // The first line of a refusal's text, short enough for a log line.
+    std::string firstLineOf(const std::string& body)
+    {
+        auto line = body.substr(0, std::min(body.find_first_of("\r\n"), std::size_t { 200 }));
+        return line.empty() ? "(no text)" : line;
+    }
+
+    // The HTTP client's error for a transport failure, the server's for a status that is no success:
+    // a refused or failed request must never read as a saved backup or an empty server.
+    std::optional<Error> failureOf(const HttpResult& answer)
+    {
+        if (!answer.succeeded())
+            return *answer.error;
+        const auto& response = *answer.response;
+        if (ContactsAnswer::isSuccessStatus(response.status))
+            return std::nullopt;
+        Log::warning("contacts: the server answered HTTP " + std::to_string(response.status) + ": "
+            + firstLineOf(response.body));
+        return Error::system(ContactsDetector::serverStatusMessage(response.status));
+    }
+
+    Result unexpectedAnswer(const char* what)
+    {
+        Log::warning(std::string("contacts: the ") + what + " answer is not what the server sends");
+        return Error::system(ContactsDetector::unexpectedAnswerMessage);
+    }
+
+    // POST `body` to `url`; success only when the server acknowledges it.
+    Result postAcknowledged(const std::optional<std::string>& url, std::string body, const char* what)
+    {
+        if (!url)
+            return Error::system(TaskHelper::noServerMessage);
+        auto answer = HttpClient::post(*url, std::move(body));
+        if (auto failure = failureOf(answer))
+            return *failure;
+        if (!ContactsAnswer::isUploadAcknowledgement(answer.response->body))
+            return unexpectedAnswer(what);
+        return Result();
+    }
 
 } // namespace
 
@@ -91,7 +128,8 @@ void ContactsDetector::installTaskWork()
     std::call_once(installed, [] {
         TaskHelper::installWork(TaskTypeBackupContacts, [](const auto&) { return detector().checkChangesAndPost(); });
         TaskHelper::installWork(TaskTypeRestoreContacts, [](const auto&) { return detector().restoreFromServer(); });
-        TaskHelper::installWork(TaskTypeContactsCount, [](const auto&) { return detector().checkLocalAndServerContactsInfo(); });
+        TaskHelper::installWork(
+            TaskTypeContactsCount, [](const auto&) { return detector().checkLocalAndServerContactsInfo(); });
         DataLoader::installCreationStep([] { detector(); });
     });
 }
@@ -126,7 +164,8 @@ std::optional<PlistArray> ContactsDetector::parseAllLocalContacts(int startPerce
     return records;
 }
 
-PlistArray ContactsDetector::changedContacts(const PlistArray& current, const std::optional<PlistArray>& lastPost, PlistDictionary& changes)
+PlistArray ContactsDetector::changedContacts(
+    const PlistArray& current, const std::optional<PlistArray>& lastPost, PlistDictionary& changes)
 {
     auto currentRecords = byRecordId(current);
     auto postedRecords = lastPost ? byRecordId(*lastPost) : std::vector<IdentifiedRecord>();
@@ -195,7 +234,7 @@ Result ContactsDetector::checkChangesAndPost()
     publishProgress(85);
     if (body.empty())
         return Error::system(bodyNotSerializableMessage);
-    if (auto posted = postContactsToServer(body); posted.isError())
+    if (auto posted = postContactsToServer(std::move(body)); posted.isError())
         return posted;
 
     // The snapshot moves forward only now that the server holds the changes.
@@ -230,17 +269,15 @@ Result ContactsDetector::loadServerRecords(std::optional<PlistArray>& records)
         return Result();
     }
     const auto& [version, count] = *latest->begin();
-    _serverContactsCount.store(ContactsAnswer::wholeNumber(count));
-    if (version.empty())
+    if (version.empty()) {
+        _serverContactsCount.store(ContactsAnswer::wholeNumber(count));
         return Result();
+    }
+    // The count moves only once the records are in hand: a failed fetch leaves it as it was.
     auto fetched = getContactsOfVersion(version);
     if (fetched.isError())
         return fetched;
-    if (!fetched.array()) {
-        _serverContactsCount.store(0);
-        return Result();
-    }
-    records = *fetched.array();
+    records = std::move(*fetched.array());
     auto kept = std::count_if(records->begin(), records->end(), [](const PlistValue& item) {
         const auto* record = item.dictionaryIf();
         return !record || ContactRecord::status(*record) != ContactRecord::statusDelete;
@@ -278,7 +315,8 @@ Result ContactsDetector::restoreFromServer()
     return changes;
 }
 
-Result ContactsDetector::restoreRecords(const PlistArray& serverRecords, const PlistArray& localRecords, RestoreCounts& counts, PlistDictionary& idMap)
+Result ContactsDetector::restoreRecords(
+    const PlistArray& serverRecords, const PlistArray& localRecords, RestoreCounts& counts, PlistDictionary& idMap)
 {
     std::string reason;
     auto book = AddressBook::open(&reason);
@@ -361,38 +399,45 @@ void ContactsDetector::publishProgress(std::int32_t percentage)
 
 void ContactsDetector::publishProgressFunction(std::int32_t percentage)
 {
-    NotificationCenter::defaultCenter().post(progressNotification, nullptr, PlistDictionary{{progressKey, PlistValue(percentage)}});
+    NotificationCenter::defaultCenter().post(
+        progressNotification, nullptr, PlistDictionary { { progressKey, PlistValue(percentage) } });
 }
 
-Result ContactsDetector::postContactsToServer(const std::string& body)
+std::string ContactsDetector::serverStatusMessage(long status)
 {
-    auto url = DataLoader::getContactsVersionsUrl();
-    if (!url)
-        return Error::system(TaskHelper::noServerMessage);
-    return transportOutcome(HttpClient::post(*url, body));
+    return "服务器错误（HTTP " + std::to_string(status) + "）";
+}
+
+Result ContactsDetector::postContactsToServer(std::string body)
+{
+    return postAcknowledged(DataLoader::getContactsVersionsUrl(), std::move(body), "upload");
 }
 
 namespace {
 
-// GET `url` and let `interpret` read the body; no address is the no-server error, a transport
-// failure the HTTP client's own.
-Result fetchAnswer(const std::optional<std::string>& url, const std::function<Result(std::string_view)>& interpret)
-{
-    if (!url)
-        return Error::system(TaskHelper::noServerMessage);
-    auto answer = HttpClient::get(*url, TaskHelper::requestTimeoutSeconds());
-    if (!answer.succeeded())
-        return *answer.error;
-    return interpret(answer.response->body);
-}
+    // GET `url` and let `interpret` read the body of a successful answer; no address is the no-server
+    // error, a transport failure the HTTP client's own, any other status the server's.
+    Result fetchAnswer(const std::optional<std::string>& url, const std::function<Result(std::string_view)>& interpret)
+    {
+        if (!url)
+            return Error::system(TaskHelper::noServerMessage);
+        auto answer = HttpClient::get(*url, TaskHelper::requestTimeoutSeconds());
+        if (auto failure = failureOf(answer))
+            return *failure;
+        return interpret(answer.response->body);
+    }
 
 } // namespace
 
 Result ContactsDetector::getLatestContactInfo()
 {
     return fetchAnswer(DataLoader::getContactLatestVersionInfoUrl(), [](std::string_view body) {
-        auto latest = ContactsAnswer::parseLatestVersion(body);
-        return latest ? Result(PlistDictionary{{latest->version, latest->count}}) : Result();
+        auto status = ContactsAnswer::parseStatus(body);
+        if (!status)
+            return unexpectedAnswer("status");
+        if (!status->latest)
+            return Result();
+        return Result(PlistDictionary { { std::move(status->latest->version), std::move(status->latest->count) } });
     });
 }
 
@@ -400,16 +445,13 @@ Result ContactsDetector::getContactsOfVersion(const std::string& version)
 {
     return fetchAnswer(DataLoader::getContactsDetailsUrl(version), [](std::string_view body) {
         auto records = ContactsAnswer::parseRecordList(body);
-        return records ? Result(std::move(*records)) : Result();
+        return records ? Result(std::move(*records)) : unexpectedAnswer("records");
     });
 }
 
 Result ContactsDetector::postNewIdsToServer(const PlistDictionary& idMap)
 {
-    auto url = DataLoader::getContactsChangeIdUrl();
-    if (!url)
-        return Error::system(TaskHelper::noServerMessage);
-    return transportOutcome(HttpClient::post(*url, PlistValue(idMap).toXml()));
+    return postAcknowledged(DataLoader::getContactsChangeIdUrl(), PlistValue(idMap).toXml(), "id map");
 }
 
 } // namespace veltrane

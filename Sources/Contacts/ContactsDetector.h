@@ -34,7 +34,8 @@ public:
     static std::optional<PlistArray> parseAllLocalContacts(int startPercentage);
     // The records to upload (new, then updated, then deleted) and their counts in `changes`.
     // Both lists are taken in ascending record identifier, whatever order they came in.
-    static PlistArray changedContacts(const PlistArray& current, const std::optional<PlistArray>& lastPost, PlistDictionary& changes);
+    static PlistArray changedContacts(
+        const PlistArray& current, const std::optional<PlistArray>& lastPost, PlistDictionary& changes);
     static PlistDictionary dictionaryToPost(PlistArray records);
 
     Result checkChangesAndPost();
@@ -48,11 +49,14 @@ public:
     // Main thread: posts "ContactProgressNotification".
     static void publishProgressFunction(std::int32_t percentage);
 
-    // The server exchanges, each blocking on the calling worker.
-    static Result postContactsToServer(const std::string& body);
-    // The status answer as a dictionary, nothing, or the transport error.
+    // The server exchanges, each blocking on the calling worker. An HTTP status that is no
+    // success, or a body that is not what the endpoint sends, is an error like a transport
+    // failure: the task then changes nothing.
+    static Result postContactsToServer(std::string body);
+    // The status answer as a one-entry dictionary, nothing when the server holds no backup, or
+    // an error.
     static Result getLatestContactInfo();
-    // The records of `version` as an array, nothing, or the transport error.
+    // The records of `version` as an array, or an error.
     static Result getContactsOfVersion(const std::string& version);
     static Result postNewIdsToServer(const PlistDictionary& idMap);
 
@@ -63,6 +67,10 @@ public:
     // The book could not be opened: a backup must not read that as an empty book (which would
     // post every person as deleted), and a restore has nowhere to write.
     static constexpr const char* addressBookUnavailableMessage = "无法打开通讯录";
+    // The server refused or failed a request (the status is appended), or answered something
+    // it never sends.
+    static std::string serverStatusMessage(long status);
+    static constexpr const char* unexpectedAnswerMessage = "服务器的回答无法识别";
     // Stands for the serializer's own error, which the property-list writer does not give.
     static constexpr const char* bodyNotSerializableMessage = "备份数据无法生成";
 
@@ -73,10 +81,11 @@ private:
     };
     void learnServerCountAfterBackup(const PlistDictionary& changes);
     Result loadServerRecords(std::optional<PlistArray>& records);
-    Result restoreRecords(const PlistArray& serverRecords, const PlistArray& localRecords, RestoreCounts& counts, PlistDictionary& idMap);
+    Result restoreRecords(
+        const PlistArray& serverRecords, const PlistArray& localRecords, RestoreCounts& counts, PlistDictionary& idMap);
 
-    std::atomic<std::int32_t> _serverContactsCount{0};
-    std::atomic<std::int32_t> _localContactsCount{0};
+    std::atomic<std::int32_t> _serverContactsCount { 0 };
+    std::atomic<std::int32_t> _localContactsCount { 0 };
 };
 
 } // namespace veltrane

@@ -14,7 +14,8 @@ namespace veltrane::testsupport {
 
 // A stand-in for the management server's address-book endpoints: keeps one version of the
 // persons (uploads applied by record identifier), answers the status and the records, and
-// remembers every request. Tests may replace the status or records answer with any body.
+// remembers every request. Tests may replace the status, records or upload answer with any body,
+// and answer any of them with another HTTP status.
 class AddressBookStubServer {
 public:
     AddressBookStubServer()
@@ -24,10 +25,15 @@ public:
             std::lock_guard guard(_lock);
             if (request.has_param("status")) {
                 _requests.push_back("GET status");
+                response.status = _statusAnswerCode;
                 response.set_content(_statusBody ? *_statusBody : statusFromState(), "text/xml");
             } else if (request.has_param("version")) {
                 _requests.push_back("GET version=" + request.get_param_value("version"));
-                response.set_content(_recordsBody ? *_recordsBody : PlistValue(PlistDictionary{{"recordlist", PlistValue(stateArray())}}).toXml(), "text/xml");
+                response.status = _recordsAnswerCode;
+                response.set_content(_recordsBody
+                        ? *_recordsBody
+                        : PlistValue(PlistDictionary { { "recordlist", PlistValue(stateArray()) } }).toXml(),
+                    "text/xml");
             } else {
                 _requests.push_back("GET ?");
             }
@@ -40,8 +46,13 @@ public:
             } else {
                 _requests.push_back("POST upload");
                 auto body = PlistValue::parse(request.body).value_or(PlistValue());
-                applyUpload(body);
+                // A server that fails or refuses the upload keeps what it had.
+                if (_uploadAnswerCode < 300)
+                    applyUpload(body);
                 _uploads.push_back(std::move(body));
+                response.status = _uploadAnswerCode;
+                response.set_content(_uploadAnswer, "text/plain");
+                return;
             }
             response.set_content("", "text/plain");
         });
@@ -82,6 +93,19 @@ public:
         std::lock_guard guard(_lock);
         _recordsBody = std::move(body);
     }
+    // The HTTP status of the status, records and upload answers (200 unless set).
+    void setAnswerCodes(int status, int records, int upload)
+    {
+        std::lock_guard guard(_lock);
+        _statusAnswerCode = status;
+        _recordsAnswerCode = records;
+        _uploadAnswerCode = upload;
+    }
+    void setUploadAnswer(std::string body)
+    {
+        std::lock_guard guard(_lock);
+        _uploadAnswer = std::move(body);
+    }
     void setState(const PlistArray& records)
     {
         std::lock_guard guard(_lock);
@@ -98,7 +122,9 @@ public:
 private:
     std::string statusFromState() const
     {
-        return PlistValue(PlistDictionary{{"v" + std::to_string(_uploadCount), PlistValue(static_cast<int>(_state.size()))}}).toXml();
+        return PlistValue(
+            PlistDictionary { { "v" + std::to_string(_uploadCount), PlistValue(static_cast<int>(_state.size())) } })
+            .toXml();
     }
     PlistArray stateArray() const
     {
@@ -131,6 +157,10 @@ private:
     std::optional<std::string> _statusBody;
     std::optional<std::string> _recordsBody;
     int _uploadCount = 0;
+    int _statusAnswerCode = 200;
+    int _recordsAnswerCode = 200;
+    int _uploadAnswerCode = 200;
+    std::string _uploadAnswer;
 };
 
 } // namespace veltrane::testsupport

@@ -9,6 +9,7 @@
 #include "Support/MainLoopWait.h"
 
 #include <algorithm>
+#include <fstream>
 
 using namespace veltrane;
 
@@ -22,6 +23,12 @@ std::vector<std::string> statusesOf(const PlistArray& upload)
     for (const auto& item : upload)
         lines.push_back(item.get("100")->string() + " " + item.get(firstNameKey)->string());
     return lines;
+}
+
+std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 // An address nobody listens on: a loopback server that has stopped.
@@ -59,14 +66,14 @@ TEST_F(ContactsDetectorTest, FirstBackupPostsEveryPersonAsNewAndKeepsTheSnapshot
 
     auto result = _engine.checkChangesAndPost();
     ASSERT_TRUE(result.isDictionary());
-    EXPECT_EQ(*result.dictionary(), (PlistDictionary{{"NEW", 2}}));
-    EXPECT_EQ(_server.requests(), (std::vector<std::string>{"POST upload", "GET status"}));
+    EXPECT_EQ(*result.dictionary(), (PlistDictionary { { "NEW", 2 } }));
+    EXPECT_EQ(_server.requests(), (std::vector<std::string> { "POST upload", "GET status" }));
 
     auto body = _server.uploads().front();
     EXPECT_EQ(*body.get("name"), PlistValue(""));
     EXPECT_EQ(*body.get("description"), PlistValue(""));
     ASSERT_TRUE(body.get("version") && body.get("version")->isReal());
-    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string>{"NEW Alice", "NEW Bob"}));
+    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string> { "NEW Alice", "NEW Bob" }));
 
     auto stored = snapshot();
     ASSERT_TRUE(stored && stored->isArray());
@@ -74,7 +81,7 @@ TEST_F(ContactsDetectorTest, FirstBackupPostsEveryPersonAsNewAndKeepsTheSnapshot
     EXPECT_EQ(_engine.localContactsCount(), 2);
     EXPECT_EQ(_engine.serverContactsCount(), 2);
     // Reading 0, 0, 20; walking once (no snapshot); then 85 and 100.
-    EXPECT_EQ(progress(), (std::vector<int>{0, 0, 20, 40, 85, 100}));
+    EXPECT_EQ(progress(), (std::vector<int> { 0, 0, 20, 40, 85, 100 }));
 }
 
 TEST_F(ContactsDetectorTest, LaterBackupsPostOnlyWhatChanged)
@@ -87,14 +94,14 @@ TEST_F(ContactsDetectorTest, LaterBackupsPostOnlyWhatChanged)
     rename(alice, "Alicia");
     auto edited = _engine.checkChangesAndPost();
     ASSERT_TRUE(edited.isDictionary());
-    EXPECT_EQ(*edited.dictionary(), (PlistDictionary{{"UPDATE", 1}}));
-    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string>{"UPDATE Alicia"}));
+    EXPECT_EQ(*edited.dictionary(), (PlistDictionary { { "UPDATE", 1 } }));
+    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string> { "UPDATE Alicia" }));
 
     ASSERT_TRUE(_book->removePerson(bob));
     auto deleted = _engine.checkChangesAndPost();
     ASSERT_TRUE(deleted.isDictionary());
-    EXPECT_EQ(*deleted.dictionary(), (PlistDictionary{{"DELETE", 1}}));
-    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string>{"DELETE Bob"}));
+    EXPECT_EQ(*deleted.dictionary(), (PlistDictionary { { "DELETE", 1 } }));
+    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string> { "DELETE Bob" }));
     EXPECT_EQ(_engine.serverContactsCount(), 2);
     EXPECT_EQ(_engine.localContactsCount(), 2);
 }
@@ -129,7 +136,7 @@ TEST_F(ContactsDetectorTest, AFailedUploadLeavesTheSnapshotSoTheNextBackupPostsT
     pointAtServer(_server.baseUrl());
     auto retried = _engine.checkChangesAndPost();
     ASSERT_TRUE(retried.isDictionary());
-    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string>{"UPDATE Alicia"}));
+    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string> { "UPDATE Alicia" }));
 }
 
 TEST_F(ContactsDetectorTest, WithoutAServerAddressEveryOperationFails)
@@ -152,7 +159,7 @@ TEST_F(ContactsDetectorTest, ABookThatCannotBeOpenedFailsInsteadOfReadingAsEmpty
     _server.clearRequests();
     // A folder where the database belongs: the book cannot be opened.
     _book.reset();
-    for (const char* suffix : {"", "-wal", "-shm"})
+    for (const char* suffix : { "", "-wal", "-shm" })
         std::filesystem::remove(AddressBook::defaultPath().string() + suffix);
     std::filesystem::create_directories(AddressBook::defaultPath());
     ASSERT_FALSE(AddressBook::open());
@@ -184,15 +191,17 @@ TEST_F(ContactsDetectorTest, RestoreOntoAnEmptiedBookBringsEveryoneBackAndPostsT
 
     auto result = _engine.restoreFromServer();
     ASSERT_TRUE(result.isDictionary());
-    EXPECT_EQ(*result.dictionary(), (PlistDictionary{{"NEW", 2}}));
-    EXPECT_EQ(_server.requests(), (std::vector<std::string>{"GET status", "GET version=v1", "POST type=update"}));
+    EXPECT_EQ(*result.dictionary(), (PlistDictionary { { "NEW", 2 } }));
+    EXPECT_EQ(_server.requests(), (std::vector<std::string> { "GET status", "GET version=v1", "POST type=update" }));
 
     auto people = _book->copyArrayOfAllPeople();
     ASSERT_EQ(people.size(), 2u);
     EXPECT_EQ(people[0].text(kABPersonFirstNameProperty), "Alice");
-    EXPECT_EQ(people[0].entries(kABPersonPhoneProperty), (std::vector<AddressBookEntry>{{"手机", PlistValue("111")}}));
+    EXPECT_EQ(
+        people[0].entries(kABPersonPhoneProperty), (std::vector<AddressBookEntry> { { "手机", PlistValue("111") } }));
     EXPECT_EQ(people[1].text(kABPersonFirstNameProperty), "Bob");
-    PlistDictionary expectedMap{{std::to_string(alice), PlistValue(people[0].recordId())}, {std::to_string(bob), PlistValue(people[1].recordId())}};
+    PlistDictionary expectedMap { { std::to_string(alice), PlistValue(people[0].recordId()) },
+        { std::to_string(bob), PlistValue(people[1].recordId()) } };
     ASSERT_EQ(_server.idMaps().size(), 1u);
     EXPECT_EQ(_server.idMaps().front().dictionary(), expectedMap);
 
@@ -200,7 +209,7 @@ TEST_F(ContactsDetectorTest, RestoreOntoAnEmptiedBookBringsEveryoneBackAndPostsT
     EXPECT_EQ(_engine.serverContactsCount(), 2);
     EXPECT_EQ(snapshot(), snapshotBefore) << "a restore never moves the snapshot";
     // 0; 20; reading an empty book (20); two server records at 60 and 75; 100.
-    EXPECT_EQ(progress(), (std::vector<int>{0, 20, 20, 60, 75, 100}));
+    EXPECT_EQ(progress(), (std::vector<int> { 0, 20, 20, 60, 75, 100 }));
 }
 
 TEST_F(ContactsDetectorTest, RestoreUpdatesChangedPersonsLeavesEqualOnesAndSkipsDeletions)
@@ -212,16 +221,17 @@ TEST_F(ContactsDetectorTest, RestoreUpdatesChangedPersonsLeavesEqualOnesAndSkips
     auto aliceRecord = ContactRecord::fromPerson(*_book->personWithRecordId(alice));
     // The server's Bob has a new phone and an older date; Alice is as here; Carol was deleted.
     auto bobRecord = ContactRecord::fromPerson(*_book->personWithRecordId(bob));
-    bobRecord.set(ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate{1000000000}));
-    bobRecord.set(ContactRecord::keyOf(kABPersonPhoneProperty), PlistArray{PlistDictionary{{"手机", "333"}}});
-    PlistDictionary carol{{"200", 99}, {"100", "DELETE"}, {firstNameKey, "Carol"}};
+    bobRecord.set(ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate { 1000000000 }));
+    bobRecord.set(ContactRecord::keyOf(kABPersonPhoneProperty), PlistArray { PlistDictionary { { "手机", "333" } } });
+    PlistDictionary carol { { "200", 99 }, { "100", "DELETE" }, { firstNameKey, "Carol" } };
     auto deletedDave = ContactRecord::withStatus(alsoHereRecord, "DELETE");
-    _server.setState({aliceRecord, bobRecord, carol, deletedDave});
+    _server.setState({ aliceRecord, bobRecord, carol, deletedDave });
 
     auto result = _engine.restoreFromServer();
     ASSERT_TRUE(result.isDictionary());
-    EXPECT_EQ(*result.dictionary(), (PlistDictionary{{"UPDATE", 1}}));
-    EXPECT_EQ(_book->personWithRecordId(bob)->entries(kABPersonPhoneProperty), (std::vector<AddressBookEntry>{{"手机", PlistValue("333")}}));
+    EXPECT_EQ(*result.dictionary(), (PlistDictionary { { "UPDATE", 1 } }));
+    EXPECT_EQ(_book->personWithRecordId(bob)->entries(kABPersonPhoneProperty),
+        (std::vector<AddressBookEntry> { { "手机", PlistValue("333") } }));
     EXPECT_EQ(_book->personWithRecordId(alice)->modificationDate(), aliceRecord.find("9")->date()) << "left alone";
     EXPECT_TRUE(_book->personWithRecordId(alsoHere)) << "a DELETE record never deletes a local person";
     EXPECT_EQ(_book->personCount(), 3);
@@ -234,20 +244,21 @@ TEST_F(ContactsDetectorTest, RestoreNeverOverwritesADifferentPersonUnderTheSameI
 {
     // Another handset's backup: its person 1 is Zoe, ours is Alice.
     auto alice = add("Alice", "A", "111");
-    PlistDictionary zoe{{"200", PlistValue(alice)}, {"100", "NEW"}, {firstNameKey, "Zoe"},
-        {ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate{1000000000})}};
-    _server.setState({zoe});
+    PlistDictionary zoe { { "200", PlistValue(alice) }, { "100", "NEW" }, { firstNameKey, "Zoe" },
+        { ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate { 1000000000 }) } };
+    _server.setState({ zoe });
 
     auto result = _engine.restoreFromServer();
     ASSERT_TRUE(result.isDictionary());
-    EXPECT_EQ(*result.dictionary(), (PlistDictionary{{"NEW", 1}}));
+    EXPECT_EQ(*result.dictionary(), (PlistDictionary { { "NEW", 1 } }));
     auto people = _book->copyArrayOfAllPeople();
     ASSERT_EQ(people.size(), 2u);
     EXPECT_EQ(people[0].text(kABPersonFirstNameProperty), "Alice");
     EXPECT_EQ(people[0].entries(kABPersonPhoneProperty).size(), 1u);
     EXPECT_EQ(people[1].text(kABPersonFirstNameProperty), "Zoe");
     ASSERT_EQ(_server.idMaps().size(), 1u);
-    EXPECT_EQ(_server.idMaps().front().dictionary(), (PlistDictionary{{std::to_string(alice), PlistValue(people[1].recordId())}}));
+    EXPECT_EQ(_server.idMaps().front().dictionary(),
+        (PlistDictionary { { std::to_string(alice), PlistValue(people[1].recordId()) } }));
 }
 
 TEST_F(ContactsDetectorTest, RestoreReadsOddStatusAnswersAsTheyAreMeant)
@@ -260,14 +271,12 @@ TEST_F(ContactsDetectorTest, RestoreReadsOddStatusAnswersAsTheyAreMeant)
         int serverCount;
     };
     const Case cases[] = {
-        {"empty body", "", {"GET status"}, 0},
-        {"not a property list", "<html>busy</html>", {"GET status"}, 0},
-        {"an array", PlistValue(PlistArray{1}).toXml(), {"GET status"}, 0},
-        {"an empty dictionary", PlistValue(PlistDictionary{}).toXml(), {"GET status"}, 0},
-        {"empty version key", PlistValue(PlistDictionary{{"", 7}}).toXml(), {"GET status"}, 7},
-        {"count as text", PlistValue(PlistDictionary{{"", "12"}}).toXml(), {"GET status"}, 12},
+        { "an empty dictionary (no backup yet)", PlistValue(PlistDictionary {}).toXml(), { "GET status" }, 0 },
+        { "empty version key", PlistValue(PlistDictionary { { "", 7 } }).toXml(), { "GET status" }, 7 },
+        { "count as text", PlistValue(PlistDictionary { { "", "12" } }).toXml(), { "GET status" }, 12 },
         // A version from the answer stays one query value.
-        {"version with separators", PlistValue(PlistDictionary{{"v 1&x=2", 3}}).toXml(), {"GET status", "GET version=v 1&x=2"}, 0},
+        { "version with separators", PlistValue(PlistDictionary { { "v 1&x=2", 3 } }).toXml(),
+            { "GET status", "GET version=v 1&x=2" }, 0 },
     };
     for (const auto& c : cases) {
         _server.setStatusBody(c.statusBody);
@@ -281,17 +290,77 @@ TEST_F(ContactsDetectorTest, RestoreReadsOddStatusAnswersAsTheyAreMeant)
     }
 }
 
-TEST_F(ContactsDetectorTest, RestoreWhoseRecordsAnswerIsUnusableRestoresNothing)
+// An answer that is not a success (an HTTP error status, a refusal, a body the endpoint never
+// sends) ends the task with an error and changes nothing: not the snapshot, not the book, not the
+// counts the screen shows.
+TEST_F(ContactsDetectorTest, AnAnswerThatIsNoSuccessFailsTheTaskAndChangesNothing)
 {
-    _server.setStatusBody(PlistValue(PlistDictionary{{"v9", 5}}).toXml());
-    for (std::string body : {std::string(), std::string("garbage"), PlistValue(PlistDictionary{{"recordlist", "no"}}).toXml()}) {
-        _server.setRecordsBody(body);
-        auto result = _engine.restoreFromServer();
-        ASSERT_TRUE(result.isDictionary());
-        EXPECT_TRUE(result.dictionary()->empty());
-        EXPECT_EQ(_engine.serverContactsCount(), 0);
+    auto alice = add("Alice", "A");
+    ASSERT_TRUE(_engine.checkChangesAndPost().isDictionary());
+    rename(alice, "Alicia");
+    // The server also holds Zoe, whom a restore would add.
+    auto zoe = ContactRecord::withStatus(ContactRecord::fromPerson(testsupport::makePerson("Zoe", "Z")), "NEW");
+    zoe.set(ContactRecord::recordIdKey, PlistValue(500));
+    _server.setState({ ContactRecord::fromPerson(*_book->personWithRecordId(alice)), zoe });
+
+    enum Operation { Backup, Restore, Count };
+    struct Case {
+        const char* name;
+        Operation operation;
+        int statusCode, recordsCode, uploadCode;
+        std::optional<std::string> statusBody, recordsBody;
+        std::string uploadBody;
+        std::string expected;
+    };
+    const std::string failed = ContactsDetector::serverStatusMessage(500);
+    const std::string unexpected = ContactsDetector::unexpectedAnswerMessage;
+    const std::string page = "<html><body>Service Unavailable</body></html>";
+    const Case cases[] = {
+        { "upload answered 500", Backup, 200, 200, 500, {}, {}, "", failed },
+        { "upload refused", Backup, 200, 200, 400, {}, {}, "request body too large\n",
+            ContactsDetector::serverStatusMessage(400) },
+        { "upload answered by an error page", Backup, 200, 200, 200, {}, {}, page, unexpected },
+        { "status answered 500", Restore, 500, 200, 200, {}, {}, "", failed },
+        { "status is an error page", Restore, 200, 200, 200, page, {}, "", unexpected },
+        { "status is an empty body", Restore, 200, 200, 200, "", {}, "", unexpected },
+        { "status is an array", Restore, 200, 200, 200, PlistValue(PlistArray { 1 }).toXml(), {}, "", unexpected },
+        { "records answered 404", Restore, 200, 404, 200, {}, {}, "", ContactsDetector::serverStatusMessage(404) },
+        { "records are an empty body", Restore, 200, 200, 200, {}, "", "", unexpected },
+        { "records are an error page", Restore, 200, 200, 200, {}, page, "", unexpected },
+        { "records without a list", Restore, 200, 200, 200, {},
+            PlistValue(PlistDictionary { { "recordlist", "no" } }).toXml(), "", unexpected },
+        { "count's status answered 503", Count, 503, 200, 200, {}, {}, "", ContactsDetector::serverStatusMessage(503) },
+        { "count's status is an error page", Count, 200, 200, 200, page, {}, "", unexpected },
+    };
+    const auto snapshotBefore = readBytes(snapshotPath());
+    const auto bookBefore = _book->copyArrayOfAllPeople();
+    const int serverCountBefore = _engine.serverContactsCount();
+    const int localCountBefore = _engine.localContactsCount();
+    for (const auto& c : cases) {
+        _server.setAnswerCodes(c.statusCode, c.recordsCode, c.uploadCode);
+        _server.setStatusBody(c.statusBody);
+        _server.setRecordsBody(c.recordsBody);
+        _server.setUploadAnswer(c.uploadBody);
+        auto result = c.operation == Backup ? _engine.checkChangesAndPost()
+            : c.operation == Restore        ? _engine.restoreFromServer()
+                                            : _engine.checkLocalAndServerContactsInfo();
+        ASSERT_TRUE(result.isError()) << c.name;
+        EXPECT_EQ(*result.error(), Error::system(c.expected)) << c.name;
+        EXPECT_EQ(readBytes(snapshotPath()), snapshotBefore) << c.name;
+        EXPECT_EQ(_book->copyArrayOfAllPeople(), bookBefore) << c.name;
+        EXPECT_TRUE(_server.idMaps().empty()) << c.name;
+        EXPECT_EQ(_engine.serverContactsCount(), serverCountBefore) << c.name;
+        EXPECT_EQ(_engine.localContactsCount(), localCountBefore) << c.name;
     }
-    EXPECT_EQ(_book->personCount(), 0);
+
+    // The same server, answering again: the backup posts the change that failed.
+    _server.setAnswerCodes(200, 200, 200);
+    _server.setStatusBody(std::nullopt);
+    _server.setRecordsBody(std::nullopt);
+    _server.setUploadAnswer(PlistValue(PlistDictionary { { "status", "ok" } }).toXml());
+    auto retried = _engine.checkChangesAndPost();
+    ASSERT_TRUE(retried.isDictionary());
+    EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string> { "UPDATE Alicia" }));
 }
 
 TEST_F(ContactsDetectorTest, RestoreHandsBackAFailedStatusRequest)
@@ -313,9 +382,9 @@ TEST_F(ContactsDetectorTest, CountLearnsBothSides)
         int serverCount;
     };
     const Case cases[] = {
-        {PlistValue(PlistDictionary{{"v3", 40}, {"v2", 30}}).toXml(), 40},  // only the first entry counts
-        {PlistValue(PlistDictionary{{"v3", "oops"}}).toXml(), 40},          // not a number: kept
-        {"", 0},                                                             // no answer
+        { PlistValue(PlistDictionary { { "v3", 40 }, { "v2", 30 } }).toXml(), 40 }, // only the first entry counts
+        { PlistValue(PlistDictionary { { "v3", "oops" } }).toXml(), 40 }, // not a number: kept
+        { PlistValue(PlistDictionary {}).toXml(), 0 }, // no backup yet
     };
     for (const auto& c : cases) {
         _server.setStatusBody(c.statusBody);
@@ -338,8 +407,10 @@ TEST_F(ContactsDetectorTest, TaskTypesRunTheEngineThroughTheLoader)
     loader.restorePersonalContacts(delegate);
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return delegate->finishedCount(3); }));
 
-    EXPECT_EQ(delegate->events, (std::vector<std::string>{"started 6", "finished 6", "started 11", "finished 11", "started 7", "finished 7"}));
-    EXPECT_EQ(*delegate->results[0].dictionary(), (PlistDictionary{{"NEW", 1}}));
+    EXPECT_EQ(delegate->events,
+        (std::vector<std::string> {
+            "started 6", "finished 6", "started 11", "finished 11", "started 7", "finished 7" }));
+    EXPECT_EQ(*delegate->results[0].dictionary(), (PlistDictionary { { "NEW", 1 } }));
     EXPECT_TRUE(delegate->results[1].isNothing());
     EXPECT_TRUE(delegate->results[2].dictionary()->empty());
     EXPECT_EQ(ContactsDetector::detector().localContactsCount(), 1);

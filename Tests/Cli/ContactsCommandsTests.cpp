@@ -1,0 +1,51 @@
+// veltrane-cli contacts against a real development server.
+#include "CliProcess.h"
+
+#include "Support/DevServerProcess.h"
+#include "Support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace veltrane;
+using testsupport::runCli;
+
+namespace {
+
+class ContactsCommandsTest : public ::testing::Test {
+protected:
+    testsupport::CliOutcome cli(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), { "--home", _home.path().string() });
+        return runCli(arguments);
+    }
+    void joinServer(const std::vector<std::string>& serverArguments)
+    {
+        _server.start(_home.path() / "server", serverArguments);
+        ASSERT_EQ(cli({ "settings", "set", "ServerUrl", _server.baseUrl() }).exitCode, 0);
+    }
+    std::filesystem::path snapshotPath() const { return _home.documents() / "LastPostedContactsFile.xml"; }
+
+    testsupport::TemporaryHome _home;
+    testsupport::DevServerProcess _server;
+};
+
+TEST_F(ContactsCommandsTest, AFailedAnswerIsAnErrorThatExitsOneAndMovesNothing)
+{
+    joinServer({ "--fault", "/zefa/resource/addressbook=500" });
+    ASSERT_EQ(cli({ "contacts", "add", "--first", "张", "--last", "三" }).exitCode, 0);
+
+    struct Case {
+        const char* command;
+        const char* successWord;
+    };
+    for (const Case& c : { Case { "backup", "备份成功" }, Case { "restore", "恢复" }, Case { "count", "云端" } }) {
+        auto outcome = cli({ "contacts", c.command });
+        EXPECT_EQ(outcome.exitCode, 1) << c.command << outcome.out;
+        EXPECT_NE(outcome.err.find("error: 服务器错误（HTTP 500）"), std::string::npos) << c.command << outcome.err;
+        EXPECT_EQ(outcome.out.find(c.successWord), std::string::npos) << c.command << outcome.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(snapshotPath()));
+    EXPECT_EQ(cli({ "contacts", "list" }).out, "1\t张 三\n");
+}
+
+} // namespace
