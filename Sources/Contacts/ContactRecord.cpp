@@ -2,6 +2,7 @@
 
 #include "Platform/AddressBook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -9,48 +10,80 @@ namespace veltrane {
 
 namespace {
 
-constexpr double propertyListEpoch = 978307200.0; // 2001-01-01, the origin of property-list dates
+    constexpr double propertyListEpoch = 978307200.0; // 2001-01-01, the origin of property-list dates
 
-bool hasShownLabels(ABPropertyID property)
-{
-    return property == kABPersonPhoneProperty || property == kABPersonURLProperty || property == kABPersonDateProperty
-        || property == kABPersonEmailProperty;
-}
-
-// A date as the snapshot keeps it: whole seconds from the property-list origin, cut toward it.
-double secondsAsKept(PlistDate date) { return std::trunc(date.secondsSince1970 - propertyListEpoch); }
-
-bool fitsRecord(const PlistValue& value) { return !value.isDate() || ContactRecord::fitsPropertyList(value.date()); }
-
-PlistArray entriesOf(const AddressBookPerson& person, ABPropertyID property)
-{
-    PlistArray entries;
-    for (const auto& entry : person.entries(property)) {
-        if (!fitsRecord(entry.value))
-            continue;
-        std::string label = hasShownLabels(property) ? AddressBook::localizedLabel(entry.label) : entry.label;
-        entries.emplace_back(PlistDictionary{{std::move(label), entry.value}});
+    bool hasShownLabels(ABPropertyID property)
+    {
+        return property == kABPersonPhoneProperty || property == kABPersonURLProperty
+            || property == kABPersonDateProperty || property == kABPersonEmailProperty;
     }
-    return entries;
-}
 
-std::vector<AddressBookEntry> entriesFrom(const PlistArray& items, ABPropertyID property)
-{
-    std::vector<AddressBookEntry> entries;
-    for (const auto& item : items) {
-        const auto* pairs = item.dictionaryIf();
-        if (!pairs)
-            continue;
-        for (const auto& [label, value] : *pairs)
-            if (AddressBookPerson::valueFitsProperty(property, value))
-                entries.push_back({label, value});
+    // A date as the snapshot keeps it: whole seconds from the property-list origin, cut toward it.
+    double secondsAsKept(PlistDate date)
+    {
+        return std::trunc(date.secondsSince1970 - propertyListEpoch);
     }
-    return entries;
-}
+
+    // Equal values, dates compared as a snapshot keeps them.
+    bool sameAsKept(const PlistValue& first, const PlistValue& second)
+    {
+        if (first.isDate() && second.isDate())
+            return secondsAsKept(first.date()) == secondsAsKept(second.date());
+        if (first.isArray() && second.isArray()) {
+            const auto& a = first.array();
+            const auto& b = second.array();
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameAsKept);
+        }
+        if (first.isDictionary() && second.isDictionary()) {
+            const auto& a = first.dictionary();
+            const auto& b = second.dictionary();
+            if (a.size() != b.size())
+                return false;
+            return std::all_of(a.begin(), a.end(), [&](const auto& entry) {
+                const auto* other = b.find(entry.first);
+                return other && sameAsKept(entry.second, *other);
+            });
+        }
+        return first == second;
+    }
+
+    bool fitsRecord(const PlistValue& value)
+    {
+        return !value.isDate() || ContactRecord::fitsPropertyList(value.date());
+    }
+
+    PlistArray entriesOf(const AddressBookPerson& person, ABPropertyID property)
+    {
+        PlistArray entries;
+        for (const auto& entry : person.entries(property)) {
+            if (!fitsRecord(entry.value))
+                continue;
+            std::string label = hasShownLabels(property) ? AddressBook::localizedLabel(entry.label) : entry.label;
+            entries.emplace_back(PlistDictionary { { std::move(label), entry.value } });
+        }
+        return entries;
+    }
+
+    std::vector<AddressBookEntry> entriesFrom(const PlistArray& items, ABPropertyID property)
+    {
+        std::vector<AddressBookEntry> entries;
+        for (const auto& item : items) {
+            const auto* pairs = item.dictionaryIf();
+            if (!pairs)
+                continue;
+            for (const auto& [label, value] : *pairs)
+                if (AddressBookPerson::valueFitsProperty(property, value))
+                    entries.push_back({ label, value });
+        }
+        return entries;
+    }
 
 } // namespace
 
-std::string ContactRecord::keyOf(ABPropertyID property) { return std::to_string(property); }
+std::string ContactRecord::keyOf(ABPropertyID property)
+{
+    return std::to_string(property);
+}
 
 bool ContactRecord::fitsPropertyList(PlistDate date)
 {
@@ -141,9 +174,39 @@ bool ContactRecord::sameNames(const PlistDictionary& first, const PlistDictionar
         const auto* value = record.find(keyOf(property));
         return value && value->isString() ? value->string() : std::string();
     };
-    for (auto property : {kABPersonFirstNameProperty, kABPersonMiddleNameProperty, kABPersonLastNameProperty, kABPersonOrganizationProperty})
+    for (auto property : { kABPersonFirstNameProperty, kABPersonMiddleNameProperty, kABPersonLastNameProperty,
+             kABPersonOrganizationProperty })
         if (textOf(first, property) != textOf(second, property))
             return false;
+    return true;
+}
+
+bool ContactRecord::alreadyHolds(const PlistDictionary& local, const PlistDictionary& incoming)
+{
+    auto holds = [&](ABPropertyID property, const PlistValue& value) {
+        const auto* held = local.find(keyOf(property));
+        return held && sameAsKept(*held, value);
+    };
+    for (auto property : kABPersonTextProperties)
+        if (const auto* value = incoming.find(keyOf(property)); value && value->isString() && !holds(property, *value))
+            return false;
+    if (const auto* birthday = incoming.find(keyOf(kABPersonBirthdayProperty));
+        birthday && birthday->isDate() && !holds(kABPersonBirthdayProperty, *birthday))
+        return false;
+    for (auto property : kABPersonMultiValueProperties) {
+        const auto* items = incoming.find(keyOf(property));
+        if (!items || !items->isArray())
+            continue;
+        // Compared in the form the person would be read back in: labels shown, unfit entries gone.
+        PlistArray readBack;
+        for (auto& entry : entriesFrom(items->array(), property)) {
+            std::string label
+                = hasShownLabels(property) ? AddressBook::localizedLabel(entry.label) : std::move(entry.label);
+            readBack.emplace_back(PlistDictionary { { std::move(label), std::move(entry.value) } });
+        }
+        if (!readBack.empty() && !holds(property, PlistValue(std::move(readBack))))
+            return false;
+    }
     return true;
 }
 

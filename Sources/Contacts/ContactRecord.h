@@ -40,6 +40,10 @@ public:
     static bool fitsPropertyList(PlistDate date);
     // Whether the two records name the same person (first, middle and last name, organisation).
     static bool sameNames(const PlistDictionary& first, const PlistDictionary& second);
+    // Whether writing `incoming` into the person `local` was read from would leave the person as
+    // it is: every field `incoming` holds (its identifier, status and modification date aside)
+    // is already there, dates to the whole second a property list keeps.
+    static bool alreadyHolds(const PlistDictionary& local, const PlistDictionary& incoming);
 };
 
 } // namespace veltrane

@@ -2,6 +2,7 @@
 
 #include "Contacts/ContactRecord.h"
 #include "Contacts/ContactsAnswer.h"
+#include "Contacts/RestorePlan.h"
 #include "Core/DataLoader.h"
 #include "Core/TaskHelper.h"
 #include "Core/TaskType.h"
@@ -11,10 +12,12 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
+#include "Platform/WorkerPool.h"
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -147,6 +150,11 @@ int ContactsDetector::getLocalContactsCount()
 
 std::optional<PlistArray> ContactsDetector::parseAllLocalContacts(int startPercentage)
 {
+    return readLocalContacts(startPercentage);
+}
+
+std::optional<PlistArray> ContactsDetector::readLocalContacts(std::optional<int> startPercentage)
+{
     std::string reason;
     auto book = AddressBook::open(&reason);
     if (!book) {
@@ -154,12 +162,14 @@ std::optional<PlistArray> ContactsDetector::parseAllLocalContacts(int startPerce
         return std::nullopt;
     }
     auto people = book->copyArrayOfAllPeople();
-    publishProgress(startPercentage);
+    if (startPercentage)
+        publishProgress(*startPercentage);
     PlistArray records;
     records.reserve(people.size());
     for (std::size_t index = 0; index < people.size(); ++index) {
         records.emplace_back(ContactRecord::fromPerson(people[index]));
-        publishProgress(percentageAt(startPercentage, index, people.size(), 40));
+        if (startPercentage)
+            publishProgress(percentageAt(*startPercentage, index, people.size(), 40));
     }
     return records;
 }
@@ -258,22 +268,21 @@ void ContactsDetector::learnServerCountAfterBackup(const PlistDictionary& change
     }
 }
 
-Result ContactsDetector::loadServerRecords(std::optional<PlistArray>& records)
+Result ContactsDetector::loadServerRecords(std::optional<PlistArray>& records, std::int32_t& serverCount)
 {
     auto status = getLatestContactInfo();
     if (status.isError())
         return status;
     const auto* latest = status.dictionary();
     if (!latest || latest->empty()) {
-        _serverContactsCount.store(0);
+        serverCount = 0;
         return Result();
     }
     const auto& [version, count] = *latest->begin();
     if (version.empty()) {
-        _serverContactsCount.store(ContactsAnswer::wholeNumber(count));
+        serverCount = ContactsAnswer::wholeNumber(count);
         return Result();
     }
-    // The count moves only once the records are in hand: a failed fetch leaves it as it was.
     auto fetched = getContactsOfVersion(version);
     if (fetched.isError())
         return fetched;
@@ -282,7 +291,7 @@ Result ContactsDetector::loadServerRecords(std::optional<PlistArray>& records)
         const auto* record = item.dictionaryIf();
         return !record || ContactRecord::status(*record) != ContactRecord::statusDelete;
     });
-    _serverContactsCount.store(static_cast<std::int32_t>(kept));
+    serverCount = static_cast<std::int32_t>(kept);
     return Result();
 }
 
@@ -290,8 +299,11 @@ Result ContactsDetector::restoreFromServer()
 {
     publishProgress(0);
     std::optional<PlistArray> serverRecords;
-    if (auto loaded = loadServerRecords(serverRecords); loaded.isError())
+    std::int32_t serverCount = 0;
+    // A failed fetch leaves the count as it was: it moves only once the records are in hand.
+    if (auto loaded = loadServerRecords(serverRecords, serverCount); loaded.isError())
         return loaded;
+    _serverContactsCount.store(serverCount);
 
     publishProgress(20);
     auto localRecords = parseAllLocalContacts(20);
@@ -301,7 +313,8 @@ Result ContactsDetector::restoreFromServer()
     RestoreCounts counts;
     PlistDictionary idMap;
     if (serverRecords) {
-        if (auto restored = restoreRecords(*serverRecords, *localRecords, counts, idMap); restored.isError())
+        RestorePlan plan(*serverRecords, *localRecords);
+        if (auto restored = restoreRecords(*serverRecords, plan, counts, idMap); restored.isError())
             return restored;
     }
 
@@ -316,7 +329,7 @@ Result ContactsDetector::restoreFromServer()
 }
 
 Result ContactsDetector::restoreRecords(
-    const PlistArray& serverRecords, const PlistArray& localRecords, RestoreCounts& counts, PlistDictionary& idMap)
+    const PlistArray& serverRecords, const RestorePlan& plan, RestoreCounts& counts, PlistDictionary& idMap)
 {
     std::string reason;
     auto book = AddressBook::open(&reason);
@@ -324,34 +337,19 @@ Result ContactsDetector::restoreRecords(
         Log::warning("address book: " + reason);
         return Error::system(addressBookUnavailableMessage);
     }
-    std::unordered_map<ABRecordID, const PlistDictionary*> localById;
-    for (const auto& item : localRecords)
-        if (const auto* record = item.dictionaryIf())
-            if (auto recordId = ContactRecord::recordId(*record))
-                localById.emplace(*recordId, record);
-
     const std::size_t total = serverRecords.size();
     for (std::size_t k = 0; k < total; ++k) {
         publishProgress(percentageAt(60, k, total, 30));
-        const auto* record = serverRecords[k].dictionaryIf();
-        if (!record || ContactRecord::status(*record) == ContactRecord::statusDelete)
-            continue; // a restore never deletes local persons
-        auto serverId = ContactRecord::recordId(*record);
-        const PlistDictionary* local = nullptr;
-        if (serverId) {
-            auto found = localById.find(*serverId);
-            if (found != localById.end())
-                local = found->second;
-        }
-        // The same identifier on another handset may name someone else: overwrite only a person
-        // with the same names, and keep a differently named one beside a new person.
-        if (local && ContactRecord::sameNames(*local, *record)) {
-            if (ContactRecord::sameModificationDate(*local, *record))
-                continue;
+        auto step = plan.steps()[k];
+        if (step == RestorePlan::Step::Skip || step == RestorePlan::Step::LeaveAlone)
+            continue;
+        const auto& record = serverRecords[k].dictionary();
+        auto serverId = plan.serverId(k);
+        if (step == RestorePlan::Step::Update) {
             auto person = book->personWithRecordId(*serverId);
             if (!person)
                 continue;
-            saveInfoToPerson(*record, *person);
+            saveInfoToPerson(record, *person);
             if (book->updatePerson(*person))
                 ++counts.updated;
             else
@@ -359,7 +357,7 @@ Result ContactsDetector::restoreRecords(
             continue;
         }
         AddressBookPerson person;
-        saveInfoToPerson(*record, person);
+        saveInfoToPerson(record, person);
         auto newId = book->addPerson(person);
         if (!newId) {
             Log::warning("contacts: a restored person could not be saved");
@@ -370,6 +368,31 @@ Result ContactsDetector::restoreRecords(
             idMap.set(std::to_string(*serverId), PlistValue(static_cast<int>(*newId)));
     }
     return Result();
+}
+
+Result ContactsDetector::previewRestore()
+{
+    std::optional<PlistArray> serverRecords;
+    std::int32_t serverCount = 0;
+    if (auto loaded = loadServerRecords(serverRecords, serverCount); loaded.isError())
+        return loaded;
+    auto localRecords = readLocalContacts(std::nullopt);
+    if (!localRecords)
+        return Error::system(addressBookUnavailableMessage);
+    RestorePlan plan(serverRecords ? *serverRecords : PlistArray(), *localRecords);
+    return PlistDictionary { { ContactRecord::statusNew, PlistValue(plan.added()) },
+        { ContactRecord::statusUpdate, PlistValue(plan.updated()) },
+        { previewUnchangedKey, PlistValue(plan.leftAlone()) } };
+}
+
+void ContactsDetector::previewRestoreInBackground(std::function<void(const Result&)> completion)
+{
+    // One worker: previews asked for in a row are answered in order.
+    static WorkerPool worker(1);
+    worker.submit([this, completion = std::move(completion)] {
+        auto preview = std::make_shared<Result>(previewRestore());
+        RunLoop::main().post([completion, preview] { completion(*preview); });
+    });
 }
 
 Result ContactsDetector::checkLocalAndServerContactsInfo()

@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace veltrane {
+
+class RestorePlan;
 
 // Keeps a copy of the personal address book on the management server: the backup posts what
 // changed since the last successful one, the restore brings the server's latest version back,
@@ -41,6 +44,16 @@ public:
     Result checkChangesAndPost();
     Result restoreFromServer();
     Result checkLocalAndServerContactsInfo();
+
+    // What a restore would do now, before anything is written: {"NEW": persons it would add,
+    // "UPDATE": persons it would update, "UNCHANGED": local persons it would leave as they are},
+    // all three always present, from the server's current version and the local book; or the
+    // error the restore would end with. Writes nothing and moves no count. The restore that
+    // follows on the same version and book reports exactly these "NEW" and "UPDATE" counts.
+    Result previewRestore();
+    // The same on a worker of its own; `completion` runs on the main thread.
+    void previewRestoreInBackground(std::function<void(const Result&)> completion);
+    static constexpr const char* previewUnchangedKey = "UNCHANGED";
 
     static void saveInfoToPerson(const PlistDictionary& record, AddressBookPerson& person);
 
@@ -80,9 +93,10 @@ private:
         int added = 0;
     };
     void learnServerCountAfterBackup(const PlistDictionary& changes);
-    Result loadServerRecords(std::optional<PlistArray>& records);
-    Result restoreRecords(
-        const PlistArray& serverRecords, const PlistArray& localRecords, RestoreCounts& counts, PlistDictionary& idMap);
+    static std::optional<PlistArray> readLocalContacts(std::optional<int> startPercentage);
+    static Result loadServerRecords(std::optional<PlistArray>& records, std::int32_t& serverCount);
+    static Result restoreRecords(
+        const PlistArray& serverRecords, const RestorePlan& plan, RestoreCounts& counts, PlistDictionary& idMap);
 
     std::atomic<std::int32_t> _serverContactsCount { 0 };
     std::atomic<std::int32_t> _localContactsCount { 0 };

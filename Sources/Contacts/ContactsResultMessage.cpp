@@ -2,6 +2,7 @@
 
 #include "Contacts/ContactRecord.h"
 #include "Contacts/ContactsAnswer.h"
+#include "Contacts/ContactsDetector.h"
 #include "Core/TaskType.h"
 
 namespace veltrane {
@@ -20,18 +21,35 @@ std::string ContactsResultMessage::forChanges(int taskType, const PlistDictionar
     bool backup = taskType == TaskTypeBackupContacts;
     if (changes.empty())
         return backup ? "备份已完成" : "恢复已完成";
-    std::string message = backup ? "备份成功\n您的本地通讯录已全部备份到云端\n" : "恢复成功\n您的云端通讯录已全部恢复到本地\n";
+    std::string message
+        = backup ? "备份成功\n您的本地通讯录已全部备份到云端\n" : "恢复成功\n您的云端通讯录已全部恢复到本地\n";
     const std::string side = backup ? "云端" : "本地";
     const std::pair<const char*, const char*> lines[] = {
-        {ContactRecord::statusNew, "新增:"},
-        {ContactRecord::statusUpdate, "更改:"},
-        {ContactRecord::statusDelete, "删除:"},
+        { ContactRecord::statusNew, "新增:" },
+        { ContactRecord::statusUpdate, "更改:" },
+        { ContactRecord::statusDelete, "删除:" },
     };
     for (const auto& [key, caption] : lines) {
         const auto* value = changes.find(key);
         int count = value ? ContactsAnswer::wholeNumber(*value) : 0;
         if (count != 0)
             message += side + caption + std::to_string(count) + "\n";
+    }
+    return message;
+}
+
+std::string ContactsResultMessage::forPreview(const PlistDictionary& preview)
+{
+    const std::pair<const char*, const char*> lines[] = {
+        { ContactRecord::statusNew, "本地新增:" },
+        { ContactRecord::statusUpdate, "本地更改:" },
+        { ContactsDetector::previewUnchangedKey, "本地不变:" },
+    };
+    std::string message;
+    for (const auto& [key, caption] : lines) {
+        const auto* value = preview.find(key);
+        message += (message.empty() ? "" : "\n") + std::string(caption)
+            + std::to_string(value ? ContactsAnswer::wholeNumber(*value) : 0);
     }
     return message;
 }

@@ -12,6 +12,9 @@ class ContactsResultMessage {
 public:
     static std::string forResult(int taskType, const Result& result);
     static std::string forChanges(int taskType, const PlistDictionary& changes);
+    // The restore preview under the restore confirmation, in the restore result's words:
+    // "本地新增:%d\n本地更改:%d\n本地不变:%d" (every line, zero included).
+    static std::string forPreview(const PlistDictionary& preview);
     // The counts line: "本地:%d, 云端:%d".
     static std::string countsLine(int localCount, int serverCount);
 };

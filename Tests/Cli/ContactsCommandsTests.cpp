@@ -48,4 +48,25 @@ TEST_F(ContactsCommandsTest, AFailedAnswerIsAnErrorThatExitsOneAndMovesNothing)
     EXPECT_EQ(cli({ "contacts", "list" }).out, "1\t张 三\n");
 }
 
+TEST_F(ContactsCommandsTest, ADryRunRestorePrintsTheCountsTheRestoreThenGives)
+{
+    joinServer({});
+    for (const char* first : { "甲", "乙", "丙" })
+        ASSERT_EQ(cli({ "contacts", "add", "--first", first, "--phone", "手机:111" }).exitCode, 0);
+    ASSERT_EQ(cli({ "contacts", "backup" }).exitCode, 0);
+    ASSERT_EQ(cli({ "contacts", "delete", "2" }).exitCode, 0);
+    ASSERT_EQ(cli({ "contacts", "edit", "1", "--phone", "手机:999" }).exitCode, 0);
+    const auto listBefore = cli({ "contacts", "list" }).out;
+
+    auto preview = cli({ "contacts", "restore", "--dry-run" });
+    EXPECT_EQ(preview.exitCode, 0) << preview.err;
+    EXPECT_EQ(preview.out, "本地新增:1\n本地更改:1\n本地不变:1\n");
+    EXPECT_EQ(cli({ "contacts", "list" }).out, listBefore) << "a dry run writes nothing";
+
+    auto restored = cli({ "contacts", "restore" });
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_NE(restored.out.find("本地新增:1\n本地更改:1"), std::string::npos) << restored.out;
+    EXPECT_EQ(cli({ "contacts", "restore", "--dry-run" }).out, "本地新增:0\n本地更改:0\n本地不变:3\n");
+}
+
 } // namespace

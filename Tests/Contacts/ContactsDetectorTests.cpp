@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 using namespace veltrane;
 
@@ -259,6 +260,93 @@ TEST_F(ContactsDetectorTest, RestoreNeverOverwritesADifferentPersonUnderTheSameI
     ASSERT_EQ(_server.idMaps().size(), 1u);
     EXPECT_EQ(_server.idMaps().front().dictionary(),
         (PlistDictionary { { std::to_string(alice), PlistValue(people[1].recordId()) } }));
+}
+
+// A person a restore wrote carries the date of the write, the server's copy the date of the
+// backup: the second restore must still see the person as the server has them.
+TEST_F(ContactsDetectorTest, ARestoreAfterARestoreChangesNothingWhateverTheDates)
+{
+    const auto dateKey = ContactRecord::keyOf(kABPersonModificationDateProperty);
+    const PlistValue longAgo(PlistDate { 1000000000 });
+    auto bob = add("Bob", "B", "222");
+    // Alice as another client posted her: a raw phone label, a birthday with fractions.
+    PlistDictionary alice { { "200", 7 }, { "100", "NEW" }, { firstNameKey, "Alice" }, { dateKey, longAgo },
+        { ContactRecord::keyOf(kABPersonBirthdayProperty), PlistValue(PlistDate { 478483200.25 }) },
+        { ContactRecord::keyOf(kABPersonPhoneProperty), PlistArray { PlistDictionary { { "mobile", "111" } } } } };
+    auto bobRecord = ContactRecord::fromPerson(*_book->personWithRecordId(bob));
+    bobRecord.set(dateKey, longAgo);
+    bobRecord.set(ContactRecord::keyOf(kABPersonPhoneProperty), PlistArray { PlistDictionary { { "手机", "333" } } });
+    _server.setState({ alice, bobRecord });
+
+    auto first = _engine.restoreFromServer();
+    ASSERT_TRUE(first.isDictionary());
+    EXPECT_EQ(*first.dictionary(), (PlistDictionary { { "NEW", 1 }, { "UPDATE", 1 } }));
+    // The server renumbers Alice by the id map, as the real one does.
+    ASSERT_EQ(_server.idMaps().size(), 1u);
+    alice.set("200", *_server.idMaps().front().get("7"));
+    _server.setState({ alice, bobRecord });
+    const auto bookAfterFirst = _book->copyArrayOfAllPeople();
+
+    for (int round = 0; round < 2; ++round) {
+        auto again = _engine.restoreFromServer();
+        ASSERT_TRUE(again.isDictionary());
+        EXPECT_TRUE(again.dictionary()->empty()) << round;
+        EXPECT_EQ(_book->copyArrayOfAllPeople(), bookAfterFirst) << "not even a date moves";
+    }
+}
+
+// The preview counts what the restore then does, on every kind of record, and changes nothing.
+TEST_F(ContactsDetectorTest, ThePreviewCountsWhatTheRestoreThenDoes)
+{
+    const auto dateKey = ContactRecord::keyOf(kABPersonModificationDateProperty);
+    auto alice = add("Alice", "A");
+    auto bob = add("Bob", "B", "222");
+    auto carol = add("Carol", "C");
+    add("Dave", "D"); // not on the server at all
+    auto aliceRecord = ContactRecord::fromPerson(*_book->personWithRecordId(alice));
+    auto bobRecord = ContactRecord::fromPerson(*_book->personWithRecordId(bob));
+    bobRecord.set(dateKey, PlistValue(PlistDate { 1000000000 }));
+    bobRecord.set(ContactRecord::keyOf(kABPersonPhoneProperty), PlistArray { PlistDictionary { { "手机", "333" } } });
+    PlistDictionary zoe { { "200", PlistValue(carol) }, { "100", "NEW" }, { firstNameKey, "Zoe" } }; // not our Carol
+    PlistDictionary erin { { "200", 40 }, { "100", "UPDATE" }, { firstNameKey, "Erin" } };
+    PlistDictionary gone { { "200", 41 }, { "100", "DELETE" }, { firstNameKey, "Gone" } };
+    _server.setState({ aliceRecord, bobRecord, zoe, erin, gone });
+    const auto bookBefore = _book->copyArrayOfAllPeople();
+    progress();
+    _progress.clear();
+    _server.clearRequests();
+
+    auto preview = _engine.previewRestore();
+    ASSERT_TRUE(preview.isDictionary()) << (preview.error() ? preview.error()->description : "");
+    EXPECT_EQ(*preview.dictionary(), (PlistDictionary { { "NEW", 2 }, { "UPDATE", 1 }, { "UNCHANGED", 3 } }));
+    EXPECT_EQ(_book->copyArrayOfAllPeople(), bookBefore);
+    EXPECT_EQ(_server.requests(), (std::vector<std::string> { "GET status", "GET version=v0" }));
+    EXPECT_TRUE(progress().empty()) << "the progress bar belongs to the restore";
+
+    auto restored = _engine.restoreFromServer();
+    ASSERT_TRUE(restored.isDictionary());
+    EXPECT_EQ(*restored.dictionary(), (PlistDictionary { { "NEW", 2 }, { "UPDATE", 1 } }));
+    EXPECT_EQ(_book->personCount(), 6);
+
+    // Failures are the restore's own.
+    _server.setAnswerCodes(500, 200, 200);
+    auto failed = _engine.previewRestore();
+    ASSERT_TRUE(failed.isError());
+    EXPECT_EQ(failed.error()->description, ContactsDetector::serverStatusMessage(500));
+}
+
+TEST_F(ContactsDetectorTest, ThePreviewInTheBackgroundAnswersOnTheMainThread)
+{
+    add("Alice", "A");
+    std::optional<Result> answered;
+    auto mainThread = std::this_thread::get_id();
+    _engine.previewRestoreInBackground([&](const Result& result) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        answered = result;
+    });
+    ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return answered.has_value(); }));
+    ASSERT_TRUE(answered->isDictionary());
+    EXPECT_EQ(*answered->dictionary(), (PlistDictionary { { "NEW", 0 }, { "UPDATE", 0 }, { "UNCHANGED", 1 } }));
 }
 
 TEST_F(ContactsDetectorTest, RestoreReadsOddStatusAnswersAsTheyAreMeant)
