@@ -176,6 +176,14 @@ TEST_F(ApnHomeAndLists, SettingsScreenPlacesTheListBehindItsOwnViews)
     ASSERT_TRUE(add);
     EXPECT_EQ(add->frame(), (kit::Rect { 100, 12, 120, 30 }));
     EXPECT_EQ(add->buttonType(), kit::ButtonType::ContactAdd);
+
+    // Every change of segment makes the list anew from the files as they are now.
+    auto privateList = list();
+    ASSERT_TRUE(store().saveNewRecord(ApnListKind::Internet, ApnInfo { "Later", "later.apn", "", "", "NO", "", "0" }));
+    selectSegment(0);
+    EXPECT_NE(list(), privateList);
+    EXPECT_EQ(list()->tableView()->numberOfRowsInSection(0), 3);
+    EXPECT_FALSE(privateList->view()->superview()) << "the old list leaves the screen";
 }
 
 TEST_F(ApnHomeAndLists, TurningAPublicSwitchOnPublishesAndLeavesOneActive)
