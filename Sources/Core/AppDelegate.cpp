@@ -12,40 +12,41 @@ namespace veltrane {
 
 namespace {
 
-struct AddressParts {
-    std::string scheme;
-    std::string host;
-    int port = 0;
-};
+    struct AddressParts {
+        std::string scheme;
+        std::string host;
+        int port = 0;
+    };
 
-// Scheme, host and port of an absolute address; the path and the query do not matter here.
-AddressParts splitAddress(const std::string& url)
-{
-    AddressParts parts;
-    auto colon = url.find(':');
-    if (colon == std::string::npos)
+    // Scheme, host and port of an absolute address; the path and the query do not matter here.
+    AddressParts splitAddress(const std::string& url)
+    {
+        AddressParts parts;
+        auto colon = url.find(':');
+        if (colon == std::string::npos)
+            return parts;
+        parts.scheme = url.substr(0, colon);
+        if (url.compare(colon, 3, "://") != 0)
+            return parts;
+        auto authorityStart = colon + 3;
+        auto authorityEnd = url.find_first_of("/?#", authorityStart);
+        std::string authority = url.substr(
+            authorityStart, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - authorityStart);
+        if (auto at = authority.rfind('@'); at != std::string::npos)
+            authority = authority.substr(at + 1);
+        auto portColon = authority.rfind(':');
+        bool bracketed = !authority.empty() && authority.front() == '[';
+        if (portColon != std::string::npos && (!bracketed || portColon > authority.find(']'))) {
+            std::string portText = authority.substr(portColon + 1);
+            authority = authority.substr(0, portColon);
+            bool digits = !portText.empty() && portText.size() <= 5;
+            for (char digit : portText)
+                digits = digits && std::isdigit(static_cast<unsigned char>(digit));
+            parts.port = digits ? std::stoi(portText) : 0;
+        }
+        parts.host = authority;
         return parts;
-    parts.scheme = url.substr(0, colon);
-    if (url.compare(colon, 3, "://") != 0)
-        return parts;
-    auto authorityStart = colon + 3;
-    auto authorityEnd = url.find_first_of("/?#", authorityStart);
-    std::string authority = url.substr(authorityStart, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - authorityStart);
-    if (auto at = authority.rfind('@'); at != std::string::npos)
-        authority = authority.substr(at + 1);
-    auto portColon = authority.rfind(':');
-    bool bracketed = !authority.empty() && authority.front() == '[';
-    if (portColon != std::string::npos && (!bracketed || portColon > authority.find(']'))) {
-        std::string portText = authority.substr(portColon + 1);
-        authority = authority.substr(0, portColon);
-        bool digits = !portText.empty() && portText.size() <= 5;
-        for (char digit : portText)
-            digits = digits && std::isdigit(static_cast<unsigned char>(digit));
-        parts.port = digits ? std::stoi(portText) : 0;
     }
-    parts.host = authority;
-    return parts;
-}
 
 } // namespace
 
@@ -136,7 +137,10 @@ std::optional<std::map<std::string, std::string>> AppDelegate::parseUrlParams(co
     return params;
 }
 
-void AppDelegate::applicationDidBecomeActive() { DataLoader::loader().getNotificationList({}); }
+void AppDelegate::applicationDidBecomeActive()
+{
+    DataLoader::loader().getNotificationList({});
+}
 
 void AppDelegate::applicationDidEnterBackground()
 {
@@ -175,10 +179,10 @@ void AppDelegate::postDeviceToken(const std::vector<std::uint8_t>& token)
     if (!url)
         return; // not joined: nothing to tell
     // The outcome is ignored: nothing is shown and nothing is retried.
-    HttpClient::sendAsync(HttpRequest{"POST", *url, deviceTokenDescription(token), 30, {}}, nullptr);
+    HttpClient::sendAsync(HttpRequest { "POST", *url, deviceTokenDescription(token), 30, {} }, nullptr);
 }
 
-void* AppDelegate::getCurrentNavigationController()
+std::shared_ptr<kit::NavigationController> AppDelegate::getCurrentNavigationController()
 {
     return _hooks.getCurrentNavigationController ? _hooks.getCurrentNavigationController() : nullptr;
 }

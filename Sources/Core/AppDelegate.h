@@ -12,6 +12,10 @@
 
 namespace veltrane {
 
+namespace kit {
+    class NavigationController;
+}
+
 // The application object's delegate: start-up order, custom launch addresses ("zefa://host:port?code=…"),
 // push registration and the token post, and the refreshes on becoming active or a push. The window,
 // the tab shell and the activation screen are plugged in through `Hooks` by the shell, so that this
@@ -23,8 +27,8 @@ public:
     enum class AddressSource { Outside, User };
 
     struct Hooks {
-        std::function<void()> createWindowAndShell;   // window, status bar, tab shell, key and visible
-        std::function<void()> showActivationScreen;   // "激活" on the first tab's stack
+        std::function<void()> createWindowAndShell; // window, status bar, tab shell, key and visible
+        std::function<void()> showActivationScreen; // "激活" on the first tab's stack
         std::function<void(int typeMask)> registerForRemoteNotifications;
         std::function<void(int number)> setApplicationIconBadgeNumber;
         std::function<void()> passDidEnterBackgroundToFirstViewController;
@@ -33,7 +37,8 @@ public:
         // The configuration task's callbacks belong to the enrollment flow.
         std::function<void()> configurationTaskStarted;
         std::function<void(const Result&)> configurationTaskFinished;
-        std::function<void*()> getCurrentNavigationController;
+        // The navigation stack of the selected tab (the shell knows it; the core links no view code).
+        std::function<std::shared_ptr<kit::NavigationController>()> getCurrentNavigationController;
     };
 
     static std::shared_ptr<AppDelegate> shared();
@@ -50,14 +55,15 @@ public:
 
     void applicationDidBecomeActive();
     void applicationDidEnterBackground();
-    void applicationWillResignActive() {}
-    void applicationWillEnterForeground() {}
-    void applicationWillTerminate() {}
+    void applicationWillResignActive() { }
+    void applicationWillEnterForeground() { }
+    void applicationWillTerminate() { }
     void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& token);
-    void didFailToRegisterForRemoteNotificationsWithError() {}
+    void didFailToRegisterForRemoteNotificationsWithError() { }
     void didReceiveRemoteNotification();
     void postDeviceToken(const std::vector<std::uint8_t>& token);
-    void* getCurrentNavigationController();
+    // The selected tab's navigation stack, where screens push or present; nothing before the shell.
+    std::shared_ptr<kit::NavigationController> getCurrentNavigationController();
 
     void taskStarted(int type) override;
     void taskFinished(int type, const Result& result) override;

@@ -38,8 +38,9 @@ namespace {
         }
         std::vector<std::string> arguments(const std::filesystem::path& script, std::vector<std::string> extra = {})
         {
-            std::vector<std::string> list { "--home", (_folder / "home").string(), "--script", script.string(),
-                "--shots", (_folder / "shots").string() };
+            // These runs check the hosts, so they show the fixed component gallery.
+            std::vector<std::string> list { "--gallery", "--home", (_folder / "home").string(), "--script",
+                script.string(), "--shots", (_folder / "shots").string() };
             list.insert(list.end(), extra.begin(), extra.end());
             return list;
         }

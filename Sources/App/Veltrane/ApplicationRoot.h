@@ -2,16 +2,12 @@
 
 #include "Kit/Application.h"
 
-#include <functional>
 #include <memory>
 
 namespace veltrane::app {
 
-// What the `veltrane` program runs: the application delegate that builds the window and its root.
-// Until the tab shell exists this is the component gallery (Gallery.cpp); the shell replaces that
-// file with its own definition of these two functions.
-std::shared_ptr<kit::ApplicationDelegate> makeApplicationDelegate();
-// Whether the app still has work in flight (for the hosts' `until-idle`).
-bool isApplicationBusy();
+// The component gallery (`veltrane --gallery`): Kit's views dressed in the app's artwork, for
+// developers and for the hosts' own tests.
+std::shared_ptr<kit::ApplicationDelegate> makeGalleryDelegate();
 
 } // namespace veltrane::app

@@ -1,5 +1,5 @@
-// A gallery of Kit components shown as the app's root until the tab shell lands: both hosts, the
-// renderer and the window-host test have something real to draw and to click. It dresses the
+// A gallery of Kit components (`veltrane --gallery`): both hosts, the renderer and the host
+// programs' tests have something fixed to draw and to click, whatever the app's screens become. It dresses the
 // components in the app's own artwork (Resources/), so its pictures look the way the app will.
 #include "App/Veltrane/ApplicationRoot.h"
 
@@ -508,14 +508,9 @@ namespace {
 
 } // namespace
 
-std::shared_ptr<kit::ApplicationDelegate> makeApplicationDelegate()
+std::shared_ptr<kit::ApplicationDelegate> makeGalleryDelegate()
 {
     return std::make_shared<GalleryDelegate>();
-}
-
-bool isApplicationBusy()
-{
-    return false;
 }
 
 } // namespace veltrane::app

@@ -1,9 +1,11 @@
 // veltrane: the handset client in a phone-sized window, or headless for scripted runs and pictures.
 #include "App/Veltrane/ApplicationRoot.h"
 
+#include "Core/DataLoader.h"
 #include "Kit/Application.h"
 #include "Kit/Screen.h"
 #include "Platform/Clock.h"
+#include "Platform/HttpClient.h"
 #include "Platform/MainScreen.h"
 #include "Platform/PlistValue.h"
 #include "Platform/RunLoop.h"
@@ -15,6 +17,7 @@
 #include "Render/RenderSetup.h"
 #include "Render/ScriptRunner.h"
 #include "Render/WindowHost.h"
+#include "Shell/ApplicationShell.h"
 
 #include <CLI/CLI.hpp>
 
@@ -36,6 +39,7 @@ struct Options {
     std::string shots;
     std::string screen = "320x480";
     int scale = 2;
+    bool gallery = false;
 };
 
 kit::Size screenSize(const std::string& text)
@@ -67,7 +71,10 @@ std::optional<std::vector<render::ScriptCommand>> readScript(const std::string& 
 void launchApplication(const Options& options)
 {
     auto& app = kit::Application::shared();
-    app.setDelegate(app::makeApplicationDelegate());
+    if (options.gallery)
+        app.setDelegate(app::makeGalleryDelegate());
+    else
+        app.setDelegate(std::make_shared<ApplicationShell>());
     PlistDictionary launchOptions;
     if (!options.launchAddress.empty())
         launchOptions.set(kit::Application::launchOptionsURLKey, PlistValue(options.launchAddress));
@@ -134,6 +141,7 @@ int main(int argc, char** argv)
     cli.add_option("--screen", options.screen, "screen size in points")
         ->check(CLI::IsMember({ "320x480", "320x568", "768x1024" }));
     cli.add_option("--scale", options.scale, "pixels per point")->check(CLI::IsMember({ 1, 2 }));
+    cli.add_flag("--gallery", options.gallery, "show the component gallery instead of the app");
     CLI11_PARSE(cli, argc, argv);
 
     Sandbox::setHome(options.home.empty() ? Sandbox::defaultHome() : std::filesystem::path(options.home));
@@ -167,8 +175,14 @@ int main(int argc, char** argv)
     channel.listen(socketPath);
     launchApplication(options);
 
-    render::HostOptions hostOptions { screen, static_cast<double>(options.scale), options.virtualClock,
-        &app::isApplicationBusy };
-    return options.headless ? runHeadless(hostOptions, commands, options, channel)
-                            : runWindow(hostOptions, commands, options, channel);
+    std::function<bool()> isBusy = [] { return false; };
+    if (!options.gallery)
+        isBusy = &ApplicationShell::isBusy;
+    render::HostOptions hostOptions { screen, static_cast<double>(options.scale), options.virtualClock, isBusy };
+    int status = options.headless ? runHeadless(hostOptions, commands, options, channel)
+                                  : runWindow(hostOptions, commands, options, channel);
+    // No worker may still run while the process tears down its statics.
+    DataLoader::waitForSharedLoaderIdle();
+    HttpClient::waitForAsyncIdle();
+    return status;
 }

@@ -1,0 +1,175 @@
+#include "Shell/ApplicationShell.h"
+
+#include "Contacts/ContactsDetector.h"
+#include "Core/AppDelegate.h"
+#include "Core/DataLoader.h"
+#include "Core/TaskType.h"
+#include "Enrollment/DeviceInfoReporter.h"
+#include "Enrollment/EnrollmentCompletion.h"
+#include "Enrollment/Screens/SNViewController.h"
+#include "Kit/ProgressHUD.h"
+#include "Kit/Screen.h"
+#include "Shell/Base/BackgroundListener.h"
+#include "Shell/CustomNavigationController.h"
+#include "Shell/NavigationBarArtwork.h"
+#include "Shell/ServerSwitchQuestion.h"
+#include "Traffic/FlowDataDetector.h"
+#include "Widgets/TextOverlay.h"
+
+#include <mutex>
+
+namespace veltrane {
+
+using namespace kit;
+
+void ApplicationShell::installProcessWiring()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        DeviceInfoReporter::installWork();
+        ContactsDetector::installTaskWork();
+        FlowDataDetector::installTaskWork();
+    });
+    NavigationBarArtwork::install();
+}
+
+bool ApplicationShell::isBusy()
+{
+    auto& loader = DataLoader::loader();
+    for (int type = TaskTypeConfigFiles; type <= TaskTypeContactsCount; ++type)
+        if (loader.holdsTaskOfType(type))
+            return true;
+    return false;
+}
+
+bool ApplicationShell::didFinishLaunchingWithOptions(Application& app, const PlistDictionary& options)
+{
+    (void)app;
+    installProcessWiring();
+    installHooks();
+    std::optional<std::string> launchUrl;
+    if (const PlistValue* address = options.find(Application::launchOptionsURLKey))
+        launchUrl = address->text();
+    return AppDelegate::shared()->didFinishLaunchingWithOptions(launchUrl);
+}
+
+void ApplicationShell::installHooks()
+{
+    std::weak_ptr<ApplicationShell> weak = weak_from_this();
+    auto withSelf = [weak](void (ApplicationShell::*step)()) {
+        return [weak, step] {
+            if (auto self = weak.lock())
+                ((*self).*step)();
+        };
+    };
+    AppDelegate::Hooks hooks;
+    hooks.createWindowAndShell = withSelf(&ApplicationShell::createWindowAndShell);
+    hooks.showActivationScreen = withSelf(&ApplicationShell::showActivationScreen);
+    hooks.passDidEnterBackgroundToFirstViewController
+        = withSelf(&ApplicationShell::passDidEnterBackgroundToFirstViewController);
+    hooks.registerForRemoteNotifications = [](int typeMask) {
+        Application::shared().registerForRemoteNotificationTypes(static_cast<unsigned>(typeMask));
+    };
+    hooks.setApplicationIconBadgeNumber
+        = [](int number) { Application::shared().setApplicationIconBadgeNumber(number); };
+    hooks.confirmServerSwitch = [](const std::string& newServer, std::function<void(bool)> decide) {
+        ServerSwitchQuestion::ask(newServer, std::move(decide));
+    };
+    hooks.getCurrentNavigationController = [weak]() -> std::shared_ptr<NavigationController> {
+        auto self = weak.lock();
+        return self && self->_shell ? self->_shell->selectedNavigationController() : nullptr;
+    };
+    auto delegate = AppDelegate::shared();
+    delegate->setHooks(std::move(hooks));
+
+    // The configuration download reports on the window, over whatever screen is up.
+    _completion = EnrollmentCompletion::installInto(*delegate);
+    EnrollmentCompletion::Listener listener;
+    listener.progressShown = [weak](const std::string& label) {
+        if (auto self = weak.lock(); self && self->_window) {
+            auto hud = ProgressHUD::showHUDAddedTo(*self->_window, true);
+            hud->setLabelText(label);
+        }
+    };
+    listener.progressHidden = [weak] {
+        if (auto self = weak.lock(); self && self->_window)
+            ProgressHUD::hideHUDForView(*self->_window, true);
+    };
+    listener.failureShown = [weak](const std::string& message, double seconds) {
+        if (auto self = weak.lock(); self && self->_window)
+            TextOverlay::show(message, *self->_window, seconds);
+    };
+    _completion->setListener(std::move(listener));
+}
+
+void ApplicationShell::createWindowAndShell()
+{
+    _window = make<Window>(Screen::main().bounds());
+    _window->setBackgroundColor(Color::whiteColor());
+    Application::shared().setStatusBarHidden(false, StatusBarAnimation::None);
+    _shell = BCTabBarController::make();
+    _window->setRootViewController(_shell);
+    _window->makeKeyAndVisible();
+}
+
+void ApplicationShell::showActivationScreen()
+{
+    auto stack = _shell ? _shell->selectedNavigationController() : nullptr;
+    if (!stack)
+        return;
+    auto activation = std::make_shared<SNViewController>();
+    activation->setTitle("激活");
+    stack->pushViewController(activation, false);
+    activation->navigationItem().setHidesBackButton(true);
+    activation->navigationItem().setLeftBarButtonItem(nullptr);
+}
+
+void ApplicationShell::passDidEnterBackgroundToFirstViewController()
+{
+    auto stack = _shell ? _shell->selectedNavigationController() : nullptr;
+    auto first = stack ? stack->firstViewController() : nullptr;
+    if (auto* listener = dynamic_cast<BackgroundListener*>(first.get()))
+        listener->applicationDidEnterBackground();
+}
+
+void ApplicationShell::applicationDidBecomeActive(Application& app)
+{
+    (void)app;
+    AppDelegate::shared()->applicationDidBecomeActive();
+}
+
+void ApplicationShell::applicationDidEnterBackground(Application& app)
+{
+    (void)app;
+    AppDelegate::shared()->applicationDidEnterBackground();
+}
+
+bool ApplicationShell::handleOpenURL(Application& app, const std::string& url)
+{
+    (void)app;
+    return AppDelegate::shared()->openURL(url);
+}
+
+void ApplicationShell::didRegisterForRemoteNotificationsWithDeviceToken(Application& app, const std::string& token)
+{
+    (void)app;
+    AppDelegate::shared()->didRegisterForRemoteNotificationsWithDeviceToken(
+        std::vector<std::uint8_t>(token.begin(), token.end()));
+}
+
+void ApplicationShell::didFailToRegisterForRemoteNotificationsWithError(
+    Application& app, const std::string& description)
+{
+    (void)app;
+    (void)description;
+    AppDelegate::shared()->didFailToRegisterForRemoteNotificationsWithError();
+}
+
+void ApplicationShell::didReceiveRemoteNotification(Application& app, const PlistDictionary& userInfo)
+{
+    (void)app;
+    (void)userInfo; // the payload is not read
+    AppDelegate::shared()->didReceiveRemoteNotification();
+}
+
+} // namespace veltrane

@@ -1,0 +1,345 @@
+#include "Shell/BCTabBarController.h"
+
+#include "APNSwitch/Screens/RootViewController.h"
+#include "Apps/Screens/AppsViewController.h"
+#include "Contacts/Screens/ContactsViewController.h"
+#include "Core/DataLoader.h"
+#include "Core/SettingsStore.h"
+#include "Kit/Screen.h"
+#include "Kit/Window.h"
+#include "News/Screens/NewsViewController.h"
+#include "Shell/AboutController.h"
+#include "Shell/CustomNavigationController.h"
+#include "Shell/SettingController.h"
+#include "Shell/WizardView.h"
+#include "Traffic/Screens/FlowDataViewController.h"
+
+#include <algorithm>
+
+namespace veltrane {
+
+using namespace kit;
+
+namespace {
+
+    template <class Screen> std::shared_ptr<CustomNavigationController> stackAround(const char* title)
+    {
+        auto screen = std::make_shared<Screen>();
+        screen->setTitle(title);
+        auto stack = CustomNavigationController::withRootViewController(screen);
+        stack->setTitle(title);
+        return stack;
+    }
+
+    bool introductionDone()
+    {
+        auto done = SettingsStore::shared().value(SettingsKey::WizardDone);
+        return done && done->isBoolean() && done->boolean();
+    }
+
+} // namespace
+
+std::shared_ptr<BCTabBarController> BCTabBarController::make()
+{
+    auto shell = std::make_shared<BCTabBarController>();
+    shell->setViewControllers(
+        { stackAround<NewsViewController>("终端资讯"), stackAround<AppsViewController>("应用推荐"),
+            stackAround<ContactsViewController>("通讯录"), stackAround<FlowDataViewController>("流量监控") });
+    shell->_tabHighlightImg = highlightImageName;
+    shell->startLocationManager();
+    return shell;
+}
+
+BCTabBarController::BCTabBarController()
+    : _tabHighlightImg(highlightImageName)
+{
+}
+
+BCTabBarController::~BCTabBarController()
+{
+    for (const auto& child : _viewControllers)
+        if (child->parentViewController() == this)
+            child->setParentViewController(nullptr);
+}
+
+void BCTabBarController::startLocationManager()
+{
+    _locationManager = std::make_shared<LocationManager>();
+    _locationManager->setDesiredAccuracy(LocationManager::accuracyBest);
+    _locationManager->setDistanceFilter(locationDistanceFilter);
+    _locationManager->setDelegate(self<BCTabBarController>());
+    _locationManager->startUpdatingLocation();
+}
+
+void BCTabBarController::adopt(const std::shared_ptr<ViewController>& child)
+{
+    child->setParentViewController(this);
+}
+
+void BCTabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers)
+{
+    for (const auto& old : _viewControllers)
+        if (old->parentViewController() == this)
+            old->setParentViewController(nullptr);
+    _viewControllers = std::move(controllers);
+    for (const auto& child : _viewControllers)
+        adopt(child);
+    if (!_viewControllers.empty() && isViewLoaded())
+        loadTabs();
+    setSelectedIndex(0);
+}
+
+int BCTabBarController::selectedIndex() const
+{
+    auto found = std::find(_viewControllers.begin(), _viewControllers.end(), _selectedViewController);
+    return found == _viewControllers.end() ? -1 : static_cast<int>(found - _viewControllers.begin());
+}
+
+void BCTabBarController::setSelectedIndex(int index)
+{
+    if (index >= 0 && index < static_cast<int>(_viewControllers.size()))
+        setSelectedViewController(_viewControllers[static_cast<std::size_t>(index)]);
+}
+
+std::shared_ptr<CustomNavigationController> BCTabBarController::selectedNavigationController() const
+{
+    return std::dynamic_pointer_cast<CustomNavigationController>(_selectedViewController);
+}
+
+void BCTabBarController::setSelectedViewController(const std::shared_ptr<ViewController>& controller)
+{
+    if (!controller || controller == _selectedViewController)
+        return;
+    auto old = _selectedViewController;
+    if (_visible) {
+        if (old)
+            old->viewWillDisappear(false);
+        controller->viewWillAppear(false);
+    }
+    _selectedViewController = controller;
+    if (_tabBarView) {
+        auto content = controller->view();
+        content->setFrame(_tabBarView->bounds());
+        content->setAutoresizingMask(FlexibleSize);
+        _tabBarView->setContentView(content);
+    }
+    if (_visible) {
+        if (old)
+            old->viewDidDisappear(false);
+        controller->viewDidAppear(false);
+    }
+}
+
+void BCTabBarController::loadView()
+{
+    _tabBarView = kit::make<BCTabBarView>(Screen::main().applicationFrame());
+    _tabBarView->setAutoresizingMask(FlexibleSize);
+    _tabBarView->setBackgroundColor(Color::clearColor());
+    Rect bounds = _tabBarView->bounds();
+    _tabBar = kit::make<BCTabBar>(Rect { 0, bounds.height() - BCTabBar::height, bounds.width(), BCTabBar::height });
+    _tabBar->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+    _tabBar->setDelegate(self<BCTabBarController>());
+    _tabBarView->setTabBar(_tabBar);
+    setView(_tabBarView);
+    loadTabs();
+    if (_selectedViewController) {
+        auto content = _selectedViewController->view();
+        content->setFrame(bounds);
+        content->setAutoresizingMask(FlexibleSize);
+        _tabBarView->setContentView(content);
+    }
+    // The first refresh of the notification feed and the first carrier report; nobody waits.
+    DataLoader::loader().getNotificationList({});
+    DataLoader::loader().detectAndPostDeviceInfo({});
+}
+
+void BCTabBarController::loadTabs()
+{
+    if (!_tabBar)
+        return;
+    std::vector<std::shared_ptr<BCTab>> tabs;
+    for (const auto& stack : _viewControllers)
+        tabs.push_back(kit::make<BCTab>(stack->iconImageName(), _tabHighlightImg, stack->title()));
+    tabs.push_back(kit::make<BCTab>(moreIconName, _tabHighlightImg, moreTitle));
+    _tabBar->setTabs(std::move(tabs));
+    markSelectedTab(false);
+}
+
+void BCTabBarController::markSelectedTab(bool animated)
+{
+    if (_tabBar)
+        _tabBar->setSelectedTab(_tabBar->tabAtIndex(selectedIndex()), animated);
+}
+
+void BCTabBarController::didSelectTabAtIndex(BCTabBar& tabBar, int index)
+{
+    (void)tabBar;
+    int count = static_cast<int>(_viewControllers.size());
+    if (index == moreIndex && count == areaCount) {
+        // No More entry chosen yet: only the menu; the marked tab stays.
+        showMoreView(true);
+        return;
+    }
+    if (index == moreIndex) {
+        if (_viewControllers[moreIndex] == _selectedViewController)
+            showMoreView(!isMoreViewShown());
+        else
+            showMoreView(false);
+        selectOrReset(moreIndex);
+    } else if (index < moreIndex) {
+        if (index >= count) {
+            showMoreView(true);
+            if (_tabBar)
+                _tabBar->setSelectedTab(_tabBar->tabs().back(), false);
+            return;
+        }
+        showMoreView(false);
+        selectOrReset(index);
+    }
+    markSelectedTab(true);
+}
+
+void BCTabBarController::selectOrReset(int index)
+{
+    const auto& stack = _viewControllers.at(static_cast<std::size_t>(index));
+    if (stack == _selectedViewController) {
+        if (auto* navigation = dynamic_cast<NavigationController*>(stack.get()))
+            navigation->popToRootViewControllerAnimated(true);
+        return;
+    }
+    setSelectedViewController(stack);
+}
+
+void BCTabBarController::showMoreView(bool show)
+{
+    if (!_moreView) {
+        if (!show || !_tabBarView)
+            return;
+        Rect bounds = _tabBarView->bounds();
+        _moreView = kit::make<MoreView>(Rect { 0, 0, bounds.width(), bounds.height() - BCTabBar::height });
+        _moreView->setAutoresizingMask(FlexibleSize);
+        std::weak_ptr<BCTabBarController> weak = self<BCTabBarController>();
+        _moreView->addTarget([weak](View&) {
+            if (auto shell = weak.lock())
+                shell->onMoreViewTapped();
+        });
+        _moreView->apnButton()->addAction(weakAction(&BCTabBarController::onAPN), ControlEventTouchUpInside);
+        _moreView->aboutButton()->addAction(weakAction(&BCTabBarController::onAbout), ControlEventTouchUpInside);
+        _moreView->settingButton()->addAction(weakAction(&BCTabBarController::onSetting), ControlEventTouchUpInside);
+        _tabBarView->insertSubviewBelow(_moreView, _tabBar.get());
+    }
+    _moreView->setHidden(!show);
+}
+
+void BCTabBarController::onMoreViewTapped()
+{
+    if (_tabBar)
+        didSelectTabAtIndex(*_tabBar, selectedIndex());
+}
+
+void BCTabBarController::onAbout()
+{
+    showMoreEntry(stackAround<AboutController>("关于"));
+}
+
+void BCTabBarController::onSetting()
+{
+    showMoreEntry(stackAround<SettingController>("设置"));
+}
+
+void BCTabBarController::onAPN()
+{
+    auto stack = stackAround<RootViewController>("Dravix");
+    stack->setFirstViewController(stack->viewControllers().front());
+    showMoreEntry(stack);
+}
+
+void BCTabBarController::showMoreEntry(std::shared_ptr<CustomNavigationController> stack)
+{
+    // The old fifth stack lives until the switch to the new one is done.
+    std::shared_ptr<ViewController> previous;
+    adopt(stack);
+    if (static_cast<int>(_viewControllers.size()) == areaCount)
+        _viewControllers.push_back(stack);
+    else
+        previous = std::exchange(_viewControllers[moreIndex], stack);
+    if (_tabBar)
+        didSelectTabAtIndex(*_tabBar, moreIndex);
+    if (previous && previous->parentViewController() == this)
+        previous->setParentViewController(nullptr);
+}
+
+void BCTabBarController::setTabBarHidden(bool hidden, bool animated)
+{
+    (void)animated; // hiding always fades, showing is always immediate
+    if (_tabBarView)
+        _tabBarView->setHiddenTabbar(hidden);
+}
+
+void BCTabBarController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    if (_selectedViewController)
+        _selectedViewController->viewWillAppear(animated);
+}
+
+void BCTabBarController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (_selectedViewController)
+        _selectedViewController->viewDidAppear(animated);
+    _visible = true;
+    showIntroductionUnlessDone();
+}
+
+void BCTabBarController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    if (_selectedViewController)
+        _selectedViewController->viewWillDisappear(animated);
+}
+
+void BCTabBarController::viewDidDisappear(bool animated)
+{
+    ViewController::viewDidDisappear(animated);
+    if (_selectedViewController)
+        _selectedViewController->viewDidDisappear(animated);
+    _visible = false;
+}
+
+void BCTabBarController::showIntroductionUnlessDone()
+{
+    if (introductionDone())
+        return;
+    Window* window = isViewLoaded() ? view()->window() : nullptr;
+    if (!window)
+        return;
+    auto wizard = WizardView::make({ { 0, 0 }, window->bounds().size });
+    wizard->setAutoresizingMask(FlexibleSize);
+    window->addSubview(wizard);
+}
+
+bool BCTabBarController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const
+{
+    return _selectedViewController ? _selectedViewController->shouldAutorotateToInterfaceOrientation(orientation)
+                                   : ViewController::shouldAutorotateToInterfaceOrientation(orientation);
+}
+
+void BCTabBarController::didReceiveMemoryWarning()
+{
+    ViewController::didReceiveMemoryWarning();
+    for (const auto& stack : _viewControllers)
+        if (stack != _selectedViewController)
+            stack->didReceiveMemoryWarning();
+}
+
+void BCTabBarController::didUpdateToLocation(
+    LocationManager& manager, const Location& newLocation, const std::optional<Location>& oldLocation)
+{
+    (void)manager;
+    (void)newLocation;
+    (void)oldLocation;
+    DataLoader::loader().detectAndPostDeviceInfo({});
+}
+
+} // namespace veltrane
