@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -71,16 +72,25 @@ namespace {
         }
     }
 
-    TEST(HostScriptTest, TheTourOfScriptsRunReads)
+    TEST(HostScriptTest, EveryTourOfTheScreenshotsReads)
     {
-        std::ifstream input(std::string(VELTRANE_SOURCE_DIR) + "/Tools/tour/headless-tour.txt");
-        ASSERT_TRUE(input);
-        std::ostringstream text;
-        text << input.rdbuf();
-        auto parsed = HostScript::parse(text.str());
-        ASSERT_FALSE(parsed.error) << *parsed.error;
-        EXPECT_TRUE(std::any_of(parsed.commands.begin(), parsed.commands.end(),
-            [](const render::ScriptCommand& command) { return command.kind == Kind::Shot; }));
+        int tours = 0;
+        for (const auto& entry :
+            std::filesystem::directory_iterator(std::string(VELTRANE_SOURCE_DIR) + "/Tools/tour")) {
+            if (entry.path().extension() != ".txt")
+                continue;
+            ++tours;
+            std::ifstream input(entry.path());
+            ASSERT_TRUE(input) << entry.path();
+            std::ostringstream text;
+            text << input.rdbuf();
+            auto parsed = HostScript::parse(text.str());
+            ASSERT_FALSE(parsed.error) << entry.path() << ": " << *parsed.error;
+            EXPECT_TRUE(std::any_of(parsed.commands.begin(), parsed.commands.end(),
+                [](const render::ScriptCommand& command) { return command.kind == Kind::Shot; }))
+                << entry.path();
+        }
+        EXPECT_GT(tours, 0);
     }
 
 } // namespace

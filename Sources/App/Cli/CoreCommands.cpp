@@ -5,7 +5,9 @@
 #include "Core/AppDelegate.h"
 #include "Core/DataLoader.h"
 #include "Core/SettingsStore.h"
+#include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
+#include "Platform/UrlOpener.h"
 
 #include <iostream>
 #include <memory>
@@ -80,11 +82,17 @@ void registerSettings(CLI::App& app, CliContext& context)
         std::cout << (stored->isArray() || stored->isDictionary() ? stored->toXml() : stored->text() + "\n");
         return ExitSuccess;
     }));
+    auto asBoolean = std::make_shared<bool>(false);
     auto* set = settings->add_subcommand("set", "set a text value and save");
     set->add_option("KEY", *key)->required();
     set->add_option("VALUE", *value)->required();
-    set->callback(context.run([key, value] {
-        SettingsStore::shared().setValue(*key, PlistValue(*value));
+    set->add_flag("--bool", *asBoolean, "store VALUE (true or false) as a boolean");
+    set->callback(context.run([key, value, asBoolean] {
+        if (*asBoolean && *value != "true" && *value != "false") {
+            std::cerr << "a boolean is true or false, not " << *value << "\n";
+            return ExitUsage;
+        }
+        SettingsStore::shared().setValue(*key, *asBoolean ? PlistValue(*value == "true") : PlistValue(*value));
         return SettingsStore::shared().save() ? ExitSuccess : ExitTaskError;
     }));
     auto* unset = settings->add_subcommand("unset", "remove a key and save");
@@ -192,9 +200,15 @@ void registerFetch(CLI::App& app, CliContext& context)
 void registerCoreCommands(CLI::App& app, CliContext& context)
 {
     auto url = std::make_shared<std::string>();
+    auto noBrowser = std::make_shared<bool>(false);
     auto* open = app.add_subcommand("open", "handle a zefa:// launch address, as the app does");
     open->add_option("URL", *url)->required();
-    open->callback(context.run([url] { return openAddress(*url); }));
+    open->add_flag("--no-browser", *noBrowser, "print the enrollment address without opening it");
+    open->callback(context.run([url, noBrowser] {
+        if (*noBrowser)
+            UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
+        return openAddress(*url);
+    }));
     registerSettings(app, context);
     registerUrls(app, context);
     registerFetch(app, context);

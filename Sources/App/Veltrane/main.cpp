@@ -6,6 +6,7 @@
 #include "Kit/Screen.h"
 #include "Platform/Clock.h"
 #include "Platform/HttpClient.h"
+#include "Platform/Log.h"
 #include "Platform/MainScreen.h"
 #include "Platform/PlistValue.h"
 #include "Platform/RunLoop.h"
@@ -144,6 +145,9 @@ int main(int argc, char** argv)
     cli.add_flag("--gallery", options.gallery, "show the component gallery instead of the app");
     CLI11_PARSE(cli, argc, argv);
 
+    // Headless runs are scripted: their console keeps to warnings and errors.
+    if (options.headless)
+        Log::setConsoleLevelWarning();
     Sandbox::setHome(options.home.empty() ? Sandbox::defaultHome() : std::filesystem::path(options.home));
     std::error_code ignored;
     std::filesystem::create_directories(Sandbox::home(), ignored);
