@@ -1,0 +1,217 @@
+#include "Contacts/Screens/CompanyContactsViewController.h"
+
+#include "Contacts/Screens/ContactsSubViewController.h"
+#include "Core/DataLoader.h"
+#include "Core/SettingsStore.h"
+#include "Kit/BarButtonItem.h"
+#include "Kit/Image.h"
+#include "Kit/NavigationController.h"
+#include "Kit/Screen.h"
+#include "Platform/Log.h"
+#include "Widgets/TextOverlay.h"
+
+namespace veltrane {
+
+void CompanyContactsViewController::loadView()
+{
+    auto root = kit::make<kit::View>(kit::Screen::main().applicationFrame());
+    root->setAutoresizingMask(kit::FlexibleSize);
+    root->setBackgroundColor(kit::Color::whiteColor());
+
+    _tableView = kit::make<kit::TableView>(kit::Rect(0, 0, root->bounds().width(), tableHeight));
+    _tableView->setAutoresizingMask(kit::FlexibleWidth);
+    _tableView->setShowsVerticalScrollIndicator(false);
+    _tableView->setShowsHorizontalScrollIndicator(false);
+    _tableView->setRowHeight(rowHeight);
+    _tableView->setSectionIndexMinimumDisplayRowCount(1);
+    if (!isSearchResults()) {
+        // The table stretches its header to its own width; the bar inside leaves the index free.
+        auto header = kit::make<kit::View>(kit::Rect(0, 0, _tableView->bounds().width(), searchBarHeight));
+        _searchBar = kit::make<kit::SearchBar>(
+            kit::Rect(0, 0, _tableView->bounds().width() - searchBarShortfall, searchBarHeight));
+        _searchBar->setAutoresizingMask(kit::FlexibleWidth);
+        _searchBar->setDelegate(self<kit::SearchBarDelegate>());
+        header->addSubview(_searchBar);
+        _tableView->setTableHeaderView(header);
+    }
+    _tableView->setDataSource(self<kit::TableViewDataSource>());
+    _tableView->setDelegate(self<kit::TableViewDelegate>());
+    root->addSubview(_tableView);
+    setView(root);
+}
+
+void CompanyContactsViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    GetContactFromSvr();
+}
+
+void CompanyContactsViewController::setNavigationController(kit::ViewController& controller)
+{
+    _navigationOwner = controller.weak_from_this();
+}
+
+kit::NavigationController* CompanyContactsViewController::storedNavigationController() const
+{
+    auto owner = _navigationOwner.lock();
+    return owner ? owner->navigationController() : navigationController();
+}
+
+void CompanyContactsViewController::GetContactFromSvr()
+{
+    if (!SettingsStore::shared().exists()) {
+        TextOverlay::show(notJoinedMessage, *this);
+        return;
+    }
+    auto url = _sSearch ? DataLoader::getCompanyDirectorySearchUrl(*_sSearch) : DataLoader::getCompanyDirectoryUrl();
+    if (!url)
+        return;
+    Log::info("addressBook list addr is " + *url);
+    AsyncRequest::startGet(*url, self<AsyncRequestDelegate>());
+}
+
+void CompanyContactsViewController::requestDone(AsyncRequest& request)
+{
+    receiveAnswer(request.responseString());
+}
+
+void CompanyContactsViewController::requestWentWrong(AsyncRequest& request)
+{
+    Log::info("Error: " + (request.error() ? request.error()->description : std::string("no answer")));
+}
+
+void CompanyContactsViewController::receiveAnswer(const std::string& body)
+{
+    auto list = CompanyDirectoryList::fromAnswer(
+        body, isSearchResults() ? CompanyDirectoryList::Kind::Search : CompanyDirectoryList::Kind::Directory);
+    if (!list) {
+        TextOverlay::show(serverErrorMessage, *this);
+        return;
+    }
+    loadListData(std::move(*list));
+}
+
+void CompanyContactsViewController::loadListData(CompanyDirectoryList list)
+{
+    _list = std::move(list);
+    if (_tableView)
+        _tableView->reloadData();
+}
+
+// Section 0 is a placeholder row above the people; the answer's sections follow it.
+int CompanyContactsViewController::numberOfSectionsInTableView(kit::TableView&)
+{
+    return 1 + static_cast<int>(_list.sectionCount());
+}
+
+int CompanyContactsViewController::numberOfRowsInSection(kit::TableView&, int section)
+{
+    if (section == 0)
+        return 1;
+    return static_cast<int>(_list.namesIn(static_cast<std::size_t>(section - 1)).size());
+}
+
+std::shared_ptr<kit::TableViewCell> CompanyContactsViewController::cellForRowAtIndexPath(
+    kit::TableView& table, kit::IndexPath path)
+{
+    auto cell = table.dequeueReusableCellWithIdentifier(cellIdentifier);
+    if (!cell)
+        cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Default, cellIdentifier);
+    if (path.section == 0) {
+        cell->textLabel()->setText("");
+        cell->imageView()->setImage({});
+        cell->imageView()->setHighlightedImage({});
+        return cell;
+    }
+    cell->textLabel()->setText(
+        _list.namesIn(static_cast<std::size_t>(path.section - 1)).at(static_cast<std::size_t>(path.row)));
+    cell->imageView()->setImage(kit::Image::named(std::to_string(path.row)));
+    cell->imageView()->setHighlightedImage(kit::Image::named("1.png"));
+    return cell;
+}
+
+std::optional<std::string> CompanyContactsViewController::titleForHeaderInSection(kit::TableView&, int section)
+{
+    if (section == 0)
+        return std::string();
+    return _list.titles().at(static_cast<std::size_t>(section - 1));
+}
+
+std::vector<std::string> CompanyContactsViewController::sectionIndexTitlesForTableView(kit::TableView&)
+{
+    return _list.titles();
+}
+
+int CompanyContactsViewController::sectionForSectionIndexTitle(kit::TableView&, const std::string& title, int)
+{
+    // A title the list does not hold goes to the last section, never past the end.
+    auto position = _list.positionOf(title);
+    return position ? 1 + static_cast<int>(*position) : static_cast<int>(_list.sectionCount());
+}
+
+// Deleting a row would remove nobody from the directory, so the list offers no deletion.
+bool CompanyContactsViewController::canEditRowAtIndexPath(kit::TableView&, kit::IndexPath)
+{
+    return false;
+}
+
+std::optional<double> CompanyContactsViewController::heightForRowAtIndexPath(kit::TableView&, kit::IndexPath path)
+{
+    if (path.section == 0)
+        return isSearchResults() ? 0 : rowHeight;
+    return rowHeight;
+}
+
+std::optional<kit::IndexPath> CompanyContactsViewController::willSelectRowAtIndexPath(
+    kit::TableView&, kit::IndexPath path)
+{
+    if (path.section == 0)
+        return std::nullopt;
+    return path;
+}
+
+void CompanyContactsViewController::didSelectRowAtIndexPath(kit::TableView& table, kit::IndexPath path)
+{
+    table.deselectRowAtIndexPath(path, true);
+    openPerson(path);
+}
+
+void CompanyContactsViewController::openPerson(kit::IndexPath path)
+{
+    auto* navigation = storedNavigationController();
+    if (!navigation || path.section == 0)
+        return;
+    auto section = static_cast<std::size_t>(path.section - 1);
+    auto detail = kit::make<ContactsSubViewController>();
+    detail->setDictContact(_list.person(section, static_cast<std::size_t>(path.row)));
+    detail->setTitle(_list.titles().at(section));
+    // The back button of the detail screen is the entry below it: the screen the row was chosen on.
+    if (auto below = navigation->topViewController())
+        below->navigationItem().setBackBarButtonItem(
+            kit::BarButtonItem::withTitle(backTitle, kit::BarButtonItemStyle::Bordered));
+    navigation->pushViewController(detail, true);
+}
+
+void CompanyContactsViewController::searchBarSearchButtonClicked(kit::SearchBar& bar)
+{
+    bar.resignFirstResponder();
+    auto* navigation = storedNavigationController();
+    if (!_viewControllerSearch)
+        _viewControllerSearch = kit::make<CompanyContactsViewController>();
+    _viewControllerSearch->setSSearch(bar.text());
+    _viewControllerSearch->GetContactFromSvr();
+    if (!navigation)
+        return;
+    auto visible = navigation->visibleViewController();
+    if (visible == _viewControllerSearch || !visible)
+        return;
+    _viewControllerSearch->setNavigationController(*visible);
+    navigation->pushViewController(_viewControllerSearch, true);
+}
+
+void CompanyContactsViewController::searchBarTextDidEndEditing(kit::SearchBar& bar)
+{
+    bar.resignFirstResponder();
+}
+
+} // namespace veltrane
