@@ -109,7 +109,7 @@ namespace {
     {
         if (!url)
             return Error::system(TaskHelper::noServerMessage);
-        auto answer = HttpClient::post(*url, std::move(body));
+        auto answer = HttpClient::post(*url, std::move(body), TaskHelper::requestTimeoutSeconds());
         if (auto failure = failureOf(answer))
             return *failure;
         if (!ContactsAnswer::isUploadAcknowledgement(answer.response->body))
