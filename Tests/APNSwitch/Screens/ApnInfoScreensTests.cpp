@@ -78,6 +78,9 @@ TEST_F(ApnInfoScreens, SystemInformationShowsTheStagedNetworkAndDevice)
 
     auto table = info->tableViews();
     EXPECT_EQ(table->rectForRowAtIndexPath({ 0, 1 }).height(), 42) << "inside a navigation stack";
+    auto alone = SysInfoViewController::make();
+    alone->view()->layoutIfNeeded();
+    EXPECT_EQ(alone->tableViews()->rectForRowAtIndexPath({ 0, 1 }).height(), 44) << "on its own";
     EXPECT_EQ(table->rectForHeaderInSection(1).height(), 0);
     EXPECT_EQ(table->contentSize(), table->frame().size);
     auto apnRow = table->cellForRowAtIndexPath({ 0, 0 });
