@@ -3,6 +3,7 @@
 #include "APNSwitch/ApnListKind.h"
 #include "Kit/TableView.h"
 #include "Kit/ViewController.h"
+#include "Shell/Base/BackgroundListener.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +18,10 @@ class SysInfoViewController;
 // big buttons (re-install the active public APN, open the APN settings, re-install the active
 // private APN), an information button to the system information screen, and the advert strip.
 // Each load of its view sends one activation request.
-class RootViewController : public kit::ViewController, public kit::TableViewDataSource, public kit::TableViewDelegate {
+class RootViewController : public kit::ViewController,
+                           public kit::TableViewDataSource,
+                           public kit::TableViewDelegate,
+                           public BackgroundListener {
 public:
     static constexpr int rowCount = 7;
     static constexpr double rowHeight = 55;
@@ -40,7 +44,7 @@ public:
     void aboutMeView();
     // Forwarded by the shell while this area's stack is on screen: one more profile server on the
     // next publication's port, while background time lasts.
-    void applicationDidEnterBackground();
+    void applicationDidEnterBackground() override;
 
     // The row that holds the buttons: the table's height / 100 on a phone, row 6 on a tablet.
     static int buttonRowFor(double tableHeight, bool tablet);

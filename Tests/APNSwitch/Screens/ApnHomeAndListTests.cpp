@@ -333,7 +333,9 @@ TEST_F(ApnHomeAndLists, GoingToTheBackgroundStartsOneServerOnTheNextPort)
         int port = firstPort();
         ASSERT_TRUE(loopbackPortIsFree(port));
         kit::Application::shared().setBackgroundTimeBudget(c.remaining);
-        _home->applicationDidEnterBackground();
+        // What the shell calls on the selected stack's first screen.
+        BackgroundListener& listener = *_home;
+        listener.applicationDidEnterBackground();
         _publisher->waitForBackgroundStart();
         EXPECT_EQ(!loopbackPortIsFree(port), c.listens) << c.remaining;
         EXPECT_EQ(firstPort(), port) << "the port is not advanced";
