@@ -1,5 +1,6 @@
 #include "Contacts/Screens/PersonalContactsController.h"
 
+#include "Contacts/ContactRecord.h"
 #include "Contacts/ContactsDetector.h"
 #include "Contacts/ContactsResultMessage.h"
 #include "Contacts/Screens/ContactsProgressBar.h"

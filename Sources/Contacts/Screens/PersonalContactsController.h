@@ -53,6 +53,11 @@ public:
     static constexpr const char* countingText = "正在获取云端数量信息...";
     static constexpr const char* backingUpText = "正在备份...";
     static constexpr const char* restoringText = "正在恢复...";
+    static constexpr const char* previewingText = "正在比较云端与本地...";
+
+    // The confirmation's message for a preview: how many persons the restore would add, update and
+    // leave alone; empty when the preview failed (the restore then reports the failure itself).
+    static std::string restorePreviewMessage(const Result& preview);
 
 private:
     DataLoader& loader() const;
@@ -61,6 +66,7 @@ private:
         const char* imageName, void (PersonalContactsController::*action)(), double& y);
     void showPassingMessage(const std::string& text, double seconds);
     void refreshCounts();
+    void confirmRestore(const std::string& message);
 
     Sources _sources;
     std::shared_ptr<kit::Label> _countInfoLabel;
@@ -68,6 +74,7 @@ private:
     std::shared_ptr<ContactsProgressBar> _progressBar;
     std::shared_ptr<kit::Button> _backupButton;
     std::shared_ptr<kit::Button> _restoreButton;
+    bool _previewing = false;
 };
 
 } // namespace veltrane
