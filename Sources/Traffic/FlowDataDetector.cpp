@@ -12,6 +12,7 @@
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
 #include "Platform/SystemInterfaceCounters.h"
+#include "Traffic/DataPlan.h"
 #include "Traffic/FlowDataArchive.h"
 
 #include <fmt/format.h>
@@ -225,6 +226,8 @@ void FlowDataDetector::updateStates()
     publishLedger(records);
     moveBaselines(sample);
     sendEndUpdateNotification();
+    if (auto threshold = DataPlan::alertAfterPass(records->front()))
+        sendPlanAlertNotification(*threshold, records->front());
     if (saveItemToCurrentYear(month, records->front()))
         postToServer(month);
 }
@@ -336,6 +339,14 @@ void FlowDataDetector::sendBeginUpdateNotification()
 void FlowDataDetector::sendEndUpdateNotification()
 {
     RunLoop::main().post([] { NotificationCenter::defaultCenter().post(detectFlowDataNotification, nullptr, PlistDictionary()); });
+}
+
+void FlowDataDetector::sendPlanAlertNotification(int threshold, const MonthFlowData& month)
+{
+    PlistDictionary alert{{planAlertThresholdKey, PlistValue(threshold)}, {planAlertMonthKey, PlistValue(month.key())},
+        {planAlertUsedKey, PlistValue(static_cast<long long>(DataPlan::cellularUse(month)))},
+        {planAlertLimitKey, PlistValue(static_cast<long long>(DataPlan::limit().value_or(0)))}};
+    RunLoop::main().post([alert = std::move(alert)] { NotificationCenter::defaultCenter().post(planAlertNotification, nullptr, alert); });
 }
 
 void FlowDataDetector::sendFailedUpdateNotification()

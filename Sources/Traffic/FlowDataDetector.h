@@ -73,6 +73,8 @@ public:
     // A pass that could not write the ledger ends with this instead of the end notice, so that a
     // screen waiting for the end is not left waiting.
     void sendFailedUpdateNotification();
+    // The month's cellular use passed a threshold of the data plan (80 or 100 per cent).
+    void sendPlanAlertNotification(int threshold, const MonthFlowData& month);
 
     PlistDate bootTimeAtStart() const { return _bootTime; }
     std::optional<PlistDate> lastSavedTime() const { return _lastSavedTime; }
@@ -92,6 +94,12 @@ public:
 
     static constexpr const char* detectFlowDataNotification = "kDetectFlowDataNotification";
     static constexpr const char* detectFlowDataFailedNotification = "kDetectFlowDataFailedNotification";
+    // Posted on the main thread with the threshold, the month, its cellular use and the limit.
+    static constexpr const char* planAlertNotification = "kDataPlanAlertNotification";
+    static constexpr const char* planAlertThresholdKey = "threshold";
+    static constexpr const char* planAlertMonthKey = "month";
+    static constexpr const char* planAlertUsedKey = "used";
+    static constexpr const char* planAlertLimitKey = "limit";
     static constexpr const char* ledgerFileName = "flowdata.fd";
     static constexpr const char* yearSummaryFormatSuffix = "flowdata.xml";
 

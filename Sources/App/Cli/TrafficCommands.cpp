@@ -6,6 +6,7 @@
 #include "Platform/FileInterfaceCounters.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
+#include "Traffic/DataPlan.h"
 #include "Traffic/FlowDataDetector.h"
 #include "Traffic/FlowDataRows.h"
 
@@ -88,6 +89,17 @@ int runPass(const PassOptions& options)
                 ledgerWritten = true;
         });
 
+    // The data plan's alert of this pass, as the app would show it.
+    auto planAlert = NotificationCenter::defaultCenter().addObserver(FlowDataDetector::planAlertNotification, [](const Notification& notification) {
+        const PlistValue* threshold = notification.userInfo->find(FlowDataDetector::planAlertThresholdKey);
+        const PlistValue* used = notification.userInfo->find(FlowDataDetector::planAlertUsedKey);
+        const PlistValue* limit = notification.userInfo->find(FlowDataDetector::planAlertLimitKey);
+        if (threshold && used && limit)
+            std::cout << "alert: "
+                      << DataPlan::alertMessage(static_cast<int>(threshold->integer().asSigned()), used->integer().bits, limit->integer().bits)
+                      << "\n";
+    });
+
     // A private loader, so that exactly this one pass runs, through the task queue as in the app.
     DataLoader loader(DataLoader::Startup::Quiet);
     auto waiter = TaskWaiter::make();
@@ -104,6 +116,58 @@ int runPass(const PassOptions& options)
     }
     printLedger(*detector.recordArray());
     return ExitSuccess;
+}
+
+// The plan and this month's cellular use against it.
+int showPlan()
+{
+    auto limit = DataPlan::limit();
+    if (!limit) {
+        std::cout << "no data plan\n";
+        return ExitSuccess;
+    }
+    std::cout << "plan\t" << DataPlan::amountText(*limit) << "\n";
+    auto records = FlowDataDetector::readLedgerFile();
+    auto month = FlowDataDetector::monthText(std::time(nullptr));
+    if (!records.empty() && records.front().key() == month)
+        std::cout << "used\t" << DataPlan::amountText(DataPlan::cellularUse(records.front())) << " (" << DataPlan::percentUsed(records.front())
+                  << "%)\n";
+    return ExitSuccess;
+}
+
+void registerPlanCommands(CLI::App& traffic, CliContext& context)
+{
+    auto* plan = traffic.add_subcommand("plan", "the monthly cellular data plan: show, set AMOUNT, clear");
+    plan->require_subcommand(0, 1);
+    // Bare "plan" shows it; a subcommand's own exit code must stand.
+    plan->callback([plan, &context] {
+        if (plan->get_subcommands().empty())
+            context.exitCode = showPlan();
+    });
+
+    auto amount = std::make_shared<std::string>();
+    auto* set = plan->add_subcommand("set", "set the monthly limit, e.g. 2GB, 500MB (binary units)");
+    set->add_option("AMOUNT", *amount, "the limit: a number with B, KB, MB, GB or TB")->required();
+    set->callback(context.run([amount] {
+        auto bytes = DataPlan::parseAmount(*amount);
+        if (!bytes) {
+            std::cerr << "error: not an amount (like 2GB or 500MB): " << *amount << "\n";
+            return static_cast<int>(ExitUsage);
+        }
+        if (!DataPlan::setLimit(*bytes)) {
+            std::cerr << "error: the settings could not be saved\n";
+            return static_cast<int>(ExitTaskError);
+        }
+        return showPlan();
+    }));
+    plan->add_subcommand("show", "print the plan and this month's cellular use")->callback(context.run([] { return showPlan(); }));
+    plan->add_subcommand("clear", "remove the plan")->callback(context.run([] {
+        if (!DataPlan::setLimit(std::nullopt)) {
+            std::cerr << "error: the settings could not be saved\n";
+            return static_cast<int>(ExitTaskError);
+        }
+        return showPlan();
+    }));
 }
 
 } // namespace
@@ -126,6 +190,8 @@ void registerTrafficCommands(CLI::App& app, CliContext& context)
         printLedger(FlowDataDetector::readLedgerFile());
         return ExitSuccess;
     }));
+
+    registerPlanCommands(*traffic, context);
 }
 
 } // namespace veltrane::cli
