@@ -1,5 +1,6 @@
 #include "Core/DataLoader.h"
 
+#include "Core/FeedCache.h"
 #include "Core/TaskHelper.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
@@ -12,29 +13,29 @@ namespace veltrane {
 
 namespace {
 
-std::mutex creationStepsLock;
-std::vector<std::function<void()>>& creationSteps()
-{
-    static std::vector<std::function<void()>> steps;
-    return steps;
-}
+    std::mutex creationStepsLock;
+    std::vector<std::function<void()>>& creationSteps()
+    {
+        static std::vector<std::function<void()>> steps;
+        return steps;
+    }
 
-std::string idText(const PlistDictionary& params, const char* key)
-{
-    const auto* value = params.find(key);
-    return value ? value->text() : std::string();
-}
+    std::string idText(const PlistDictionary& params, const char* key)
+    {
+        const auto* value = params.find(key);
+        return value ? value->text() : std::string();
+    }
 
-int intParam(const PlistDictionary& params, const char* key)
-{
-    const auto* value = params.find(key);
-    return value && value->isInteger() ? static_cast<int>(value->integer().asSigned()) : 0;
-}
+    int intParam(const PlistDictionary& params, const char* key)
+    {
+        const auto* value = params.find(key);
+        return value && value->isInteger() ? static_cast<int>(value->integer().asSigned()) : 0;
+    }
 
 } // namespace
 
 namespace {
-std::atomic<DataLoader*> sharedLoader{nullptr};
+    std::atomic<DataLoader*> sharedLoader { nullptr };
 } // namespace
 
 void DataLoader::waitForSharedLoaderIdle()
@@ -47,6 +48,7 @@ DataLoader& DataLoader::loader()
 {
     static DataLoader* shared = [] {
         auto* made = new DataLoader(Startup::QueueTrafficTask);
+        made->restoreCachedFeeds();
         std::vector<std::function<void()>> steps;
         {
             std::lock_guard guard(creationStepsLock);
@@ -75,7 +77,21 @@ DataLoader::DataLoader(Startup startup)
         detectAndPostFlowData({});
 }
 
-DataLoader::~DataLoader() { _queue.reset(); }
+DataLoader::~DataLoader()
+{
+    _queue.reset();
+}
+
+void DataLoader::restoreCachedFeeds()
+{
+    auto notices = FeedCache::notifications().read();
+    auto catalogue = FeedCache::apps().read();
+    std::lock_guard guard(_sharedValuesLock);
+    if (notices && !_notificationArray)
+        _notificationArray = std::make_shared<const PlistArray>(notices->array());
+    if (catalogue && !_appsDictionary)
+        _appsDictionary = std::make_shared<const PlistDictionary>(catalogue->dictionary());
+}
 
 void DataLoader::add(int type, std::optional<PlistDictionary> params, Delegate delegate)
 {
@@ -88,7 +104,10 @@ bool DataLoader::holdsTaskOfType(int type) const
     return std::any_of(held.begin(), held.end(), [type](const auto& task) { return task->type() == type; });
 }
 
-void DataLoader::waitUntilIdle() { _queue->waitUntilAllOperationsAreFinished(); }
+void DataLoader::waitUntilIdle()
+{
+    _queue->waitUntilAllOperationsAreFinished();
+}
 
 void DataLoader::startTaskForResult(int type, std::optional<PlistDictionary> params, Delegate delegate)
 {
@@ -113,7 +132,7 @@ void DataLoader::getNewsList(Delegate delegate, int start, int count)
 
 void DataLoader::getNewsDetail(Delegate delegate, const PlistValue& newsId)
 {
-    add(TaskTypeNewsDetail, PlistDictionary{{"NewsId", newsId}}, std::move(delegate));
+    add(TaskTypeNewsDetail, PlistDictionary { { "NewsId", newsId } }, std::move(delegate));
 }
 
 void DataLoader::getNotificationList(Delegate delegate)
@@ -124,12 +143,21 @@ void DataLoader::getNotificationList(Delegate delegate)
 
 void DataLoader::getNotificationDetails(Delegate delegate, const PlistValue& notificationId)
 {
-    add(TaskTypeNotificationDetail, PlistDictionary{{"NotificationId", notificationId}}, std::move(delegate));
+    add(TaskTypeNotificationDetail, PlistDictionary { { "NotificationId", notificationId } }, std::move(delegate));
 }
 
-void DataLoader::getAppList(Delegate delegate) { add(TaskTypeAppList, std::nullopt, std::move(delegate)); }
-void DataLoader::backupPersonalContacts(Delegate delegate) { add(TaskTypeBackupContacts, std::nullopt, std::move(delegate)); }
-void DataLoader::restorePersonalContacts(Delegate delegate) { add(TaskTypeRestoreContacts, std::nullopt, std::move(delegate)); }
+void DataLoader::getAppList(Delegate delegate)
+{
+    add(TaskTypeAppList, std::nullopt, std::move(delegate));
+}
+void DataLoader::backupPersonalContacts(Delegate delegate)
+{
+    add(TaskTypeBackupContacts, std::nullopt, std::move(delegate));
+}
+void DataLoader::restorePersonalContacts(Delegate delegate)
+{
+    add(TaskTypeRestoreContacts, std::nullopt, std::move(delegate));
+}
 
 void DataLoader::detectAndPostFlowData(Delegate delegate)
 {
@@ -145,12 +173,15 @@ void DataLoader::detectAndPostDeviceInfo(Delegate delegate)
 
 void DataLoader::getLocalAndServerContactsCount(Delegate delegate)
 {
-    if (holdsTaskOfType(TaskTypeContactsCount) || holdsTaskOfType(TaskTypeBackupContacts) || holdsTaskOfType(TaskTypeRestoreContacts))
+    if (holdsTaskOfType(TaskTypeContactsCount) || holdsTaskOfType(TaskTypeBackupContacts)
+        || holdsTaskOfType(TaskTypeRestoreContacts))
         return;
     add(TaskTypeContactsCount, std::nullopt, std::move(delegate));
 }
 
-void DataLoader::getCompanyContacts(Delegate) {}
+void DataLoader::getCompanyContacts(Delegate)
+{
+}
 
 void DataLoader::closeTaskWithType(int type)
 {
@@ -201,13 +232,20 @@ Result DataLoader::workFor(const Task& task)
     switch (task.type()) {
     case TaskTypeConfigFiles:
         return TaskHelper::getConfigFiles();
-    case TaskTypeNewsList:
-        return TaskHelper::loadZefaNewsItem(intParam(params, "Start"), intParam(params, "Count"));
+    case TaskTypeNewsList: {
+        int start = intParam(params, "Start");
+        auto result = TaskHelper::loadZefaNewsItem(start, intParam(params, "Count"));
+        // Only a first page is what the list shows after a refresh.
+        if (start == 0 && result.isArray())
+            FeedCache::news().write(*result.plist());
+        return result;
+    }
     case TaskTypeNewsDetail:
         return TaskHelper::loadZefaNewsDetail(idText(params, "NewsId"));
     case TaskTypeNotificationList: {
         auto result = TaskHelper::getNotificationList();
         if (const auto* items = result.array()) {
+            FeedCache::notifications().write(*result.plist());
             auto replacement = std::make_shared<const PlistArray>(*items);
             std::lock_guard guard(_sharedValuesLock);
             _notificationArray = std::move(replacement);
@@ -219,6 +257,7 @@ Result DataLoader::workFor(const Task& task)
     case TaskTypeAppList: {
         auto result = TaskHelper::getAppList();
         if (const auto* entries = result.dictionary()) {
+            FeedCache::apps().write(*result.plist());
             auto replacement = std::make_shared<const PlistDictionary>(*entries);
             std::lock_guard guard(_sharedValuesLock);
             _appsDictionary = std::move(replacement);

@@ -68,6 +68,11 @@ public:
     void getCompanyContacts(Delegate delegate);
     void closeTaskWithType(int type);
 
+    // Takes the notification list and the catalogue last received (kept in Library/Caches/ by their
+    // tasks) as the current ones, where none has arrived yet, so that a handset on a dead network
+    // still shows them. The shared loader does it when it is made.
+    void restoreCachedFeeds();
+
     // The last notification list and catalogue; replaced whole by their tasks. Readers keep their
     // own copy, so a replacement never pulls a value from under them.
     std::shared_ptr<const PlistArray> notificationArray() const;

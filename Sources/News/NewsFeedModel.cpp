@@ -96,6 +96,15 @@ NewsFeedChange NewsFeedModel::pageFinished(bool isLoadMore, const Result& result
     return change;
 }
 
+NewsFeedChange NewsFeedModel::restoreFirstPage(const PlistArray& page)
+{
+    NewsFeedChange change;
+    change.answered = true;
+    mergeFirstPage(Result(page), change);
+    change.reloadTable = true;
+    return change;
+}
+
 void NewsFeedModel::mergeNextPage(const Result& result)
 {
     const PlistArray* page = result.array();

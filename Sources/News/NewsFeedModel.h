@@ -52,6 +52,9 @@ public:
     // view goes into loading.
     bool pageStarted(bool isLoadMore) const;
     NewsFeedChange pageFinished(bool isLoadMore, const Result& result);
+    // Shows a first page kept from an earlier answer (the offline cache) as a refresh would, until
+    // a fresh answer replaces it. Asks for nothing.
+    NewsFeedChange restoreFirstPage(const PlistArray& page);
 
     const PlistArray& items() const { return _items; }
     const PlistArray& focusItems() const { return _focusItems; }

@@ -4,6 +4,7 @@
 #include "Core/DataLoader.h"
 #include "Kit/KitTestSupport.h"
 #include "Kit/NavigationController.h"
+#include "Kit/ProgressHUD.h"
 #include "Kit/ViewQuery.h"
 #include "Widgets/ImageCache.h"
 
@@ -72,6 +73,26 @@ protected:
         loader->waitUntilIdle();
         RunLoop::main().runPending();
         sim().settle();
+    }
+
+    // The handset starts again with the server gone: the screens shown so far go, the server stops,
+    // and a new loader takes up what the last run kept in Library/Caches/.
+    void restartWithTheServerGone()
+    {
+        show(std::make_shared<kit::ViewController>());
+        loader->waitUntilIdle();
+        RunLoop::main().runPending();
+        _session->server().stop();
+        loader = std::make_unique<DataLoader>(DataLoader::Startup::Quiet);
+        loader->restoreCachedFeeds();
+    }
+    // The text of the transient overlay shown over `view`, if one is.
+    static std::optional<std::string> overlayText(kit::View& view)
+    {
+        for (const auto& hud : kit::ViewQuery::findAll<kit::ProgressHUD>(view))
+            if (hud->mode() == kit::ProgressHUDMode::Text && hud->isShowing())
+                return hud->labelText();
+        return std::nullopt;
     }
 
     DevServerSession& session() { return *_session; }

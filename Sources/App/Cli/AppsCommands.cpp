@@ -61,12 +61,21 @@ namespace {
             std::cout << "  " << catalogue.titleAt(row) << "\t" << catalogue.countAt(row) << "\n";
     }
 
-    int showApps()
+    int showApps(bool cached)
     {
         DrainQueueAtEnd drain;
         auto list = AppListModel::allApplications();
-        if (int failure = fetchCatalogue(list))
+        if (cached) {
+            // The catalogue kept from the last one received, which the loader took up when it was made.
+            auto catalogue = DataLoader::loader().appsDictionary();
+            if (!catalogue) {
+                std::cerr << "no catalogue kept yet\n";
+                return ExitNoAnswer;
+            }
+            list.rebuild(catalogue.get());
+        } else if (int failure = fetchCatalogue(list)) {
             return failure;
+        }
         std::cout << list.title() << "\t" << list.items().size() << "\n";
         for (const auto& application : list.items())
             std::cout << "  " << textOf(application, "name") << "\t" << textOf(application, "description") << "\n";
@@ -122,10 +131,12 @@ namespace {
 
 void registerAppsCommands(CLI::App& app, CliContext& context)
 {
+    auto cached = std::make_shared<bool>(false);
     auto* apps = app.add_subcommand("apps", "fetch the application catalogue and print its lists");
-    apps->callback([&context, apps] {
+    apps->add_flag("--cached", *cached, "print the catalogue kept from the last one received, without the server");
+    apps->callback([&context, apps, cached] {
         if (apps->get_subcommands().empty())
-            context.exitCode = showApps();
+            context.exitCode = showApps(*cached);
     });
 
     auto name = std::make_shared<std::string>();

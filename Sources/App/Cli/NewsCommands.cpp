@@ -3,6 +3,7 @@
 #include "Cli/TaskWaiter.h"
 
 #include "Core/DataLoader.h"
+#include "Core/FeedCache.h"
 #include "News/NewsFeedModel.h"
 #include "News/NewsReaderModel.h"
 #include "Platform/RunLoop.h"
@@ -92,6 +93,20 @@ namespace {
         return printFeed(feed);
     }
 
+    // The first page the last refresh brought, without asking the server.
+    int showCachedNews()
+    {
+        DrainQueueAtEnd drain;
+        auto cached = FeedCache::news().read();
+        if (!cached) {
+            std::cerr << "no news kept yet\n";
+            return ExitNoAnswer;
+        }
+        NewsFeedModel feed(DataLoader::loader());
+        feed.restoreFirstPage(cached->array());
+        return printFeed(feed);
+    }
+
     int showNewsDetail(const std::string& newsId)
     {
         DrainQueueAtEnd drain;
@@ -125,13 +140,16 @@ namespace {
 void registerNewsCommands(CLI::App& app, CliContext& context)
 {
     auto allPages = std::make_shared<bool>(false);
+    auto cached = std::make_shared<bool>(false);
     auto* news = app.add_subcommand("news", "refresh the news list and print it");
     news->add_flag("--all", *allPages, "fetch next pages until paging ends");
+    news->add_flag("--cached", *cached, "print the first page kept from the last refresh, without the server")
+        ->excludes("--all");
     // "news show ID" sets the exit code in its own callback, which runs first; the list is
     // printed only for "news" alone.
-    news->callback([&context, allPages, news] {
+    news->callback([&context, allPages, cached, news] {
         if (news->get_subcommands().empty())
-            context.exitCode = showNews(*allPages);
+            context.exitCode = *cached ? showCachedNews() : showNews(*allPages);
     });
 
     auto newsId = std::make_shared<std::string>();

@@ -55,12 +55,18 @@ namespace {
         return report == Report::Failures ? reportFailure(waiter->result()) : ExitNoAnswer;
     }
 
-    int showList()
+    int showList(bool cached)
     {
         DrainQueueAtEnd drain;
-        if (int failure = fetchList())
-            return failure;
         auto& loader = DataLoader::loader();
+        if (!cached) {
+            if (int failure = fetchList())
+                return failure;
+        } else if (!loader.notificationArray()) {
+            // The loader takes up the list kept from the last one received when it is made.
+            std::cerr << "no notification list kept yet\n";
+            return ExitNoAnswer;
+        }
         if (auto list = loader.notificationArray())
             for (const auto& entry : *list) {
                 const PlistValue* id = entry.get("id");
@@ -151,9 +157,11 @@ void registerNotificationsCommands(CLI::App& app, CliContext& context)
 {
     auto* notifications
         = app.add_subcommand("notifications", "fetch the notification list and print it with read marks");
-    notifications->callback([&context, notifications] {
+    auto cached = std::make_shared<bool>(false);
+    notifications->add_flag("--cached", *cached, "print the list kept from the last one received, without the server");
+    notifications->callback([&context, notifications, cached] {
         if (notifications->get_subcommands().empty())
-            context.exitCode = showList();
+            context.exitCode = showList(*cached);
     });
 
     auto id = std::make_shared<std::string>();

@@ -70,6 +70,13 @@ void AppListController::loadView()
 void AppListController::viewDidLoad()
 {
     kit::ViewController::viewDidLoad();
+    // The catalogue the loader already holds (one kept from an earlier run, say) is shown until the
+    // refresh answers.
+    if (auto catalog = _loader.appsDictionary(); catalog && !_model.isCategoryList()) {
+        auto change = _model.rebuild(catalog.get());
+        change.endRefreshing = false;
+        apply(change);
+    }
     onRefresh();
 }
 

@@ -1,5 +1,6 @@
 #include "News/Screens/NewsViewController.h"
 
+#include "Core/FeedCache.h"
 #include "Kit/NavigationController.h"
 #include "Kit/Screen.h"
 #include "News/Screens/NewsItemCell.h"
@@ -60,6 +61,9 @@ void NewsViewController::viewDidLoad()
 {
     BaseController::viewDidLoad();
     _feed.setListener(self<NewsViewController>());
+    // What the list last showed stays on screen until the refresh answers (or fails).
+    if (auto cached = FeedCache::news().read())
+        newsFeedFinished(_feed.restoreFirstPage(cached->array()));
     onRefresh();
 }
 

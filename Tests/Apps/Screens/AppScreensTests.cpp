@@ -245,6 +245,26 @@ TEST_F(AppScreensTest, TheDetailStacksItsPartsUnderTheDescriptionAndPagesItsScre
     ImageFetchPool::waitIdle();
 }
 
+TEST_F(AppScreensTest, WithTheServerGoneTheNextStartShowsTheLastCatalogueUnderTheOverlay)
+{
+    auto first = showApps();
+    PlistArray seen = std::dynamic_pointer_cast<AppListController>(first->controllers()[0])->model().items();
+    first.reset();
+    restartWithTheServerGone();
+
+    auto apps = kit::make<AppsViewController>(*loader);
+    show(apps);
+    auto all = std::dynamic_pointer_cast<AppListController>(apps->controllers()[0]);
+    EXPECT_EQ(all->model().items(), seen);
+    EXPECT_TRUE(all->headerView());
+    ASSERT_TRUE(waitFor([&] { return overlayText(*apps->view()).has_value(); }));
+    EXPECT_EQ(all->model().items(), seen);
+    EXPECT_EQ(all->tableView()->numberOfRowsInSection(0), static_cast<int>(seen.size()));
+    tapSegment(*apps, 1);
+    auto carrier = std::dynamic_pointer_cast<AppCatalogController>(apps->controllers()[1]);
+    EXPECT_GT(carrier->tableView()->numberOfRowsInSection(0), 0);
+}
+
 class OfflineAppScreensTest : public AppScreensTest {
 protected:
     std::optional<std::vector<std::string>> serverArguments() const override { return std::nullopt; }

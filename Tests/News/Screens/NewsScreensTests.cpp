@@ -142,6 +142,23 @@ TEST_F(NewsScreensTest, RowsShowTheirPictureOrTheIconAndOpenTheReader)
     EXPECT_TRUE(waitFor([&] { return article->indicator() == nullptr; }));
 }
 
+TEST_F(NewsScreensTest, WithTheServerGoneTheNextStartShowsTheLastFirstPageUnderTheOverlay)
+{
+    PlistArray seen = showNews()->feed().items();
+    restartWithTheServerGone();
+
+    auto news = kit::make<NewsViewController>(*loader);
+    show(news);
+    EXPECT_EQ(news->feed().items(), seen); // before the refresh has answered
+    EXPECT_EQ(news->tableView()->numberOfRowsInSection(0), 20);
+    EXPECT_FALSE(news->headerNewsView()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return overlayText(*news->view()).has_value(); }));
+    EXPECT_FALSE(overlayText(*news->view())->empty());
+    EXPECT_EQ(news->feed().items(), seen); // the failed refresh keeps them
+    EXPECT_EQ(news->tableView()->numberOfRowsInSection(0), 20);
+    EXPECT_EQ(news->pullView()->state(), PullView::StateNormal);
+}
+
 class OfflineNewsScreensTest : public NewsScreensTest {
 protected:
     std::optional<std::vector<std::string>> serverArguments() const override { return std::nullopt; }

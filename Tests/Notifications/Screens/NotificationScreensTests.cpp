@@ -174,6 +174,27 @@ TEST_F(NotificationScreensTest, DetailShowsTheNoticeAtFont14AndTheSurveyButtonOn
     EXPECT_EQ(surveys, 1); // the demo data holds one survey
 }
 
+TEST_F(NotificationScreensTest, WithTheServerGoneTheNextStartCountsAndListsTheLastNotices)
+{
+    PlistArray seen = fetchList();
+    NotificationReadState::setReadNotification(idOf(seen[0]));
+    restartWithTheServerGone();
+    BaseController::setHooks(NotificationScreens::baseControllerHooks(*loader));
+
+    auto root = kit::make<BaseController>();
+    show(root);
+    auto bell = std::dynamic_pointer_cast<MessageView>(root->bellView());
+    ASSERT_TRUE(bell);
+    EXPECT_EQ(bell->countLabel()->text(), std::to_string(seen.size() - 1));
+    sim().tap(*bell->button());
+    sim().settle();
+    auto list = std::dynamic_pointer_cast<NotificationListController>(navigation().topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), static_cast<int>(seen.size()));
+    EXPECT_EQ(list->tableView()->cellForRowAtIndexPath({ 0, 1 })->textLabel()->text(), text(seen[1], "title"));
+    EXPECT_EQ(list->tableView()->cellForRowAtIndexPath({ 0, 0 })->imageView()->image().name(), "Read.png");
+}
+
 class SlowNotificationScreensTest : public NotificationScreensTest {
 protected:
     std::optional<std::vector<std::string>> serverArguments() const override
