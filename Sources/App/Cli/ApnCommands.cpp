@@ -1,5 +1,6 @@
 // veltrane-cli apn ...: the APN switch's lists, forms, switches and quick installation without a screen.
 #include "Cli/CliContext.h"
+#include "Cli/CliReport.h"
 
 #include "APNSwitch/ApnFormInput.h"
 #include "APNSwitch/ApnStore.h"
@@ -33,16 +34,32 @@ namespace {
 
     int fail(const std::string& message)
     {
-        std::cerr << "error: " << message << "\n";
-        return ExitTaskError;
+        return CliReport::error(message);
     }
 
+    // The password is never shown, in text or property list.
     void printRecords(const std::vector<ApnInfo>& records)
     {
-        // The password is never shown.
         for (auto& record : records)
             std::cout << (record.isActive() ? "YES" : "NO") << '\t' << record.apnDesc << '\t' << record.apn << '\t'
                       << record.user << '\t' << record.ip << '\t' << record.port << '\n';
+    }
+
+    // `apn list`: the columns named above the rows; an empty list prints nothing on stdout.
+    void printListing(const std::vector<ApnInfo>& records, bool asPlist)
+    {
+        if (asPlist) {
+            PlistArray rows;
+            for (auto& record : records)
+                rows.push_back(PlistDictionary { { "active", record.isActive() }, { "description", record.apnDesc },
+                    { "apn", record.apn }, { "user", record.user }, { "proxy", record.ip }, { "port", record.port } });
+            CliReport::printPlist(PlistValue(std::move(rows)));
+            return;
+        }
+        if (records.empty())
+            return;
+        std::cout << "ACTIVE\tDESCRIPTION\tAPN\tUSER\tPROXY\tPORT\n";
+        printRecords(records);
     }
 
     // The list as its screen loads it: the public list restores the built-in records first.
@@ -118,13 +135,15 @@ void registerApnCommands(CLI::App& app, CliContext& context)
     static std::string kind, apnName, oldApn;
     static double serveSeconds = 120;
     static bool noBrowser = false;
+    static bool listPlist = false;
     static FormOptions addForm, editForm;
 
     auto* list = apn->add_subcommand("list", "the records of a list: status, description, APN, user, proxy, port");
     addKindArgument(list, kind);
+    CliReport::addPlistFlag(list, listPlist);
     list->callback(context.run([] {
         ApnStore store;
-        printRecords(loadList(store, listKind(kind)));
+        printListing(loadList(store, listKind(kind)), listPlist);
         return int(ExitSuccess);
     }));
 
@@ -231,8 +250,8 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         auto result = store.quickInstall(listKind(kind));
         if (result.outcome == ApnStore::QuickOutcome::NoActiveRecord) {
             // The home screen opens the APN settings on that list instead.
-            std::cerr << "no active APN in " << listLabel(listKind(kind)) << "; its list:\n";
-            printRecords(loadList(store, listKind(kind)));
+            fail("no active APN in " + std::string(listLabel(listKind(kind))) + "; its list:");
+            printListing(loadList(store, listKind(kind)), false);
             return int(ExitTaskError);
         }
         if (result.outcome == ApnStore::QuickOutcome::ProfileMissing)

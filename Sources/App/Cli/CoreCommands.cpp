@@ -1,5 +1,6 @@
 // Commands of the core: launch addresses, the settings store, endpoint addresses, raw fetches.
 #include "Cli/CliContext.h"
+#include "Cli/CliReport.h"
 #include "Cli/TaskWaiter.h"
 
 #include "Core/AppDelegate.h"
@@ -26,10 +27,8 @@ int openAddress(const std::string& url)
             previousFinish(result);
         outcome = result;
     };
-    if (!delegate->handleOpenURL(url, AppDelegate::AddressSource::User)) {
-        std::cerr << "error: not a zefa:// launch address: " << url << "\n";
-        return ExitUsage;
-    }
+    if (!delegate->handleOpenURL(url, AppDelegate::AddressSource::User))
+        return CliReport::usage("not a zefa:// launch address: " + url);
     auto& loader = DataLoader::loader();
     if (!loader.holdsTaskOfType(TaskTypeConfigFiles)) {
         std::cout << "ServerUrl\t" << SettingsStore::shared().string(SettingsKey::ServerUrl).value_or("") << "\n";
@@ -37,11 +36,10 @@ int openAddress(const std::string& url)
     }
     RunLoop::main().runUntil([&] { return outcome.has_value(); }, 300);
     if (!outcome)
+        return CliReport::error("the configuration download did not end");
+    // The join's completion has already said why, as the screen would.
+    if (outcome->error())
         return ExitTaskError;
-    if (const auto* error = outcome->error()) {
-        std::cerr << "error: " << error->description << "\n";
-        return ExitTaskError;
-    }
     std::cout << "configuration files downloaded\n";
     return ExitSuccess;
 }
@@ -53,8 +51,16 @@ bool refuseUnreadableSettings()
     auto& store = SettingsStore::shared();
     if (!store.isUnreadable())
         return false;
-    std::cerr << "the settings file cannot be read: " << store.path().string() << "\n";
+    CliReport::noAnswer("the settings file cannot be read: " + store.path().string());
     return true;
+}
+
+int saveSettings()
+{
+    auto& store = SettingsStore::shared();
+    if (store.save())
+        return ExitSuccess;
+    return CliReport::error("the settings could not be saved: " + store.path().string());
 }
 
 void registerSettings(CLI::App& app, CliContext& context)
@@ -71,14 +77,12 @@ void registerSettings(CLI::App& app, CliContext& context)
     auto value = std::make_shared<std::string>();
     auto* get = settings->add_subcommand("get", "print one value");
     get->add_option("KEY", *key)->required();
-    get->callback(context.run([key] {
+    get->callback(context.run([key]() -> int {
         if (refuseUnreadableSettings())
             return ExitNoAnswer;
         auto stored = SettingsStore::shared().value(*key);
-        if (!stored) {
-            std::cerr << "no value for " << *key << "\n";
-            return ExitNoAnswer;
-        }
+        if (!stored)
+            return CliReport::noAnswer("the settings hold no value for " + *key);
         std::cout << (stored->isArray() || stored->isDictionary() ? stored->toXml() : stored->text() + "\n");
         return ExitSuccess;
     }));
@@ -87,19 +91,17 @@ void registerSettings(CLI::App& app, CliContext& context)
     set->add_option("KEY", *key)->required();
     set->add_option("VALUE", *value)->required();
     set->add_flag("--bool", *asBoolean, "store VALUE (true or false) as a boolean");
-    set->callback(context.run([key, value, asBoolean] {
-        if (*asBoolean && *value != "true" && *value != "false") {
-            std::cerr << "a boolean is true or false, not " << *value << "\n";
-            return ExitUsage;
-        }
+    set->callback(context.run([key, value, asBoolean]() -> int {
+        if (*asBoolean && *value != "true" && *value != "false")
+            return CliReport::usage("a boolean is true or false, not " + *value);
         SettingsStore::shared().setValue(*key, *asBoolean ? PlistValue(*value == "true") : PlistValue(*value));
-        return SettingsStore::shared().save() ? ExitSuccess : ExitTaskError;
+        return saveSettings();
     }));
     auto* unset = settings->add_subcommand("unset", "remove a key and save");
     unset->add_option("KEY", *key)->required();
-    unset->callback(context.run([key] {
+    unset->callback(context.run([key]() -> int {
         SettingsStore::shared().setValue(*key, std::nullopt);
-        return SettingsStore::shared().save() ? ExitSuccess : ExitTaskError;
+        return saveSettings();
     }));
 }
 
@@ -112,12 +114,18 @@ struct UrlOptions {
     std::string host = "HOST";
     std::string port;
     std::string code = "CODE";
+    bool plist = false;
 };
 
-void printUrls(const UrlOptions& options)
+void printUrls(const UrlOptions& options, bool asPlist)
 {
-    auto line = [](const char* name, const std::optional<std::string>& address) {
-        std::cout << name << "\t" << address.value_or("") << "\n";
+    // Each builder's name and its address (empty when it builds none, e.g. without a server).
+    PlistDictionary addresses;
+    auto line = [&](const char* name, const std::optional<std::string>& address) {
+        if (asPlist)
+            addresses.append(name, PlistValue(address.value_or("")));
+        else
+            std::cout << name << "\t" << address.value_or("") << "\n";
     };
     line("getCompanyConfigUrl", DataLoader::getCompanyConfigUrl());
     line("getOTAFileUrl", DataLoader::getOTAFileUrl());
@@ -134,6 +142,8 @@ void printUrls(const UrlOptions& options)
     line("getContactLatestVersionInfoUrl", DataLoader::getContactLatestVersionInfoUrl());
     line("getContactsDetailsUrl", DataLoader::getContactsDetailsUrl(options.version));
     line("getContactsChangeIdUrl", DataLoader::getContactsChangeIdUrl());
+    if (asPlist)
+        CliReport::printPlist(PlistValue(std::move(addresses)));
 }
 
 void registerUrls(CLI::App& app, CliContext& context)
@@ -148,19 +158,21 @@ void registerUrls(CLI::App& app, CliContext& context)
     urls->add_option("--host", options->host, "enrollment host");
     urls->add_option("--port", options->port, "enrollment port");
     urls->add_option("--code", options->code, "enrollment code");
+    CliReport::addPlistFlag(urls, options->plist);
     urls->callback(context.run([options] {
-        printUrls(*options);
+        printUrls(*options, options->plist);
         return ExitSuccess;
     }));
 }
 
-int runFetch(const std::function<void(DataLoader&, const std::shared_ptr<TaskWaiter>&)>& request)
+int runFetch(const std::function<void(DataLoader&, const std::shared_ptr<TaskWaiter>&)>& request,
+    const std::string& whatMissing = "the server's answer held no property list of an array or a dictionary")
 {
     auto waiter = TaskWaiter::make();
     request(DataLoader::loader(), waiter);
     if (!waiter->waitForFinish())
-        return ExitTaskError;
-    return printResult(waiter->result());
+        return CliReport::error("the request did not end");
+    return printResult(waiter->result(), whatMissing);
 }
 
 void registerFetch(CLI::App& app, CliContext& context)
@@ -180,7 +192,8 @@ void registerFetch(CLI::App& app, CliContext& context)
     auto* newsDetail = fetch->add_subcommand("news-detail", "one news entry");
     newsDetail->add_option("ID", *id)->required();
     newsDetail->callback(context.run([id] {
-        return runFetch([&](DataLoader& loader, const auto& waiter) { loader.getNewsDetail(waiter, PlistValue(*id)); });
+        return runFetch([&](DataLoader& loader, const auto& waiter) { loader.getNewsDetail(waiter, PlistValue(*id)); },
+            "the server sent no news entry " + *id);
     }));
     fetch->add_subcommand("notifications", "the notification list")->callback(context.run([] {
         return runFetch([](DataLoader& loader, const auto& waiter) { loader.getNotificationList(waiter); });
@@ -188,7 +201,9 @@ void registerFetch(CLI::App& app, CliContext& context)
     auto* notification = fetch->add_subcommand("notification", "one notification");
     notification->add_option("ID", *id)->required();
     notification->callback(context.run([id] {
-        return runFetch([&](DataLoader& loader, const auto& waiter) { loader.getNotificationDetails(waiter, PlistValue(*id)); });
+        return runFetch(
+            [&](DataLoader& loader, const auto& waiter) { loader.getNotificationDetails(waiter, PlistValue(*id)); },
+            "the server sent no notice " + *id);
     }));
     fetch->add_subcommand("apps", "the application catalogue")->callback(context.run([] {
         return runFetch([](DataLoader& loader, const auto& waiter) { loader.getAppList(waiter); });

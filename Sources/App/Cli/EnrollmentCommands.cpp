@@ -1,6 +1,7 @@
 // Commands of enrollment and device identity: the typed-code join, the device's details, the
 // carrier report.
 #include "Cli/CliContext.h"
+#include "Cli/CliReport.h"
 #include "Cli/TaskWaiter.h"
 
 #include "Core/AppDelegate.h"
@@ -48,14 +49,15 @@ namespace {
         auto completion = EnrollmentCompletion::installInto(*AppDelegate::shared());
         EnrollmentCompletion::Listener listener;
         listener.failureShown = [](const std::string& message, double) {
-            std::cerr << message << "\n";
+            CliReport::error(message);
             joinOutcome() = { true, true };
         };
+        // An address that no browser took is no finished join.
         listener.enrollmentOpened = [](const std::string& url, bool opened) {
             std::cout << url << "\n";
             if (!opened)
-                std::cerr << "the enrollment address was not opened\n";
-            joinOutcome() = { true, false };
+                CliReport::error("the enrollment address was not opened");
+            joinOutcome() = { true, !opened };
         };
         completion->setListener(std::move(listener));
     }
@@ -68,44 +70,45 @@ namespace {
         joinOutcome() = {};
         switch (ActivationModel::pressSN(code)) {
         case ActivationModel::Outcome::Ignored:
-            std::cerr << "the activation code must be exactly " << ActivationModel::codeLength << " characters\n";
-            return ExitUsage;
+            return CliReport::usage(
+                "the activation code must be exactly " + std::to_string(ActivationModel::codeLength) + " characters");
         case ActivationModel::Outcome::NoCertAddress:
-            std::cerr << "error: the PList resource names no server (" << ActivationModel::plistResourcePath().string()
-                      << ")\n";
-            return ExitTaskError;
+            return CliReport::error(
+                "the PList resource names no server (" + ActivationModel::plistResourcePath().string() + ")");
         case ActivationModel::Outcome::Refused:
-            std::cerr << "error: the launch address was refused\n";
-            return ExitTaskError;
+            return CliReport::error("the launch address was refused");
         case ActivationModel::Outcome::HandedOn:
             break;
         }
-        if (!RunLoop::main().runUntil([] { return joinOutcome().finished; }, 300)) {
-            std::cerr << "error: the configuration download did not end\n";
-            return ExitTaskError;
-        }
+        if (!RunLoop::main().runUntil([] { return joinOutcome().finished; }, 300))
+            return CliReport::error("the configuration download did not end");
         return joinOutcome().failed ? ExitTaskError : ExitSuccess;
     }
 
-    int printDevice()
+    // The device's details as name and text; without a SIM, "carrier" is "none (no SIM)" in text
+    // and absent from the property list.
+    int printDevice(bool asPlist)
     {
         auto details = GBDeviceInfo::deviceDetails();
-        std::cout << "identifier\t" << DeviceIdentity::uniqueIdentifier() << "\n"
-                  << "machine\t" << GBDeviceInfo::rawSystemInfoString() << "\n"
-                  << "model\t" << details.model << "\n"
-                  << "family\t" << details.family << "\n"
-                  << "display\t" << details.display << "\n"
-                  << "majorModelNumber\t" << details.majorModelNumber << "\n"
-                  << "minorModelNumber\t" << details.minorModelNumber << "\n";
+        PlistDictionary fields { { "identifier", DeviceIdentity::uniqueIdentifier() },
+            { "machine", GBDeviceInfo::rawSystemInfoString() }, { "model", details.model },
+            { "family", details.family }, { "display", details.display },
+            { "majorModelNumber", details.majorModelNumber }, { "minorModelNumber", details.minorModelNumber } };
         auto carrier = TelephonyNetworkInfo::subscriberCellularProvider();
-        if (!carrier) {
-            std::cout << "carrier\tnone (no SIM)\n";
+        if (carrier) {
+            fields.append("carrierName", carrier->carrierName);
+            fields.append("mobileCountryCode", carrier->mobileCountryCode);
+            fields.append("mobileNetworkCode", carrier->mobileNetworkCode);
+            fields.append("isoCountryCode", carrier->isoCountryCode);
+        }
+        if (asPlist) {
+            CliReport::printPlist(PlistValue(std::move(fields)));
             return ExitSuccess;
         }
-        std::cout << "carrierName\t" << carrier->carrierName << "\n"
-                  << "mobileCountryCode\t" << carrier->mobileCountryCode << "\n"
-                  << "mobileNetworkCode\t" << carrier->mobileNetworkCode << "\n"
-                  << "isoCountryCode\t" << carrier->isoCountryCode << "\n";
+        for (const auto& [name, value] : fields)
+            std::cout << name << "\t" << value.text() << "\n";
+        if (!carrier)
+            std::cout << "carrier\tnone (no SIM)\n";
         return ExitSuccess;
     }
 
@@ -114,10 +117,8 @@ namespace {
         DrainQueueAtEnd drain;
         auto waiter = TaskWaiter::make();
         DataLoader::loader().detectAndPostDeviceInfo(waiter);
-        if (!waiter->waitForFinish()) {
-            std::cerr << "error: the carrier report did not end\n";
-            return ExitTaskError;
-        }
+        if (!waiter->waitForFinish())
+            return CliReport::error("the carrier report did not end");
         auto report = DeviceInfoReporter::lastReport();
         switch (report.status) {
         case DeviceInfoReporter::Status::Sent:
@@ -125,17 +126,14 @@ namespace {
             std::cerr << "sent to " << report.url << " (HTTP " << report.httpStatus << ")\n";
             return ExitSuccess;
         case DeviceInfoReporter::Status::NoServerAddress:
-            std::cerr << "nothing sent: " << TaskHelper::noServerMessage << "\n";
-            return ExitTaskError;
+            return CliReport::error(std::string("nothing sent: ") + TaskHelper::noServerMessage);
         case DeviceInfoReporter::Status::TransportFailed:
             std::cout << report.body << "\n";
-            std::cerr << "error: " << report.failure << "\n";
-            return ExitTaskError;
+            return CliReport::error(report.failure);
         case DeviceInfoReporter::Status::NotRun:
             break;
         }
-        std::cerr << "error: the carrier report did not run\n";
-        return ExitTaskError;
+        return CliReport::error("the carrier report did not run");
     }
 
 } // namespace
@@ -155,8 +153,10 @@ void registerEnrollmentCommands(CLI::App& app, CliContext& context)
     joinCommand->add_flag("--no-browser", *noBrowser, "print the enrollment address without opening it");
     joinCommand->callback(context.run([code, noBrowser] { return join(*code, *noBrowser); }));
 
-    app.add_subcommand("device", "print the device identifier, machine details and carrier")
-        ->callback(context.run(printDevice));
+    auto devicePlist = std::make_shared<bool>(false);
+    auto* device = app.add_subcommand("device", "print the device identifier, machine details and carrier");
+    CliReport::addPlistFlag(device, *devicePlist);
+    device->callback(context.run([devicePlist] { return printDevice(*devicePlist); }));
 
     auto* report = app.add_subcommand("report", "run one of the background reports");
     report->require_subcommand(1);

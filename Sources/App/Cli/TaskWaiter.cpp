@@ -1,6 +1,7 @@
 #include "Cli/TaskWaiter.h"
 
 #include "Cli/CliContext.h"
+#include "Cli/CliReport.h"
 #include "Platform/RunLoop.h"
 
 #include <iostream>
@@ -12,18 +13,15 @@ bool TaskWaiter::waitForFinish(double safetySeconds)
     return RunLoop::main().runUntil([this] { return hasFinished(); }, safetySeconds);
 }
 
-int printResult(const Result& result)
+int printResult(const Result& result, const std::string& whatMissing)
 {
-    if (const auto* error = result.error()) {
-        std::cerr << "error: " << error->description << "\n";
-        return ExitTaskError;
-    }
+    if (const auto* error = result.error())
+        return CliReport::error(error->description);
     if (const auto* value = result.plist()) {
         std::cout << value->toXml();
         return ExitSuccess;
     }
-    std::cerr << "no usable answer\n";
-    return ExitNoAnswer;
+    return CliReport::noAnswer(whatMissing);
 }
 
 } // namespace veltrane::cli

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace veltrane::cli {
 
@@ -28,7 +29,8 @@ private:
 };
 
 // Prints a task's result as the commands do and gives the exit code: a property list as XML on
-// stdout (0), an error's description on stderr (1), "no usable answer" (3).
-int printResult(const Result& result);
+// stdout (0), an error's description on stderr (1), "no usable answer" and `whatMissing` (3).
+int printResult(const Result& result,
+    const std::string& whatMissing = "the answer held no property list of an array or a dictionary");
 
 } // namespace veltrane::cli

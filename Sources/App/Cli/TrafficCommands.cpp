@@ -1,5 +1,6 @@
 // Commands of the traffic monitor: one accounting pass, and the ledger as the traffic screen shows it.
 #include "Cli/CliContext.h"
+#include "Cli/CliReport.h"
 #include "Cli/TaskWaiter.h"
 
 #include "Core/DataLoader.h"
@@ -23,6 +24,7 @@ struct PassOptions {
     std::string countersFile;
     std::string date;
     std::optional<std::int64_t> bootSeconds;
+    bool plist = false;
 };
 
 // Noon of a local date "YYYY-MM-DD", so that the month never depends on the time zone.
@@ -45,8 +47,21 @@ std::optional<std::time_t> localNoon(const std::string& date)
     return time;
 }
 
-void printLedger(const std::vector<MonthFlowData>& records)
+// For scripts: each month with its four counters in bytes, newest first as in the ledger.
+void printLedgerPlist(const std::vector<MonthFlowData>& records)
 {
+    PlistArray months;
+    for (const auto& record : records)
+        months.push_back(PlistDictionary { { "month", record.key() }, { "wifiReceived", record.wifiReceived() },
+            { "wifiSent", record.wifiSent() }, { "WWANReceived", record.WWANReceived() },
+            { "WWANSent", record.WWANSent() } });
+    CliReport::printPlist(PlistValue(std::move(months)));
+}
+
+void printLedger(const std::vector<MonthFlowData>& records, bool asPlist = false)
+{
+    if (asPlist)
+        return printLedgerPlist(records);
     bool first = true;
     for (const auto& record : records) {
         if (!first)
@@ -105,7 +120,7 @@ int runPass(const PassOptions& options)
     auto waiter = TaskWaiter::make();
     loader.detectAndPostFlowData(waiter);
     if (!waiter->waitForFinish())
-        return ExitTaskError;
+        return CliReport::error("the traffic pass did not end");
     auto& detector = FlowDataDetector::detector();
     // The year summary's post completes on the main loop; the pass is done when it has.
     RunLoop::main().runUntil([&] { return detector.postsInFlight() == 0; }, 300);
@@ -114,7 +129,7 @@ int runPass(const PassOptions& options)
         std::cerr << "error: the traffic ledger could not be written: " << FlowDataDetector::ledgerPath().string() << "\n";
         return ExitTaskError;
     }
-    printLedger(*detector.recordArray());
+    printLedger(*detector.recordArray(), options.plist);
     return ExitSuccess;
 }
 
@@ -184,10 +199,14 @@ void registerTrafficCommands(CLI::App& app, CliContext& context)
     pass->add_option("--counters", options->countersFile, "staged counters: a file of \"name sent received\" lines");
     pass->add_option("--date", options->date, "the local date of the pass (YYYY-MM-DD) instead of today");
     pass->add_option("--boot-time", options->bootSeconds, "the kernel's start time (seconds since 1970) instead of /proc/stat");
+    CliReport::addPlistFlag(pass, options->plist);
     pass->callback(context.run([options] { return runPass(*options); }));
 
-    traffic->add_subcommand("show", "print the ledger without a pass")->callback(context.run([] {
-        printLedger(FlowDataDetector::readLedgerFile());
+    auto showPlist = std::make_shared<bool>(false);
+    auto* show = traffic->add_subcommand("show", "print the ledger without a pass");
+    CliReport::addPlistFlag(show, *showPlist);
+    show->callback(context.run([showPlist] {
+        printLedger(FlowDataDetector::readLedgerFile(), *showPlist);
         return ExitSuccess;
     }));
 

@@ -17,10 +17,12 @@ using namespace veltrane::cli;
 
 namespace {
 
-// The first word that should name a command but names none, if any: CLI11 alone would only say
-// that a command is required.
+// The first word that should name a command but names none, with the commands before it ("settings
+// frobnicate"), if any: CLI11 alone would only say that a command is required.
 std::optional<std::string> unknownCommand(CLI::App& app, int argc, char** argv)
 {
+    CLI::App* current = &app;
+    std::string path;
     for (int index = 1; index < argc; ++index) {
         std::string word = argv[index];
         if (word == "--home") {
@@ -29,10 +31,14 @@ std::optional<std::string> unknownCommand(CLI::App& app, int argc, char** argv)
         }
         if (word.rfind("-", 0) == 0)
             return std::nullopt; // --help and the like: CLI11 answers them
-        for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+        CLI::App* named = nullptr;
+        for (CLI::App* command : current->get_subcommands([](CLI::App*) { return true; }))
             if (command->check_name(word))
-                return std::nullopt;
-        return word;
+                named = command;
+        if (!named)
+            return current->get_require_subcommand_min() > 0 ? std::optional(path + word) : std::nullopt;
+        current = named;
+        path += word + " ";
     }
     return std::nullopt;
 }
@@ -46,6 +52,10 @@ int main(int argc, char** argv)
 
     CLI::App app { "veltrane-cli: the Veltrane client's engine without a screen" };
     app.require_subcommand(1);
+    // Usage errors follow the same contract as every other failure: one line that starts "error: ".
+    app.failure_message([](const CLI::App* command, const CLI::Error& error) {
+        return "error: " + CLI::FailureMessage::simple(command, error);
+    });
     std::string home;
     app.add_option("--home", home, "sandbox home folder (default: $VELTRANE_HOME or the XDG data folder)");
     app.parse_complete_callback([&] {

@@ -1,0 +1,37 @@
+#include "Cli/CliReport.h"
+
+#include "Cli/CliContext.h"
+
+#include <iostream>
+
+namespace veltrane::cli {
+
+int CliReport::error(const std::string& message)
+{
+    std::cerr << "error: " << message << "\n";
+    return ExitTaskError;
+}
+
+int CliReport::usage(const std::string& message)
+{
+    std::cerr << "error: " << message << "\n";
+    return ExitUsage;
+}
+
+int CliReport::noAnswer(const std::string& whatMissing)
+{
+    std::cerr << "error: no usable answer: " << whatMissing << "\n";
+    return ExitNoAnswer;
+}
+
+CLI::Option* CliReport::addPlistFlag(CLI::App* command, bool& wanted)
+{
+    return command->add_flag("--plist", wanted, "print the listing as an XML property list (for scripts)");
+}
+
+void CliReport::printPlist(const PlistValue& value)
+{
+    std::cout << value.toXml();
+}
+
+} // namespace veltrane::cli
