@@ -105,12 +105,14 @@ int runPass(const PassOptions& options)
         });
 
     // The data plan's alert of this pass, as the app would show it.
-    auto planAlert = NotificationCenter::defaultCenter().addObserver(FlowDataDetector::planAlertNotification, [](const Notification& notification) {
+    // A property list on stdout stays one document: the alert then goes to stderr.
+    std::ostream& alertStream = options.plist ? std::cerr : std::cout;
+    auto planAlert = NotificationCenter::defaultCenter().addObserver(FlowDataDetector::planAlertNotification, [&alertStream](const Notification& notification) {
         const PlistValue* threshold = notification.userInfo->find(FlowDataDetector::planAlertThresholdKey);
         const PlistValue* used = notification.userInfo->find(FlowDataDetector::planAlertUsedKey);
         const PlistValue* limit = notification.userInfo->find(FlowDataDetector::planAlertLimitKey);
         if (threshold && used && limit)
-            std::cout << "alert: "
+            alertStream << "alert: "
                       << DataPlan::alertMessage(static_cast<int>(threshold->integer().asSigned()), used->integer().bits, limit->integer().bits)
                       << "\n";
     });

@@ -1,0 +1,131 @@
+// What a person and a script meet: every failure is one "error: " line with its exit code, and a
+// listing comes as text by default or as one property list with --plist.
+#include "CliProcess.h"
+
+#include "Platform/PlistValue.h"
+#include "Support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace veltrane;
+using testsupport::runCli;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        result.push_back(line);
+    return result;
+}
+
+class OutputContractTest : public ::testing::Test {
+protected:
+    testsupport::CliOutcome cli(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), { "--home", _home.path().string() });
+        return runCli(arguments);
+    }
+    // Parses stdout as one property list; fails the test when it is not one.
+    PlistValue plistOf(const testsupport::CliOutcome& outcome)
+    {
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        auto parsed = PlistValue::parse(outcome.out);
+        EXPECT_TRUE(parsed.has_value()) << outcome.out;
+        return parsed.value_or(PlistValue());
+    }
+    testsupport::TemporaryHome _home;
+};
+
+} // namespace
+
+TEST_F(OutputContractTest, EveryFailureIsOneErrorLineWithItsExitCode)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string firstLine; // the start of stderr's first line
+    };
+    const Case cases[] = {
+        { { "settings", "frobnicate" }, 2, "error: unknown command \"settings frobnicate\"" },
+        { { "apn", "lst" }, 2, "error: unknown command \"apn lst\"" },
+        { { "settings", "get" }, 2, "error: KEY is required" },
+        { { "settings", "set", "K", "maybe", "--bool" }, 2, "error: a boolean is true or false, not maybe" },
+        { { "settings", "get", "Nope" }, 3, "error: no usable answer: the settings hold no value for Nope" },
+        { { "open", "http://host/?code=1" }, 2, "error: not a zefa:// launch address" },
+        { { "join", "SHORT" }, 2, "error: the activation code must be exactly 20 characters" },
+        { { "report", "carrier" }, 1, "error: nothing sent: 没有服务器地址，请先加入系统" },
+        { { "apn", "quick", "intranet", "--no-browser" }, 1, "error: no active APN in 专网; its list:" },
+        { { "apn", "profile", "none" }, 1, "error: no profile for \"none\"" },
+        { { "traffic", "pass", "--date", "2025-13-01" }, 2, "error: not a date (YYYY-MM-DD)" },
+        { { "contacts", "show", "99" }, 1, "error: no person 99" },
+    };
+    for (const auto& testCase : cases) {
+        auto outcome = cli(testCase.arguments);
+        SCOPED_TRACE(testCase.arguments.front() + " " + testCase.arguments.at(1));
+        EXPECT_EQ(outcome.exitCode, testCase.exitCode) << outcome.err;
+        EXPECT_TRUE(outcome.err.starts_with(testCase.firstLine)) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+TEST_F(OutputContractTest, ApnListNamesItsColumnsAndNeverShowsThePassword)
+{
+    EXPECT_EQ(cli({ "apn", "list", "intranet" }).out, "") << "an empty list prints no header";
+    ASSERT_EQ(cli({ "apn", "add", "intranet", "--desc", "专线", "--apn", "vpn", "--pwd", "hunter2", "--port", "80" })
+                  .exitCode,
+        0);
+
+    auto text = lines(cli({ "apn", "list", "intranet" }).out);
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(text[0], "ACTIVE\tDESCRIPTION\tAPN\tUSER\tPROXY\tPORT");
+    EXPECT_EQ(text[1], "NO\t专线\tvpn\t\t\t80");
+
+    auto listing = cli({ "apn", "list", "intranet", "--plist" });
+    EXPECT_EQ(listing.out.find("hunter2"), std::string::npos);
+    EXPECT_EQ(plistOf(listing),
+        PlistValue(PlistArray { PlistDictionary { { "active", false }, { "description", "专线" }, { "apn", "vpn" },
+            { "user", "" }, { "proxy", "" }, { "port", "80" } } }));
+    EXPECT_EQ(plistOf(cli({ "apn", "list", "internet", "--plist" })).array().size(), 2u) << "the built-in records";
+}
+
+TEST_F(OutputContractTest, PropertyListsHoldWhatTheTextShows)
+{
+    ASSERT_EQ(cli({ "settings", "set", "ServerUrl", "http://a.example:81" }).exitCode, 0);
+    for (const char* command : { "urls", "device" }) {
+        SCOPED_TRACE(command);
+        auto text = lines(cli({ command }).out);
+        auto listing = plistOf(cli({ command, "--plist" }));
+        ASSERT_TRUE(listing.isDictionary());
+        for (const auto& line : text) {
+            auto tab = line.find('\t');
+            const PlistValue* value = listing.get(line.substr(0, tab));
+            if (line == "carrier\tnone (no SIM)") {
+                EXPECT_EQ(value, nullptr);
+                continue;
+            }
+            ASSERT_NE(value, nullptr) << line;
+            EXPECT_EQ(value->text(), line.substr(tab + 1));
+        }
+    }
+}
+
+TEST_F(OutputContractTest, TrafficLedgerAsAPropertyListCountsBytesAndKeepsAlertsOffStdout)
+{
+    EXPECT_EQ(plistOf(cli({ "traffic", "show", "--plist" })), PlistValue(PlistArray {}));
+    ASSERT_EQ(cli({ "traffic", "plan", "set", "1000" }).exitCode, 0);
+    auto counters = _home.path() / "counters";
+    std::ofstream(counters) << "en0 10 20\npdp_ip0 300 900\n";
+
+    auto pass = cli({ "traffic", "pass", "--counters", counters.string(), "--date", "2025-03-15", "--plist" });
+    EXPECT_NE(pass.err.find("alert: "), std::string::npos) << pass.err;
+    const PlistValue expected(PlistArray { PlistDictionary { { "month", "2025-03" }, { "wifiReceived", 20u },
+        { "wifiSent", 10u }, { "WWANReceived", 900u }, { "WWANSent", 300u } } });
+    EXPECT_EQ(plistOf(pass), expected);
+    EXPECT_EQ(plistOf(cli({ "traffic", "show", "--plist" })), expected);
+}
