@@ -32,6 +32,7 @@ void ActivityIndicatorView::setStyle(ActivityIndicatorStyle style)
     _color = colorFor(style);
     Point c = center();
     setFrame({ c.x - sideFor(style) / 2, c.y - sideFor(style) / 2, sideFor(style), sideFor(style) });
+    setNeedsDisplay();
 }
 
 void ActivityIndicatorView::setHidesWhenStopped(bool hides)

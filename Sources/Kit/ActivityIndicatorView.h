@@ -15,7 +15,7 @@ public:
     ActivityIndicatorStyle style() const { return _style; }
     void setStyle(ActivityIndicatorStyle style);
     Color color() const { return _color; }
-    void setColor(Color color) { _color = color; }
+    void setColor(Color color) { setDrawnValue(_color, color); }
     bool hidesWhenStopped() const { return _hidesWhenStopped; }
     void setHidesWhenStopped(bool hides);
 

@@ -14,6 +14,8 @@ struct Animation::Group {
     Completion completion;
     std::vector<std::weak_ptr<View>> targets;
     bool hadTargets = false;
+    // A view still alive left (its window, or its animations were removed).
+    bool droppedByLiveView = false;
     Timer timer;
 };
 
@@ -25,6 +27,7 @@ namespace {
         std::vector<std::shared_ptr<Animation::Group>> running;
         int suppressed = 0;
         bool enabled = true;
+        Animation::SnapshotMaker snapshotMaker;
     };
 
     AnimationState& state()
@@ -57,6 +60,30 @@ namespace {
             || std::any_of(group->targets.begin(), group->targets.end(), [](auto& t) { return !t.expired(); });
         if (anyAlive && group->completion)
             group->completion(true);
+    }
+
+    bool isRepeating(const Animation::Group& group)
+    {
+        return group.options.repeatCount > 1;
+    }
+
+    // Ends the groups whose views are all gone or have dropped their animations. A completion due
+    // to a view still alive runs on the next turn, not inside the caller.
+    void pruneAbandonedGroups()
+    {
+        auto& running = state().running;
+        for (auto it = running.begin(); it != running.end();) {
+            auto& group = *it;
+            std::erase_if(group->targets, [](const std::weak_ptr<View>& t) { return t.expired(); });
+            if (!group->hadTargets || !group->targets.empty()) {
+                ++it;
+                continue;
+            }
+            group->timer.cancel();
+            if (group->completion && group->droppedByLiveView)
+                RunLoop::main().post([completion = std::move(group->completion)] { completion(false); });
+            it = running.erase(it);
+        }
     }
 
     void runBlock(
@@ -123,8 +150,11 @@ void Animation::animate(const AnimationOptions& options, const std::function<voi
 void Animation::transition(View& view, Transition kind, const AnimationOptions& options,
     const std::function<void()>& changes, Completion completion)
 {
-    if (areAnimationsEnabled() && state().suppressed == 0 && options.totalDuration() > 0)
-        view.setTransitionRecord(View::TransitionRecord { kind, options, RunLoop::main().now() + options.delay });
+    if (areAnimationsEnabled() && state().suppressed == 0 && options.totalDuration() > 0) {
+        auto& maker = state().snapshotMaker;
+        view.setTransitionRecord(View::TransitionRecord {
+            kind, options, RunLoop::main().now() + options.delay, maker ? maker(view) : nullptr });
+    }
     runBlock(options, changes, std::move(completion));
     if (!state().running.empty()) {
         auto& group = state().running.back();
@@ -179,7 +209,38 @@ void Animation::noteAnimated(View& view)
 
 bool Animation::hasRunningAnimations()
 {
+    pruneAbandonedGroups();
     return !state().running.empty();
+}
+
+bool Animation::hasAnimationsThatEnd()
+{
+    pruneAbandonedGroups();
+    const auto& running = state().running;
+    return std::any_of(running.begin(), running.end(), [](const auto& group) { return !isRepeating(*group); });
+}
+
+void Animation::viewDroppedAnimations(View& view)
+{
+    bool dropped = false;
+    for (auto& group : state().running) {
+        auto before = group->targets.size();
+        std::erase_if(group->targets, [&](const std::weak_ptr<View>& t) {
+            auto strong = t.lock();
+            return !strong || strong.get() == &view;
+        });
+        if (group->targets.size() != before) {
+            group->droppedByLiveView = true;
+            dropped = true;
+        }
+    }
+    if (dropped)
+        pruneAbandonedGroups();
+}
+
+void Animation::setTransitionSnapshotMaker(SnapshotMaker maker)
+{
+    state().snapshotMaker = std::move(maker);
 }
 
 void Animation::reset()
@@ -190,6 +251,7 @@ void Animation::reset()
     s.groupStack.clear();
     s.suppressed = 0;
     s.enabled = true;
+    // The snapshot maker stays: the renderer installs it once per process.
 }
 
 } // namespace veltrane::kit

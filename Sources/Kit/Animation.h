@@ -25,10 +25,18 @@ struct AnimationOptions {
     double progressAt(double elapsed) const;
 };
 
+// What a view showed when a transition began. Kit draws nothing itself: the renderer installs a maker
+// (Animation::setTransitionSnapshotMaker) and reads the picture back from the view's record.
+struct TransitionSnapshot {
+    virtual ~TransitionSnapshot() = default;
+};
+
 // Animations in the platform's style: the changes made inside an animation block take effect in the
 // model at once (code that reads them sees the new values), while each changed view keeps a
 // presentation animation, sampled on the run loop's clock, that the renderer draws. Completion runs
-// on the run loop once the animation has ended, unless every view it animated is gone.
+// on the run loop once the animation has ended, unless every view it animated is gone. Animations
+// belong to their views: a view that leaves its window or is destroyed drops them, and a group left
+// with none of its views ends there (its completion, for views still alive, says not finished).
 class Animation {
 public:
     using Completion = std::function<void(bool finished)>;
@@ -55,6 +63,14 @@ public:
 
     // Whether any animation is still running (the renderer keeps drawing while it is).
     static bool hasRunningAnimations();
+    // Whether an animation that ends by itself is running: repeating ones (a pulse) are left out, so
+    // that waiting for quiet (`until-idle`, settling a test) never waits for them.
+    static bool hasAnimationsThatEnd();
+    // A view dropped its animations: the groups it was in end when none of their views is left.
+    static void viewDroppedAnimations(View& view);
+
+    using SnapshotMaker = std::function<std::shared_ptr<TransitionSnapshot>(const View&)>;
+    static void setTransitionSnapshotMaker(SnapshotMaker maker);
     // Forgets every pending animation; tests call it between cases.
     static void reset();
 };

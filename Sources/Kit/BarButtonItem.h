@@ -40,26 +40,32 @@ public:
     bool hasAction() const { return static_cast<bool>(_action); }
 
     const std::string& title() const { return _title; }
-    void setTitle(std::string title) { _title = std::move(title); }
+    void setTitle(std::string title);
     const Image& image() const { return _image; }
-    void setImage(Image image) { _image = std::move(image); }
+    void setImage(Image image);
     BarButtonItemStyle style() const { return _style; }
-    void setStyle(BarButtonItemStyle style) { _style = style; }
+    void setStyle(BarButtonItemStyle style);
     BarButtonSystemItem systemItem() const { return _systemItem; }
     std::shared_ptr<View> customView() const { return _customView; }
-    void setCustomView(std::shared_ptr<View> view) { _customView = std::move(view); }
+    void setCustomView(std::shared_ptr<View> view);
     bool isEnabled() const { return _enabled; }
-    void setEnabled(bool enabled) { _enabled = enabled; }
+    void setEnabled(bool enabled);
     int tag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
+    // Called after a change that shows (title, image, style, custom view, enabled); the bar showing
+    // the item installs it to rebuild its buttons.
+    void setChangeHandler(std::function<void()> handler) { _changed = std::move(handler); }
 
 private:
+    void changed() const;
+
     std::string _title;
     Image _image;
     BarButtonItemStyle _style = BarButtonItemStyle::Plain;
     BarButtonSystemItem _systemItem = BarButtonSystemItem::None;
     std::shared_ptr<View> _customView;
     std::function<void()> _action;
+    std::function<void()> _changed;
     bool _enabled = true;
     int _tag = 0;
 };

@@ -25,7 +25,7 @@ public:
     Color textColor() const { return _textColor; }
     void setTextColor(Color color);
     Color highlightedTextColor() const { return _highlightedTextColor; }
-    void setHighlightedTextColor(Color color) { _highlightedTextColor = color; }
+    void setHighlightedTextColor(Color color) { setDrawnValue(_highlightedTextColor, color); }
     bool isHighlighted() const { return _highlighted; }
     void setHighlighted(bool highlighted);
     TextAlignment textAlignment() const { return _alignment; }

@@ -105,6 +105,18 @@ std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButton
 {
     if (!item)
         return nullptr;
+    // A retitled or re-enabled item ("删除" becoming "完成") shows at once.
+    NavigationBar* self = this;
+    std::weak_ptr<View> weakBar = weak_from_this();
+    std::weak_ptr<BarButtonItem> weakShown = item;
+    item->setChangeHandler([weakBar, self, weakShown] {
+        auto bar = weakBar.lock();
+        auto shown = weakShown.lock();
+        if (!bar || !shown || !self->_topItem)
+            return;
+        if (self->_topItem->leftBarButtonItem() == shown || self->_topItem->rightBarButtonItem() == shown)
+            self->rebuild();
+    });
     if (item->customView())
         return item->customView();
     std::shared_ptr<Button> button;

@@ -46,7 +46,7 @@ public:
     std::optional<Color> tintColor() const { return _tintColor; }
     void setTintColor(std::optional<Color> color);
     BarStyle barStyle() const { return _barStyle; }
-    void setBarStyle(BarStyle style) { _barStyle = style; }
+    void setBarStyle(BarStyle style) { setDrawnValue(_barStyle, style); }
 
     // The items shown: the top one and the one under it (for the back button).
     void setItems(std::shared_ptr<NavigationItem> top, std::shared_ptr<NavigationItem> back);

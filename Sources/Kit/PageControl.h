@@ -21,9 +21,9 @@ public:
     bool hidesForSinglePage() const { return _hidesForSinglePage; }
     void setHidesForSinglePage(bool hides);
     Color pageIndicatorColor() const { return _dotColor; }
-    void setPageIndicatorColor(Color color) { _dotColor = color; }
+    void setPageIndicatorColor(Color color) { setDrawnValue(_dotColor, color); }
     Color currentPageIndicatorColor() const { return _currentDotColor; }
-    void setCurrentPageIndicatorColor(Color color) { _currentDotColor = color; }
+    void setCurrentPageIndicatorColor(Color color) { setDrawnValue(_currentDotColor, color); }
 
     // Width the dots of `pages` pages need.
     static Size sizeForNumberOfPages(int pages) { return { pages * dotSpacing, 36 }; }

@@ -161,7 +161,8 @@ void ProgressHUD::layoutSubviews()
         top = _indicator;
     else if (_mode == ProgressHUDMode::CustomView)
         top = _customView;
-    _indicator->setHidden(top != _indicator);
+    // A determinate overlay draws its progress where the spinner would be.
+    _indicator->setHidden(top != _indicator || _mode == ProgressHUDMode::Determinate);
     if (_customView)
         _customView->setHidden(top != _customView);
 
@@ -176,7 +177,8 @@ void ProgressHUD::layoutSubviews()
     if (detailsSize.height > 0 && (labelSize.height > 0 || topSize.height > 0))
         height += padding;
     width = std::max(width, minimumBoxSide);
-    _box = { (b.width() - width) / 2 + _xOffset, (b.height() - height) / 2 + _yOffset, width, height };
+    setDrawnValue(
+        _box, Rect { (b.width() - width) / 2 + _xOffset, (b.height() - height) / 2 + _yOffset, width, height });
 
     double y = _box.y() + _margin;
     if (top) {

@@ -45,13 +45,13 @@ public:
     double yOffset() const { return _yOffset; }
     void setYOffset(double offset);
     double opacity() const { return _opacity; }
-    void setOpacity(double opacity) { _opacity = opacity; }
+    void setOpacity(double opacity) { setDrawnValue(_opacity, opacity); }
     bool dimBackground() const { return _dimBackground; }
-    void setDimBackground(bool dim) { _dimBackground = dim; }
+    void setDimBackground(bool dim) { setDrawnValue(_dimBackground, dim); }
     bool removeFromSuperViewOnHide() const { return _removeOnHide; }
     void setRemoveFromSuperViewOnHide(bool remove) { _removeOnHide = remove; }
     double progress() const { return _progress; }
-    void setProgress(double progress) { _progress = progress; }
+    void setProgress(double progress) { setDrawnValue(_progress, progress); }
     // Called once the overlay is fully hidden.
     void setHiddenHandler(std::function<void()> handler) { _hiddenHandler = std::move(handler); }
 

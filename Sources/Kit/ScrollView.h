@@ -45,7 +45,7 @@ public:
     EdgeInsets contentInset() const { return _contentInset; }
     void setContentInset(EdgeInsets inset);
     EdgeInsets scrollIndicatorInsets() const { return _indicatorInsets; }
-    void setScrollIndicatorInsets(EdgeInsets insets) { _indicatorInsets = insets; }
+    void setScrollIndicatorInsets(EdgeInsets insets) { setDrawnValue(_indicatorInsets, insets); }
 
     bool isScrollEnabled() const { return _scrollEnabled; }
     void setScrollEnabled(bool enabled) { _scrollEnabled = enabled; }
@@ -58,9 +58,9 @@ public:
     bool alwaysBounceHorizontal() const { return _alwaysBounceHorizontal; }
     void setAlwaysBounceHorizontal(bool flag) { _alwaysBounceHorizontal = flag; }
     bool showsHorizontalScrollIndicator() const { return _showsHorizontalIndicator; }
-    void setShowsHorizontalScrollIndicator(bool shows) { _showsHorizontalIndicator = shows; }
+    void setShowsHorizontalScrollIndicator(bool shows) { setDrawnValue(_showsHorizontalIndicator, shows); }
     bool showsVerticalScrollIndicator() const { return _showsVerticalIndicator; }
-    void setShowsVerticalScrollIndicator(bool shows) { _showsVerticalIndicator = shows; }
+    void setShowsVerticalScrollIndicator(bool shows) { setDrawnValue(_showsVerticalIndicator, shows); }
     bool scrollsToTop() const { return _scrollsToTop; }
     void setScrollsToTop(bool flag) { _scrollsToTop = flag; }
 

@@ -11,7 +11,7 @@ SearchBar::SearchBar(Rect frame)
     : View(frame)
     , _field(std::make_shared<TextField>())
 {
-    setBackgroundColor(Color::rgb(0.69, 0.74, 0.8));
+    setBackgroundColor(standardColor());
     _field->setBorderStyle(TextBorderStyle::RoundedRect);
     _field->setReturnKeyType(ReturnKeyType::Search);
     _field->setBackgroundColor(Color::whiteColor());
@@ -56,6 +56,17 @@ void SearchBar::wireField()
             d->searchBarSearchButtonClicked(bar);
     }),
         ControlEventEditingDidEndOnExit);
+}
+
+Color SearchBar::standardColor()
+{
+    return Color::rgb(0.69, 0.74, 0.8);
+}
+
+void SearchBar::setTintColor(std::optional<Color> color)
+{
+    _tint = color;
+    setBackgroundColor(color.value_or(standardColor()));
 }
 
 void SearchBar::setShowsCancelButton(bool shows)

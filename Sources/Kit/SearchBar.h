@@ -46,7 +46,8 @@ public:
     const std::string& placeholder() const { return _field->placeholder(); }
     void setPlaceholder(std::string placeholder) { _field->setPlaceholder(std::move(placeholder)); }
     std::optional<Color> tintColor() const { return _tint; }
-    void setTintColor(std::optional<Color> color) { _tint = color; }
+    // The bar's colour; nothing for the standard one.
+    void setTintColor(std::optional<Color> color);
     bool showsCancelButton() const { return _cancelButton != nullptr && !_cancelButton->isHidden(); }
     void setShowsCancelButton(bool shows);
 
@@ -65,6 +66,7 @@ private:
         SearchBar* bar = nullptr;
     };
     void wireField();
+    static Color standardColor();
 
     std::shared_ptr<TextField> _field;
     std::shared_ptr<Button> _cancelButton;

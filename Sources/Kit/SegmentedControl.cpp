@@ -61,8 +61,10 @@ bool SegmentedControl::isEnabledForSegment(int segment) const
 
 void SegmentedControl::setEnabledForSegment(bool enabled, int segment)
 {
-    if (segment >= 0 && segment < numberOfSegments())
+    if (segment >= 0 && segment < numberOfSegments() && _segments[segment].enabled != enabled) {
         _segments[segment].enabled = enabled;
+        setNeedsDisplay();
+    }
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int index)

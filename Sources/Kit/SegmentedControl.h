@@ -35,9 +35,9 @@ public:
     bool isMomentary() const { return _momentary; }
     void setMomentary(bool momentary) { _momentary = momentary; }
     SegmentedControlStyle style() const { return _style; }
-    void setStyle(SegmentedControlStyle style) { _style = style; }
+    void setStyle(SegmentedControlStyle style) { setDrawnValue(_style, style); }
     std::optional<Color> tintColor() const { return _tint; }
-    void setTintColor(std::optional<Color> color) { _tint = color; }
+    void setTintColor(std::optional<Color> color) { setDrawnValue(_tint, color); }
 
     Rect rectForSegment(int segment) const;
     int segmentAt(Point point) const;

@@ -19,7 +19,7 @@ namespace {
             if (auto* scroll = dynamic_cast<ScrollView*>(&v); scroll && scroll->isMoving())
                 moving = true;
         });
-        return moving || Animation::hasRunningAnimations();
+        return moving || Animation::hasAnimationsThatEnd();
     }
 } // namespace
 

@@ -16,7 +16,7 @@ public:
     bool isOn() const { return _on; }
     void setOn(bool on, bool animated = false);
     std::optional<Color> onTintColor() const { return _onTint; }
-    void setOnTintColor(std::optional<Color> color) { _onTint = color; }
+    void setOnTintColor(std::optional<Color> color) { setDrawnValue(_onTint, color); }
 
 protected:
     void endTracking(const Touch& touch, bool inside) override;

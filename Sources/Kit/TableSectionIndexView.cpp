@@ -14,8 +14,7 @@ TableSectionIndexView::TableSectionIndexView(TableView& table)
 
 void TableSectionIndexView::setTitles(std::vector<std::string> titles)
 {
-    _titles = std::move(titles);
-    setNeedsDisplay();
+    setDrawnValue(_titles, std::move(titles));
 }
 
 int TableSectionIndexView::indexAt(double y) const
@@ -36,9 +35,15 @@ void TableSectionIndexView::jump(const Touch& touch)
     _table.selectSectionIndex(index);
 }
 
+void TableSectionIndexView::setTracking(bool tracking)
+{
+    setDrawnValue(_tracking, tracking);
+}
+
 void TableSectionIndexView::touchesBegan(const Touch& touch)
 {
     _lastIndex = -1;
+    setTracking(true);
     jump(touch);
 }
 
@@ -51,12 +56,14 @@ void TableSectionIndexView::touchesEnded(const Touch& touch)
 {
     (void)touch;
     _lastIndex = -1;
+    setTracking(false);
 }
 
 void TableSectionIndexView::touchesCancelled(const Touch& touch)
 {
     (void)touch;
     _lastIndex = -1;
+    setTracking(false);
 }
 
 } // namespace veltrane::kit

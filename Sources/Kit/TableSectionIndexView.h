@@ -20,6 +20,8 @@ public:
     const std::vector<std::string>& titles() const { return _titles; }
     // The title index under a y coordinate of this view.
     int indexAt(double y) const;
+    // Whether a finger is on the strip (it then shows its track).
+    bool isTracking() const { return _tracking; }
 
     void touchesBegan(const Touch& touch) override;
     void touchesMoved(const Touch& touch) override;
@@ -30,7 +32,10 @@ private:
     void jump(const Touch& touch);
     TableView& _table;
     std::vector<std::string> _titles;
+    void setTracking(bool tracking);
+
     int _lastIndex = -1;
+    bool _tracking = false;
 };
 
 } // namespace veltrane::kit

@@ -13,6 +13,7 @@ namespace {
     constexpr double groupedTitleFooterHeight = 40;
     constexpr double groupedGap = 10;
     constexpr double groupedInset = 10;
+    constexpr double groupedTitleInset = 20;
 } // namespace
 
 TableView::TableView(Rect frame, TableViewStyle style)
@@ -54,6 +55,26 @@ void TableView::setRowHeight(double height)
 {
     _rowHeight = height;
     _geometryValid = false;
+    setNeedsLayout();
+}
+
+void TableView::setSectionHeaderHeight(double height)
+{
+    _sectionHeaderHeight = height;
+    _geometryValid = false;
+    setNeedsLayout();
+}
+
+void TableView::setSectionFooterHeight(double height)
+{
+    _sectionFooterHeight = height;
+    _geometryValid = false;
+    setNeedsLayout();
+}
+
+void TableView::setSectionIndexMinimumDisplayRowCount(int rows)
+{
+    _sectionIndexMinimumRows = rows;
     setNeedsLayout();
 }
 
@@ -300,13 +321,18 @@ std::shared_ptr<View> TableView::makeTitleView(const std::string& title, bool he
         label->setFont(Font::boldSystemFont(18));
         label->setTextColor(Color::whiteColor());
         label->setBackgroundColor(Color::rgb(0.6, 0.65, 0.7, 0.9));
-    } else {
-        label->setFont(header ? Font::boldSystemFont(17) : Font::systemFont(15));
-        label->setTextColor(Color::rgb(0.3, 0.34, 0.42));
-        label->setTextAlignment(header ? TextAlignment::Left : TextAlignment::Center);
-        label->setNumberOfLines(0);
+        return label;
     }
-    return label;
+    label->setFont(header ? Font::boldSystemFont(17) : Font::systemFont(15));
+    label->setTextColor(Color::rgb(0.3, 0.34, 0.42));
+    label->setTextAlignment(header ? TextAlignment::Left : TextAlignment::Center);
+    label->setNumberOfLines(0);
+    // The section view spans the table; its title keeps clear of the sides, inside the group's edge.
+    auto holder = std::make_shared<View>(Rect { 0, 0, frame().width(), 0 });
+    label->setFrame({ groupedTitleInset, 0, std::max(0.0, frame().width() - 2 * groupedTitleInset), 0 });
+    label->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    holder->addSubview(label);
+    return holder;
 }
 
 std::shared_ptr<View> TableView::headerViewForSection(int section) const
@@ -354,8 +380,7 @@ void TableView::layoutSectionViews(double top, double bottom)
                 double sectionEnd = _geometry.footerTop(section);
                 y = std::clamp(visibleTop, y, std::max(y, sectionEnd - headerHeight));
             }
-            double inset = _style == TableViewStyle::Grouped ? groupedInset * 2 : 0;
-            view->setFrame({ inset, y, width - 2 * inset, headerHeight });
+            view->setFrame({ 0, y, width, headerHeight });
             bringSubviewToFront(view.get());
         }
         double footerHeight = _geometry.footerHeight(section);
@@ -410,6 +435,17 @@ Rect TableView::rectForRowAtIndexPath(IndexPath path) const
     if (!flat)
         return {};
     return { 0, _geometry.rowTop(*flat), frame().width(), _geometry.rowHeight(*flat) };
+}
+
+Rect TableView::rectForGroupInSection(int section) const
+{
+    int rows = section >= 0 && section < _geometry.numberOfSections() ? _geometry.numberOfRows(section) : 0;
+    if (_style != TableViewStyle::Grouped || rows == 0)
+        return {};
+    Rect first = rectForRowAtIndexPath({ section, 0 });
+    Rect last = rectForRowAtIndexPath({ section, rows - 1 });
+    double width = frame().width();
+    return { groupedInset, first.y(), std::max(0.0, width - 2 * groupedInset), last.maxY() - first.y() };
 }
 
 Rect TableView::rectForSection(int section) const

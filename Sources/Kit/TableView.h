@@ -151,19 +151,19 @@ public:
     double rowHeight() const { return _rowHeight; }
     void setRowHeight(double height);
     double sectionHeaderHeight() const { return _sectionHeaderHeight; }
-    void setSectionHeaderHeight(double height) { _sectionHeaderHeight = height; }
+    void setSectionHeaderHeight(double height);
     double sectionFooterHeight() const { return _sectionFooterHeight; }
-    void setSectionFooterHeight(double height) { _sectionFooterHeight = height; }
+    void setSectionFooterHeight(double height);
     TableViewSeparatorStyle separatorStyle() const { return _separatorStyle; }
-    void setSeparatorStyle(TableViewSeparatorStyle style) { _separatorStyle = style; }
+    void setSeparatorStyle(TableViewSeparatorStyle style) { setDrawnValue(_separatorStyle, style); }
     Color separatorColor() const { return _separatorColor; }
-    void setSeparatorColor(Color color) { _separatorColor = color; }
+    void setSeparatorColor(Color color) { setDrawnValue(_separatorColor, color); }
     bool allowsSelection() const { return _allowsSelection; }
     void setAllowsSelection(bool allows) { _allowsSelection = allows; }
     bool allowsSelectionDuringEditing() const { return _allowsSelectionDuringEditing; }
     void setAllowsSelectionDuringEditing(bool allows) { _allowsSelectionDuringEditing = allows; }
     int sectionIndexMinimumDisplayRowCount() const { return _sectionIndexMinimumRows; }
-    void setSectionIndexMinimumDisplayRowCount(int rows) { _sectionIndexMinimumRows = rows; }
+    void setSectionIndexMinimumDisplayRowCount(int rows);
 
     std::shared_ptr<View> tableHeaderView() const { return _tableHeaderView; }
     void setTableHeaderView(std::shared_ptr<View> view);
@@ -188,6 +188,9 @@ public:
     Rect rectForRowAtIndexPath(IndexPath path) const;
     Rect rectForSection(int section) const;
     Rect rectForHeaderInSection(int section) const;
+    // A grouped section's rounded box: its cells' frames from the first row to the last (inset from
+    // the table's sides); empty for a plain table or a section without rows.
+    Rect rectForGroupInSection(int section) const;
     std::optional<IndexPath> indexPathForRowAtPoint(Point point) const;
     std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
     // Visible rows only; nothing for a row out of view.

@@ -93,8 +93,23 @@ void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view)
     if (_selectedBackgroundView)
         _selectedBackgroundView->removeFromSuperview();
     _selectedBackgroundView = std::move(view);
+    _madeSelectedBackground = false;
     applyHighlight();
     setNeedsLayout();
+}
+
+void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style)
+{
+    if (style == _selectionStyle)
+        return;
+    _selectionStyle = style;
+    // The shade made for the old style gives way to one of the new style.
+    if (_madeSelectedBackground) {
+        _selectedBackgroundView->removeFromSuperview();
+        _selectedBackgroundView = nullptr;
+        _madeSelectedBackground = false;
+    }
+    applyHighlight();
 }
 
 void TableViewCell::setSelected(bool selected, bool animated)
@@ -123,6 +138,7 @@ void TableViewCell::applyHighlight()
                                                                                        : Color::rgb(0.02, 0.55, 0.96));
         shade->setAutoresizingMask(FlexibleSize);
         _selectedBackgroundView = shade;
+        _madeSelectedBackground = true;
     }
     if (_selectedBackgroundView) {
         if (lit && !_selectedBackgroundView->superview())

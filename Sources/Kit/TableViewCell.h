@@ -51,7 +51,7 @@ public:
     std::shared_ptr<View> selectedBackgroundView() const { return _selectedBackgroundView; }
     void setSelectedBackgroundView(std::shared_ptr<View> view);
     TableViewCellSelectionStyle selectionStyle() const { return _selectionStyle; }
-    void setSelectionStyle(TableViewCellSelectionStyle style) { _selectionStyle = style; }
+    void setSelectionStyle(TableViewCellSelectionStyle style);
 
     bool isSelected() const { return _selected; }
     virtual void setSelected(bool selected, bool animated = false);
@@ -90,6 +90,8 @@ private:
     std::shared_ptr<View> _standardAccessory;
     std::shared_ptr<View> _backgroundView;
     std::shared_ptr<View> _selectedBackgroundView;
+    // Whether _selectedBackgroundView is the shade made from the selection style (not the app's).
+    bool _madeSelectedBackground = false;
     TableViewCellSelectionStyle _selectionStyle = TableViewCellSelectionStyle::Blue;
     bool _selected = false;
     bool _highlighted = false;

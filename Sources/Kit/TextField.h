@@ -77,13 +77,13 @@ public:
     const Font& font() const { return _font; }
     void setFont(Font font);
     Color textColor() const { return _textColor; }
-    void setTextColor(Color color) { _textColor = color; }
+    void setTextColor(Color color) { setDrawnValue(_textColor, color); }
     TextAlignment textAlignment() const { return _alignment; }
-    void setTextAlignment(TextAlignment alignment) { _alignment = alignment; }
+    void setTextAlignment(TextAlignment alignment) { setDrawnValue(_alignment, alignment); }
     TextBorderStyle borderStyle() const { return _borderStyle; }
-    void setBorderStyle(TextBorderStyle style) { _borderStyle = style; }
+    void setBorderStyle(TextBorderStyle style) { setDrawnValue(_borderStyle, style); }
     bool isSecureTextEntry() const { return _secure; }
-    void setSecureTextEntry(bool secure) { _secure = secure; }
+    void setSecureTextEntry(bool secure) { setDrawnValue(_secure, secure); }
     KeyboardType keyboardType() const { return _keyboardType; }
     void setKeyboardType(KeyboardType type) { _keyboardType = type; }
     ReturnKeyType returnKeyType() const { return _returnKeyType; }
@@ -95,7 +95,7 @@ public:
     bool clearsOnBeginEditing() const { return _clearsOnBeginEditing; }
     void setClearsOnBeginEditing(bool clears) { _clearsOnBeginEditing = clears; }
     const Image& background() const { return _background; }
-    void setBackground(Image image) { _background = std::move(image); }
+    void setBackground(Image image) { setDrawnValue(_background, std::move(image)); }
 
     std::weak_ptr<TextFieldDelegate> delegate() const { return _delegate; }
     void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { _delegate = std::move(delegate); }

@@ -190,6 +190,9 @@ void View::removeFromSuperview()
 void View::notifyWillMoveToWindow(Window* newWindow)
 {
     willMoveToWindow(newWindow);
+    // What is no longer on screen stops animating (a pulse must not outlive its screen).
+    if (!newWindow)
+        removeAllAnimations();
     auto children = _subviews;
     for (auto& child : children)
         child->notifyWillMoveToWindow(newWindow);
@@ -269,6 +272,30 @@ void View::setBackgroundColor(Color color)
         recordAnimation(
             AnimatedProperty::BackgroundColor, colorValues(presentationBackgroundColor()), colorValues(color));
     _backgroundColor = color;
+    setNeedsDisplay();
+}
+
+void View::setClipsToBounds(bool clips)
+{
+    if (clips == _clipsToBounds)
+        return;
+    _clipsToBounds = clips;
+    setNeedsDisplay();
+}
+
+void View::setContentMode(ContentMode mode)
+{
+    if (mode == _contentMode)
+        return;
+    _contentMode = mode;
+    setNeedsDisplay();
+}
+
+void View::setLayer(const LayerStyle& style)
+{
+    if (style == _layer)
+        return;
+    _layer = style;
     setNeedsDisplay();
 }
 
@@ -542,8 +569,20 @@ bool View::hasAnimations() const
 
 void View::removeAllAnimations()
 {
+    bool had = !_animations.empty() || _transition;
     _animations.clear();
     _transition.reset();
+    if (had) {
+        setNeedsDisplay();
+        Animation::viewDroppedAnimations(*this);
+    }
+}
+
+const View::TransitionRecord* View::transitionAt(double now) const
+{
+    if (!_transition || now >= _transition->start + _transition->options.totalDuration())
+        return nullptr;
+    return &*_transition;
 }
 
 Point Touch::locationInView(const View* target) const

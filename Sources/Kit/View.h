@@ -116,14 +116,20 @@ public:
     Color backgroundColor() const { return _backgroundColor; }
     void setBackgroundColor(Color color);
     bool clipsToBounds() const { return _clipsToBounds; }
-    void setClipsToBounds(bool clips) { _clipsToBounds = clips; }
+    void setClipsToBounds(bool clips);
     bool isOpaque() const { return _opaque; }
     void setOpaque(bool opaque) { _opaque = opaque; }
     ContentMode contentMode() const { return _contentMode; }
-    void setContentMode(ContentMode mode) { _contentMode = mode; }
+    void setContentMode(ContentMode mode);
     const LayerStyle& layer() const { return _layer; }
-    LayerStyle& mutableLayer() { return _layer; }
-    void setLayer(const LayerStyle& style) { _layer = style; }
+    // For changing a field in place (`view->mutableLayer().cornerRadius = 6`): asking for it marks
+    // the view as needing display, so keep no reference to change later.
+    LayerStyle& mutableLayer()
+    {
+        setNeedsDisplay();
+        return _layer;
+    }
+    void setLayer(const LayerStyle& style);
     int tag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
     bool isUserInteractionEnabled() const { return _userInteractionEnabled; }
@@ -202,11 +208,24 @@ public:
         Transition kind = Transition::None;
         AnimationOptions options;
         double start = 0;
+        // What the view showed before the change, when a renderer is installed.
+        std::shared_ptr<TransitionSnapshot> before;
     };
+    // The transition running at `now`, if any.
+    const TransitionRecord* transitionAt(double now) const;
     const std::optional<TransitionRecord>& transitionRecord() const { return _transition; }
     void setTransitionRecord(std::optional<TransitionRecord> record) { _transition = std::move(record); }
 
 protected:
+    // Sets a field that changes what is drawn and marks the view as needing display when it changed.
+    template <class T, class V> void setDrawnValue(T& field, V&& value)
+    {
+        if (field == value)
+            return;
+        field = std::forward<V>(value);
+        setNeedsDisplay();
+    }
+
     enum class SlotPlacement { Front, Back };
     // Puts `replacement` in a field that holds one of this view's subviews (a header, a background,
     // a custom view): the old view leaves, the new one is added in front or at the back.

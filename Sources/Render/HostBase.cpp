@@ -41,7 +41,7 @@ bool HostBase::isWaitingForOutsideWork() const
 
 bool HostBase::isIdle() const
 {
-    if (kit::Animation::hasRunningAnimations() || isWaitingForOutsideWork())
+    if (kit::Animation::hasAnimationsThatEnd() || isWaitingForOutsideWork())
         return false;
     kit::Window* current = window();
     return !current || !hasMovingScrollView(*current);

@@ -43,7 +43,8 @@ public:
     void enterBackground() override;
     void enterForeground() override;
 
-    // No animation, no moving scroll view, no picture of a page on its way, no app work.
+    // No animation that ends by itself (repeating ones are not waited for), no moving scroll view, no
+    // picture of a page on its way, no app work.
     bool isIdle() const;
     // Server tasks or pictures of a page still on their way.
     bool isWaitingForOutsideWork() const;

@@ -6,9 +6,11 @@
 #include "Kit/Label.h"
 #include "Kit/NavigationBar.h"
 #include "Kit/PageControl.h"
+#include "Kit/ProgressHUD.h"
 #include "Kit/ScrollView.h"
 #include "Kit/SegmentedControl.h"
 #include "Kit/Switch.h"
+#include "Kit/TableSectionIndexView.h"
 #include "Kit/TableView.h"
 #include "Kit/TableViewCell.h"
 #include "Kit/TextField.h"
@@ -18,7 +20,9 @@
 #include "Render/LabelPainter.h"
 #include "Render/NavigationBarPainter.h"
 #include "Render/PainterRegistry.h"
+#include "Render/ProgressHUDPainter.h"
 #include "Render/ScrollViewPainter.h"
+#include "Render/SectionIndexPainter.h"
 #include "Render/TablePainters.h"
 #include "Render/TextFieldPainter.h"
 #include "Render/WebViewPainter.h"
@@ -29,6 +33,8 @@ namespace veltrane::render {
 
 void Painters::registerAll(PainterRegistry& registry)
 {
+    registry.add<kit::ProgressHUD>(std::make_shared<ProgressHUDPainter>());
+    registry.add<kit::TableSectionIndexView>(std::make_shared<SectionIndexPainter>());
     registry.add<kit::TableView>(std::make_shared<TableViewPainter>());
     registry.add<kit::TableViewCell>(std::make_shared<TableViewCellPainter>());
     registry.add<kit::TextField>(std::make_shared<TextFieldPainter>());

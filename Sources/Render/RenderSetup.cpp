@@ -3,6 +3,7 @@
 #include "Kit/HtmlLayoutEngine.h"
 #include "Render/HtmlPage.h"
 #include "Render/PangoTextMeasurer.h"
+#include "Render/TransitionPicture.h"
 
 #include <memory>
 
@@ -12,6 +13,7 @@ void RenderSetup::install()
 {
     kit::TextMeasurer::setShared(std::make_shared<PangoTextMeasurer>());
     kit::HtmlLayoutEngine::setShared(std::make_shared<LitehtmlEngine>());
+    kit::Animation::setTransitionSnapshotMaker(&TransitionPicture::take);
 }
 
 } // namespace veltrane::render

@@ -63,14 +63,12 @@ void TableViewPainter::paintOverlay(const kit::View& view, PaintContext& context
         if (table.style() == kit::TableViewStyle::Plain || !lastInSection)
             drawSeparator(cairo, cell->frame(), line);
     }
-    if (table.style() == kit::TableViewStyle::Grouped) {
+    // Without separators a grouped table draws no box either: its cells draw their own backgrounds.
+    if (table.style() == kit::TableViewStyle::Grouped && separators) {
         for (int section = 0; section < table.numberOfSections(); ++section) {
-            int rows = table.numberOfRowsInSection(section);
-            if (rows == 0 || !table.rectForSection(section).intersects(visible))
+            kit::Rect box = table.rectForGroupInSection(section);
+            if (box.isEmpty() || !box.intersects(visible))
                 continue;
-            kit::Rect first = table.rectForRowAtIndexPath({ section, 0 });
-            kit::Rect last = table.rectForRowAtIndexPath({ section, rows - 1 });
-            kit::Rect box { first.x(), first.y(), first.width(), last.maxY() - first.y() };
             drawGroupedSection(cairo, box, view.presentationBackgroundColor(), line);
         }
     }

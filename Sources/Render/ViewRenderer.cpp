@@ -2,8 +2,10 @@
 
 #include "Render/Drawing.h"
 #include "Render/PainterRegistry.h"
+#include "Render/TransitionPicture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veltrane::render {
 
@@ -57,6 +59,21 @@ void ViewRenderer::drawView(const kit::View& view, bool atOrigin)
         cairo_push_group(cairo);
 
     kit::Rect bounds { 0, 0, frame.width(), frame.height() };
+    if (const auto* record = view.transitionAt(_context.now))
+        drawTransition(view, bounds, *record);
+    else
+        drawLayer(view, bounds);
+
+    if (grouped) {
+        cairo_pop_group_to_source(cairo);
+        cairo_paint_with_alpha(cairo, alpha);
+    }
+    cairo_restore(cairo);
+}
+
+void ViewRenderer::drawLayer(const kit::View& view, const kit::Rect& bounds)
+{
+    cairo_t* cairo = _context.cairo;
     const kit::LayerStyle& layer = view.layer();
     if (layer.shadowOpacity > 0) {
         kit::Rect shape = layer.shadowPath.value_or(bounds);
@@ -70,12 +87,74 @@ void ViewRenderer::drawView(const kit::View& view, bool atOrigin)
     Drawing::fillRect(cairo, bounds, view.presentationBackgroundColor(), layer.cornerRadius);
     drawContents(view, bounds);
     Drawing::strokeRect(cairo, bounds, layer.borderColor, layer.borderWidth, layer.cornerRadius);
+}
 
-    if (grouped) {
-        cairo_pop_group_to_source(cairo);
+void ViewRenderer::drawTransition(
+    const kit::View& view, const kit::Rect& bounds, const kit::View::TransitionRecord& record)
+{
+    cairo_t* cairo = _context.cairo;
+    double elapsed = _context.now - record.start;
+    double progress = elapsed <= 0 ? 0 : record.options.progressAt(elapsed);
+    cairo_push_group(cairo);
+    drawLayer(view, bounds);
+    cairo_pattern_t* arriving = cairo_pop_group(cairo);
+    const auto* picture = dynamic_cast<const TransitionPicture*>(record.before.get());
+    double width = bounds.width(), height = bounds.height();
+
+    // Paints the new content or the old picture moved by (dx, dy) and squeezed across to `squeeze`
+    // of its width about the centre.
+    auto paint = [&](bool isNew, double dx, double dy, double alpha, double squeeze = 1) {
+        if (alpha <= 0 || squeeze <= 0 || (!isNew && !picture))
+            return;
+        cairo_save(cairo);
+        cairo_translate(cairo, dx + width / 2, dy);
+        cairo_scale(cairo, squeeze, 1);
+        cairo_translate(cairo, -width / 2, 0);
+        if (isNew)
+            cairo_set_source(cairo, arriving);
+        else
+            cairo_set_source_surface(cairo, picture->surface(), 0, 0);
         cairo_paint_with_alpha(cairo, alpha);
+        cairo_restore(cairo);
+    };
+
+    cairo_save(cairo);
+    cairo_rectangle(cairo, 0, 0, width, height);
+    cairo_clip(cairo);
+    switch (record.kind) {
+    case kit::Transition::PushFromRight:
+        paint(false, -progress * width, 0, 1);
+        paint(true, (1 - progress) * width, 0, 1);
+        break;
+    case kit::Transition::PushFromLeft:
+        paint(false, progress * width, 0, 1);
+        paint(true, -(1 - progress) * width, 0, 1);
+        break;
+    case kit::Transition::FlipFromRight:
+    case kit::Transition::FlipFromLeft: {
+        // Turned edge-on half-way: the old side narrows away, then the new side widens in.
+        double squeeze = std::abs(std::cos(progress * M_PI));
+        paint(progress >= 0.5, 0, 0, 1, squeeze);
+        break;
+    }
+    case kit::Transition::CurlUp:
+        paint(true, 0, 0, 1);
+        paint(false, 0, -progress * height, 1);
+        break;
+    case kit::Transition::CurlDown:
+        paint(false, 0, 0, 1);
+        paint(true, 0, -(1 - progress) * height, 1);
+        break;
+    case kit::Transition::Fade:
+        paint(false, 0, 0, 1 - progress);
+        paint(true, 0, 0, progress);
+        break;
+    case kit::Transition::None:
+        paint(true, 0, 0, 1);
+        break;
     }
     cairo_restore(cairo);
+    cairo_pattern_destroy(arriving);
 }
 
 void ViewRenderer::drawContents(const kit::View& view, const kit::Rect& bounds)

@@ -10,7 +10,8 @@ namespace veltrane::render {
 // Walks a view tree and draws it with Cairo, the way a handset composites its layers: each view's
 // presentation frame and transform, opacity as a group, shadow under the background, corner radius,
 // the kind's own content, the subviews (clipped when asked, offset by the bounds origin), and the
-// border on top. Views entirely outside the visible area are skipped.
+// border on top. A view in a transition (push, flip, fade, curl) shows its picture from before the
+// change leaving while its new content arrives. Views entirely outside the visible area are skipped.
 class ViewRenderer {
 public:
     explicit ViewRenderer(PaintContext context)
@@ -28,7 +29,11 @@ public:
 
 private:
     void drawView(const kit::View& view, bool atOrigin);
+    // Shadow, background, the kind's own content with the subviews, border.
+    void drawLayer(const kit::View& view, const kit::Rect& bounds);
     void drawContents(const kit::View& view, const kit::Rect& bounds);
+    // The old picture leaving and the new content arriving, by the transition's kind and progress.
+    void drawTransition(const kit::View& view, const kit::Rect& bounds, const kit::View::TransitionRecord& record);
     bool isOutsideClip(const kit::View& view, const kit::Rect& frame) const;
 
     PaintContext _context;
