@@ -100,11 +100,40 @@ void NavigationController::layoutContent()
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
 {
-    (void)animated;
+    if (hidden == _barHidden)
+        return;
     _barHidden = hidden;
-    if (_bar)
-        _bar->setHidden(hidden);
-    layoutContent();
+    bool animate = animated && isViewLoaded() && view()->window() && _bar;
+    if (!animate) {
+        if (_bar) {
+            _bar->setHidden(hidden);
+            _bar->setFrame({ 0, 0, _bar->frame().width(), NavigationBar::height });
+        }
+        layoutContent();
+        return;
+    }
+    // The bar slides off the top (or in from it) while the content takes (or gives back) its room.
+    Rect shown { 0, 0, _bar->frame().width(), NavigationBar::height };
+    Rect above = shown.offsetBy(0, -NavigationBar::height);
+    if (!hidden) {
+        _bar->setHidden(false);
+        Animation::performWithoutAnimation([&] { _bar->setFrame(above); });
+    }
+    std::weak_ptr<View> weakBar = _bar;
+    Animation::animate(
+        barTransitionDuration,
+        [&] {
+            _bar->setFrame(hidden ? above : shown);
+            layoutContent();
+        },
+        [weakBar, hidden, shown](bool) {
+            // Parked where it belongs, hidden, once off screen (unless shown again meanwhile).
+            auto bar = weakBar.lock();
+            if (bar && hidden && bar->frame().y() < 0) {
+                bar->setHidden(true);
+                Animation::performWithoutAnimation([&] { bar->setFrame(shown); });
+            }
+        });
 }
 
 void NavigationController::pushViewController(std::shared_ptr<ViewController> controller, bool animated)

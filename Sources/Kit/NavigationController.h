@@ -38,6 +38,7 @@ public:
 class NavigationController : public ViewController {
 public:
     static constexpr double transitionDuration = 0.35;
+    static constexpr double barTransitionDuration = 0.2;
 
     NavigationController();
     explicit NavigationController(std::shared_ptr<ViewController> root);
@@ -57,6 +58,7 @@ public:
 
     std::shared_ptr<NavigationBar> navigationBar();
     bool isNavigationBarHidden() const { return _barHidden; }
+    // Animated, the bar slides off the top (or back in) while the content follows.
     void setNavigationBarHidden(bool hidden, bool animated = false);
 
     std::weak_ptr<NavigationControllerDelegate> delegate() const { return _delegate; }

@@ -2,6 +2,7 @@
 
 #include "Kit/Label.h"
 #include "Kit/TableSectionIndexView.h"
+#include "Kit/Animation.h"
 
 #include <algorithm>
 
@@ -181,16 +182,111 @@ void TableView::updateGeometry()
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated)
 {
-    (void)paths;
-    (void)animated;
-    updateGeometry();
+    changeRows(paths, {}, animated);
 }
 
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated)
 {
-    (void)paths;
-    (void)animated;
-    updateGeometry();
+    changeRows({}, paths, animated);
+}
+
+std::optional<IndexPath> TableView::pathAfterChange(
+    IndexPath path, const std::vector<IndexPath>& deleted, const std::vector<IndexPath>& inserted)
+{
+    // Deletions name rows as they were, insertions rows as they are now (ascending).
+    int row = path.row;
+    for (const auto& gone : deleted) {
+        if (gone.section != path.section)
+            continue;
+        if (gone.row == path.row)
+            return std::nullopt;
+        if (gone.row < path.row)
+            --row;
+    }
+    for (const auto& added : inserted)
+        if (added.section == path.section && added.row <= row)
+            ++row;
+    return IndexPath { path.section, row };
+}
+
+void TableView::changeRows(std::vector<IndexPath> deleted, std::vector<IndexPath> inserted, bool animated)
+{
+    int sectionsBefore = _geometry.numberOfSections();
+    auto source = _dataSource.lock();
+    if (!_geometryValid || !source || source->numberOfSectionsInTableView(*this) != sectionsBefore) {
+        // A change of sections: everything is laid out again.
+        updateGeometry();
+        return;
+    }
+    std::sort(deleted.begin(), deleted.end());
+    std::sort(inserted.begin(), inserted.end());
+    // Keep the cells of rows that stay, under their new places; the deleted rows' cells leave.
+    std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> staying;
+    std::vector<std::shared_ptr<TableViewCell>> leaving;
+    for (auto& [flat, cell] : _visible) {
+        if (auto moved = pathAfterChange(_geometry.indexPath(flat), deleted, inserted))
+            staying.emplace_back(*moved, cell);
+        else
+            leaving.push_back(cell);
+    }
+    if (_selected)
+        _selected = pathAfterChange(*_selected, deleted, inserted);
+    _visible.clear();
+    for (auto& [section, view] : _headerViews)
+        view->removeFromSuperview();
+    for (auto& [section, view] : _footerViews)
+        view->removeFromSuperview();
+    _headerViews.clear();
+    _footerViews.clear();
+    rebuildGeometry();
+    for (auto& [path, cell] : staying) {
+        if (auto flat = _geometry.flatIndex(path))
+            _visible[*flat] = cell;
+        else
+            leaving.push_back(cell);
+    }
+    bool animate = animated && window();
+    for (auto& cell : leaving)
+        retireCell(cell, animate);
+    if (!animate) {
+        layoutVisibleRows();
+        return;
+    }
+    std::set<std::size_t> before;
+    for (auto& [flat, cell] : _visible)
+        before.insert(flat);
+    // The rows below close up (or open) the gap while the deleted ones fade; new rows fade in.
+    Animation::animate(rowAnimationDuration, [&] { layoutVisibleRows(); });
+    for (auto& [flat, cell] : _visible) {
+        if (before.count(flat))
+            continue;
+        Animation::performWithoutAnimation([&] { cell->setAlpha(0); });
+        Animation::animate(rowAnimationDuration, [&] { cell->setAlpha(1); });
+    }
+}
+
+void TableView::retireCell(const std::shared_ptr<TableViewCell>& cell, bool animated)
+{
+    cell->setTableView(nullptr);
+    if (!animated) {
+        cell->removeFromSuperview();
+        _pool.enqueue(cell);
+        return;
+    }
+    std::weak_ptr<View> weakTable = weak_from_this();
+    std::weak_ptr<TableViewCell> weakCell = cell;
+    Animation::animate(
+        rowAnimationDuration, [&] { cell->setAlpha(0); },
+        [weakTable, weakCell](bool) {
+            auto table = std::static_pointer_cast<TableView>(weakTable.lock());
+            auto gone = weakCell.lock();
+            if (!gone)
+                return;
+            gone->removeFromSuperview();
+            Animation::performWithoutAnimation([&] { gone->setAlpha(1); });
+            if (table)
+                table->_pool.enqueue(gone);
+        });
 }
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated)
@@ -577,12 +673,20 @@ void TableView::deselectRowAtIndexPath(IndexPath path, bool animated)
 
 void TableView::setEditing(bool editing, bool animated)
 {
-    (void)animated;
     if (editing == _editing)
         return;
     _editing = editing;
-    for (auto& [flat, cell] : _visible)
-        configureCell(*cell, _geometry.indexPath(flat));
+    auto apply = [this] {
+        for (auto& [flat, cell] : _visible) {
+            configureCell(*cell, _geometry.indexPath(flat));
+            cell->layoutIfNeeded();
+        }
+    };
+    // Animated, the rows' contents slide aside for the delete controls, which fade in.
+    if (animated && window())
+        Animation::animate(rowAnimationDuration, apply);
+    else
+        apply();
 }
 
 bool TableView::allowsSelectionNow() const

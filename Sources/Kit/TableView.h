@@ -136,6 +136,7 @@ class TableView : public ScrollView {
 public:
     static constexpr double defaultRowHeight = 44;
     static constexpr double sectionIndexWidth = 30;
+    static constexpr double rowAnimationDuration = 0.3;
 
     explicit TableView(Rect frame, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
@@ -174,7 +175,10 @@ public:
 
     // Asks the data source again for everything; visible cells go back to the pool first.
     void reloadData();
-    // Row changes: the data source already reflects them.
+    // Row changes: the data source already reflects them. Only the rows that come into view are
+    // asked for; the other visible rows keep their cells. Animated, the deleted rows fade away while
+    // the rows below move into place, and inserted rows fade in. A change in the number of sections
+    // lays everything out again.
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated);
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated);
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated);
@@ -208,6 +212,7 @@ public:
     void deselectRowAtIndexPath(IndexPath path, bool animated);
 
     bool isEditing() const { return _editing; }
+    // Animated, the rows' contents slide aside for the delete controls while these fade in.
     void setEditing(bool editing, bool animated = false);
 
     // The section index (titles from the data source) and its strip at the right edge.
@@ -238,6 +243,12 @@ private:
     void layoutSectionViews(double top, double bottom);
     void layoutTableHeaderAndFooter();
     void recycleAllCells();
+    void changeRows(std::vector<IndexPath> deleted, std::vector<IndexPath> inserted, bool animated);
+    // Where a visible row goes after a change; nothing for a deleted one.
+    static std::optional<IndexPath> pathAfterChange(
+        IndexPath path, const std::vector<IndexPath>& deleted, const std::vector<IndexPath>& inserted);
+    // A cell whose row is gone: back to the pool, after fading out when animated.
+    void retireCell(const std::shared_ptr<TableViewCell>& cell, bool animated);
     void configureCell(TableViewCell& cell, IndexPath path);
     double headerHeightFor(int section, const std::optional<std::string>& title) const;
     double footerHeightFor(int section, const std::optional<std::string>& title) const;

@@ -1,5 +1,6 @@
 #include "Kit/TableViewCell.h"
 
+#include "Kit/Animation.h"
 #include "Kit/TableView.h"
 
 #include <algorithm>
@@ -167,8 +168,15 @@ void TableViewCell::setEditing(bool editing, TableViewCellEditingStyle style)
             ControlEventTouchUpInside);
     }
     if (_editingControl) {
-        if (control && !_editingControl->superview())
+        if (control && !_editingControl->superview()) {
+            // In place at once; inside an animation block (an animated edit mode) it fades in.
+            Animation::performWithoutAnimation([&] {
+                _editingControl->setFrame({ 8, (bounds().height() - 28) / 2, 28, 28 });
+                _editingControl->setAlpha(0);
+            });
             addSubview(_editingControl);
+            _editingControl->setAlpha(1);
+        }
         else if (!control && _editingControl->superview())
             _editingControl->removeFromSuperview();
     }

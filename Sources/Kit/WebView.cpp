@@ -4,6 +4,8 @@
 #include "Platform/HttpClient.h"
 #include "Platform/RunLoop.h"
 
+#include <algorithm>
+
 namespace veltrane::kit {
 
 namespace {
@@ -138,12 +140,32 @@ void WebView::fail(const Error& error)
         d->didFailLoadWithError(*this, error);
 }
 
+void WebView::setScalesPageToFit(bool scales)
+{
+    if (scales == _scalesPageToFit)
+        return;
+    _scalesPageToFit = scales;
+    relayout();
+    setNeedsDisplay();
+}
+
+double WebView::pageScale() const
+{
+    double width = frame().width();
+    if (!_scalesPageToFit || width <= 0 || _documentSize.width <= width)
+        return 1;
+    return width / _documentSize.width;
+}
+
 void WebView::relayout()
 {
     if (!_document)
         return;
     _documentSize = _document->layout(frame().width());
-    _scrollView->setContentSize({ frame().width(), _documentSize.height });
+    double scale = pageScale();
+    _scrollView->setContentSize(
+        { std::max(frame().width(), _documentSize.width * scale), _documentSize.height * scale });
+    _scrollView->setNeedsDisplay();
 }
 
 void WebView::layoutSubviews()

@@ -48,7 +48,11 @@ public:
     std::weak_ptr<WebViewDelegate> delegate() const { return _delegate; }
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { _delegate = std::move(delegate); }
     bool scalesPageToFit() const { return _scalesPageToFit; }
-    void setScalesPageToFit(bool scales) { _scalesPageToFit = scales; }
+    // A page wider than the view is shown scaled down to the view's width; otherwise it is shown at
+    // its size and scrolls sideways.
+    void setScalesPageToFit(bool scales);
+    // How much the page is scaled where it is drawn (1 unless fitted).
+    double pageScale() const;
 
     void loadHTMLString(std::string html, std::string baseUrl = "");
     void loadRequest(std::string url, double timeoutSeconds = 60);

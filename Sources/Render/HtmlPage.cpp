@@ -29,7 +29,8 @@ kit::Size HtmlPage::layout(double width)
         return {};
     _container->setViewport({ _width, kit::Screen::main().bounds().height() });
     _document->render(static_cast<int>(std::floor(_width)));
-    _size = { _width, static_cast<double>(_document->height()) };
+    // A page may be wider than asked (a fixed-width table or picture): its real width, for fitting.
+    _size = { std::max(_width, static_cast<double>(_document->width())), static_cast<double>(_document->height()) };
     return _size;
 }
 
