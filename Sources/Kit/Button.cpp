@@ -47,6 +47,8 @@ Button::Button(ButtonType type, Rect frame)
         mutableLayer().borderColor = Color::lightGrayColor();
         _titleColors[ControlStateNormal] = Color::rgb(0.196, 0.31, 0.522);
         _titleColors[ControlStateHighlighted] = Color::whiteColor();
+        // A disabled rounded button greys its title, as the platform's does.
+        _titleColors[ControlStateDisabled] = Color::white(0.5, 0.6);
     } else {
         _titleColors[ControlStateNormal] = Color::whiteColor();
     }

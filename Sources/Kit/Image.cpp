@@ -1,5 +1,5 @@
-#include "BuildPaths.h"
 #include "Kit/Image.h"
+#include "BuildPaths.h"
 
 #include <stb_image.h>
 
@@ -31,9 +31,9 @@ namespace {
     }
 
     // 4096 × 4096: far beyond any picture the screens show.
-constexpr long long maximumPixels = 4096LL * 4096;
+    constexpr long long maximumPixels = 4096LL * 4096;
 
-bool endsWith(const std::string& text, std::string_view suffix)
+    bool endsWith(const std::string& text, std::string_view suffix)
     {
         return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
     }
@@ -123,8 +123,8 @@ Image Image::fromBytes(std::string_view bytes, double scale)
         return {};
     int width = 0, height = 0, channels = 0;
     // Pictures come from the network: refuse absurd sizes before the decoder allocates for them.
-    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
-            &height, &channels)
+    if (!stbi_info_from_memory(
+            reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width, &height, &channels)
         || width <= 0 || height <= 0 || static_cast<long long>(width) * height > maximumPixels)
         return {};
     stbi_uc* pixels = stbi_load_from_memory(

@@ -21,6 +21,8 @@ namespace {
             button->setTitle(title);
         if (!image.isEmpty())
             button->setImage(image);
+        // A disabled item shows dimmed.
+        button->setTitleColor(Color::white(1, 0.45), ControlStateDisabled);
         Size text = title.empty() ? Size {} : TextMeasurer::sizeOfText(title, button->titleLabel()->font());
         double width = std::max({ text.width + 20, image.size().width + 10, 30.0 });
         button->setFrame({ 0, 0, width, 30 });

@@ -1,8 +1,8 @@
 #include "Kit/TableView.h"
 
+#include "Kit/Animation.h"
 #include "Kit/Label.h"
 #include "Kit/TableSectionIndexView.h"
-#include "Kit/Animation.h"
 
 #include <algorithm>
 

@@ -176,8 +176,7 @@ void TableViewCell::setEditing(bool editing, TableViewCellEditingStyle style)
             });
             addSubview(_editingControl);
             _editingControl->setAlpha(1);
-        }
-        else if (!control && _editingControl->superview())
+        } else if (!control && _editingControl->superview())
             _editingControl->removeFromSuperview();
     }
     if (!editing)

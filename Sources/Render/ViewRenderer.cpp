@@ -146,8 +146,13 @@ void ViewRenderer::drawTransition(
         paint(true, 0, -(1 - progress) * height, 1);
         break;
     case kit::Transition::Fade:
+        // Added, so that the two weigh (1 − p) and p whatever their own transparency.
+        cairo_push_group(cairo);
         paint(false, 0, 0, 1 - progress);
+        cairo_set_operator(cairo, CAIRO_OPERATOR_ADD);
         paint(true, 0, 0, progress);
+        cairo_pop_group_to_source(cairo);
+        cairo_paint(cairo);
         break;
     case kit::Transition::None:
         paint(true, 0, 0, 1);
