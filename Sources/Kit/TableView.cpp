@@ -15,6 +15,7 @@ namespace {
     constexpr double groupedGap = 10;
     constexpr double groupedInset = 10;
     constexpr double groupedTitleInset = 20;
+    constexpr double plainTitleInset = 12;
 } // namespace
 
 TableView::TableView(Rect frame, TableViewStyle style)
@@ -362,6 +363,8 @@ void TableView::layoutVisibleRows()
     double bottom = top + frame().height();
     double width = frame().width();
     double rowInset = _style == TableViewStyle::Grouped ? groupedInset : 0;
+    // Rows of a plain list leave the index strip its room, so their accessories stay clear of it.
+    double indexRoom = _style == TableViewStyle::Plain && isShowingSectionIndex() ? sectionIndexWidth : 0;
 
     if (_backgroundView)
         _backgroundView->setFrame({ contentOffset().x, top, width, frame().height() });
@@ -382,7 +385,7 @@ void TableView::layoutVisibleRows()
     auto source = _dataSource.lock();
     auto delegate = _tableDelegate.lock();
     for (std::size_t flat = first; flat < last; ++flat) {
-        Rect rowFrame { rowInset, _geometry.rowTop(flat), width - 2 * rowInset, _geometry.rowHeight(flat) };
+        Rect rowFrame { rowInset, _geometry.rowTop(flat), width - 2 * rowInset - indexRoom, _geometry.rowHeight(flat) };
         auto found = _visible.find(flat);
         if (found != _visible.end()) {
             found->second->setFrame(rowFrame);
@@ -414,10 +417,15 @@ std::shared_ptr<View> TableView::makeTitleView(const std::string& title, bool he
     auto label = std::make_shared<Label>();
     label->setText(title);
     if (_style == TableViewStyle::Plain) {
+        // The bar spans the table; its title starts a little in from the edge.
+        auto bar = std::make_shared<View>(Rect { 0, 0, frame().width(), 0 });
+        bar->setBackgroundColor(Color::rgb(0.6, 0.65, 0.7, 0.9));
         label->setFont(Font::boldSystemFont(18));
         label->setTextColor(Color::whiteColor());
-        label->setBackgroundColor(Color::rgb(0.6, 0.65, 0.7, 0.9));
-        return label;
+        label->setFrame({ plainTitleInset, 0, std::max(0.0, frame().width() - 2 * plainTitleInset), 0 });
+        label->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        bar->addSubview(label);
+        return bar;
     }
     label->setFont(header ? Font::boldSystemFont(17) : Font::systemFont(15));
     label->setTextColor(Color::rgb(0.3, 0.34, 0.42));

@@ -68,6 +68,54 @@ TEST_F(AnimationTest, AGoneViewGetsNoCompletion)
     EXPECT_FALSE(called);
 }
 
+TEST_F(AnimationTest, AnimationsEndWithTheirViewAndRepeatsAreNotWaitedFor)
+{
+    auto pulsing = make<View>(Rect { 0, 0, 10, 10 });
+    auto fading = make<View>(Rect { 0, 0, 10, 10 });
+    _window->addSubview(pulsing);
+    _window->addSubview(fading);
+    AnimationOptions pulse;
+    pulse.duration = 2;
+    pulse.repeatCount = 50;
+    pulse.autoreverses = true;
+    std::vector<bool> completions;
+    Animation::animate(
+        pulse, [&] { pulsing->setAlpha(0.2); }, [&](bool finished) { completions.push_back(finished); });
+    EXPECT_TRUE(Animation::hasRunningAnimations());
+    EXPECT_FALSE(Animation::hasAnimationsThatEnd()); // only a repeat runs
+    Animation::animate(0.3, [&] { fading->setAlpha(0); });
+    EXPECT_TRUE(Animation::hasAnimationsThatEnd());
+    sim().settle();
+    EXPECT_LT(RunLoop::main().now() - 1000, 1); // settling waited for the fade, not the pulse
+
+    // Leaving the window ends the pulse: the presentation is the model again and the completion
+    // hears that it did not finish, once, on the next turn.
+    pulsing->removeFromSuperview();
+    EXPECT_FALSE(Animation::hasRunningAnimations());
+    EXPECT_EQ(pulsing->presentationAlpha(), 0.2);
+    EXPECT_TRUE(completions.empty());
+    sim().advance(0);
+    EXPECT_EQ(completions, std::vector<bool> { false });
+    sim().advance(200);
+    EXPECT_EQ(completions.size(), 1u);
+
+    // A destroyed view ends its group too, with nobody to tell.
+    auto gone = make<View>(Rect { 0, 0, 10, 10 });
+    _window->addSubview(gone);
+    Animation::animate(
+        pulse, [&] { gone->setAlpha(0.5); }, [&](bool finished) { completions.push_back(finished); });
+    gone->removeFromSuperview();
+    sim().advance(0);
+    completions.clear();
+    auto detached = make<View>(Rect { 0, 0, 10, 10 });
+    Animation::animate(
+        pulse, [&] { detached->setAlpha(0.5); }, [&](bool finished) { completions.push_back(finished); });
+    detached.reset();
+    EXPECT_FALSE(Animation::hasRunningAnimations());
+    sim().advance(300);
+    EXPECT_TRUE(completions.empty());
+}
+
 TEST_F(AnimationTest, ChangesWithoutAnimationOrWithAnimationsDisabledAreImmediate)
 {
     auto view = make<View>(Rect { 0, 0, 10, 10 });

@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 
+#include "Kit/Button.h"
 #include "Kit/NavigationController.h"
 #include "Kit/ViewController.h"
 #include "Kit/ViewQuery.h"
@@ -199,6 +200,54 @@ TEST_F(ControllerTest, ALeftItemReplacesTheBackButtonAndHidingTheBarGivesTheCont
     nav->setNavigationBarHidden(true);
     EXPECT_EQ(b->view()->frame().y(), 0);
     EXPECT_EQ(b->view()->frame().height(), nav->view()->frame().height());
+}
+
+TEST_F(ControllerTest, AnAnimatedBarHideSlidesTheBarAwayWhileTheContentGrows)
+{
+    auto top = make("A");
+    auto nav = showStack(top);
+    auto bar = nav->navigationBar();
+    nav->setNavigationBarHidden(true, true);
+    EXPECT_EQ(top->view()->frame().y(), 0); // the model at once
+    sim().advance(NavigationController::barTransitionDuration / 2);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_LT(bar->presentationFrame().y(), 0);
+    EXPECT_GT(bar->presentationFrame().y(), -NavigationBar::height);
+    EXPECT_GT(top->view()->presentationFrame().y(), 0);
+    sim().advance(NavigationController::barTransitionDuration);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(bar->frame().y(), 0); // parked, for the next show
+    // Back in from the top.
+    nav->setNavigationBarHidden(false, true);
+    EXPECT_FALSE(bar->isHidden());
+    sim().advance(NavigationController::barTransitionDuration / 2);
+    EXPECT_LT(bar->presentationFrame().y(), 0);
+    sim().advance(NavigationController::barTransitionDuration);
+    EXPECT_EQ(bar->presentationFrame().y(), 0);
+    EXPECT_EQ(top->view()->frame().y(), NavigationBar::height);
+}
+
+TEST_F(ControllerTest, ARetitledOrDisabledBarItemShowsAtOnce)
+{
+    auto top = make("A");
+    auto item = BarButtonItem::withTitle("删除", BarButtonItemStyle::Bordered);
+    top->navigationItem().setRightBarButtonItem(item);
+    auto nav = showStack(top);
+    auto bar = nav->navigationBar();
+    ASSERT_TRUE(ViewQuery::findWithText(*bar, "删除"));
+    item->setTitle("完成");
+    EXPECT_FALSE(ViewQuery::findWithText(*bar, "删除"));
+    auto shown = std::dynamic_pointer_cast<Button>(bar->rightView());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->currentTitle(), "完成");
+    item->setEnabled(false);
+    shown = std::dynamic_pointer_cast<Button>(bar->rightView());
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->isEnabled());
+    // An item the bar no longer shows changes nothing there.
+    top->navigationItem().setRightBarButtonItem(nullptr);
+    item->setTitle("编辑");
+    EXPECT_EQ(bar->rightView(), nullptr);
 }
 
 TEST_F(ControllerTest, ModalPresentationCoversTheWindowAndDismissalReleasesTheModal)

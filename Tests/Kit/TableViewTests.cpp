@@ -223,4 +223,59 @@ TEST_F(TableViewTest, HeaderAndFooterViewsFrameTheRows)
     EXPECT_EQ(table->contentSize().height, 180 + 150 + 44);
 }
 
+TEST_F(TableViewTest, AnAnimatedDeletionKeepsTheOtherCellsAndAsksOnlyForTheRowComingIntoView)
+{
+    auto source = std::make_shared<Source>(std::vector<int> { 20 });
+    auto table = showTable(source);
+    auto third = table->cellForRowAtIndexPath({ 0, 2 });
+    auto fourth = table->cellForRowAtIndexPath({ 0, 3 });
+    source->asked.clear();
+    --source->rowsPerSection[0];
+    table->deleteRowsAtIndexPaths({ { 0, 2 } }, true);
+    // Rows 0 … 8 stay in view: the old rows 3 … 8 move up one and only row 8 (the old 9) is asked for.
+    EXPECT_EQ(source->asked, (std::vector<IndexPath> { { 0, 8 } }));
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 2 }), fourth);
+    EXPECT_EQ(fourth->frame().y(), 100);
+    sim().advance(TableView::rowAnimationDuration / 2);
+    EXPECT_GT(fourth->presentationFrame().y(), 100);
+    EXPECT_LT(fourth->presentationFrame().y(), 150);
+    EXPECT_EQ(third->superview(), table.get()); // fading where it was
+    EXPECT_LT(third->presentationAlpha(), 1);
+    EXPECT_GT(third->presentationAlpha(), 0);
+    sim().advance(TableView::rowAnimationDuration);
+    EXPECT_EQ(third->superview(), nullptr);
+    EXPECT_EQ(table->reusePoolSize(), 1u);
+    EXPECT_EQ(third->alpha(), 1); // ready for reuse
+
+    // Without animation the rows close up at once; an insertion moves the rows below down.
+    --source->rowsPerSection[0];
+    auto first = table->cellForRowAtIndexPath({ 0, 0 });
+    table->deleteRowsAtIndexPaths({ { 0, 1 } }, false);
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 1 }), fourth);
+    EXPECT_EQ(fourth->presentationFrame().y(), 50);
+    ++source->rowsPerSection[0];
+    table->insertRowsAtIndexPaths({ { 0, 0 } }, false);
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 1 }), first);
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 2 }), fourth);
+    EXPECT_EQ(first->frame().y(), 50);
+}
+
+TEST_F(TableViewTest, AnAnimatedEditModeSlidesTheRowsContentAside)
+{
+    auto source = std::make_shared<Source>(std::vector<int> { 5 });
+    auto table = showTable(source);
+    auto cell = table->cellForRowAtIndexPath({ 0, 1 });
+    table->setEditing(true, true);
+    ASSERT_TRUE(cell->editingControl());
+    double indented = cell->contentView()->frame().x();
+    EXPECT_GT(indented, 0);
+    sim().advance(TableView::rowAnimationDuration / 2);
+    EXPECT_GT(cell->contentView()->presentationFrame().x(), 0);
+    EXPECT_LT(cell->contentView()->presentationFrame().x(), indented);
+    EXPECT_LT(cell->editingControl()->presentationAlpha(), 1);
+    sim().advance(TableView::rowAnimationDuration);
+    EXPECT_EQ(cell->contentView()->presentationFrame().x(), indented);
+    EXPECT_EQ(cell->editingControl()->presentationAlpha(), 1);
+}
+
 } // namespace

@@ -2,16 +2,23 @@
 #include "Support/Golden/GoldenPicture.h"
 
 #include "Kit/ActivityIndicatorView.h"
+#include "Kit/AlertView.h"
 #include "Kit/BarButtonItem.h"
 #include "Kit/Button.h"
 #include "Kit/ImageView.h"
 #include "Kit/Label.h"
 #include "Kit/NavigationBar.h"
+#include "Kit/NavigationController.h"
 #include "Kit/NavigationItem.h"
 #include "Kit/PageControl.h"
+#include "Kit/ProgressHUD.h"
+#include "Kit/ScrollView.h"
+#include "Kit/SearchBar.h"
 #include "Kit/SegmentedControl.h"
 #include "Kit/Switch.h"
+#include "Kit/TableView.h"
 #include "Kit/TextField.h"
+#include "Kit/WebView.h"
 
 #include <filesystem>
 #include <functional>
@@ -29,6 +36,66 @@ namespace {
         root->setBackgroundColor(Color::whiteColor());
         root->addSubview(std::move(content));
         return root;
+    }
+
+    // A directory-like list: lettered sections with a header each, an index when asked.
+    class LetteredRows final : public TableViewDataSource {
+    public:
+        LetteredRows(int sections, bool index, bool footers = false)
+            : _sections(sections)
+            , _index(index)
+            , _footers(footers)
+        {
+        }
+        int numberOfSectionsInTableView(TableView&) override { return _sections; }
+        int numberOfRowsInSection(TableView&, int section) override { return section == 0 ? 3 : 2; }
+        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath path) override
+        {
+            static const TableViewCellStyle styles[]
+                = { TableViewCellStyle::Default, TableViewCellStyle::Subtitle, TableViewCellStyle::Value1 };
+            auto cell = make<TableViewCell>(styles[path.row % 3], "");
+            cell->textLabel()->setText(path.row == 0 ? "张三" : path.row == 1 ? "李四" : "王五");
+            cell->detailTextLabel()->setText(path.row == 1 ? "13800000000" : "总部");
+            cell->setAccessoryType(
+                path.row == 2 ? TableViewCellAccessory::Checkmark : TableViewCellAccessory::DisclosureIndicator);
+            return cell;
+        }
+        std::optional<std::string> titleForHeaderInSection(TableView&, int section) override
+        {
+            return std::string(1, char('A' + section));
+        }
+        std::optional<std::string> titleForFooterInSection(TableView&, int section) override
+        {
+            return _footers ? std::optional<std::string>("共 " + std::to_string(section == 0 ? 3 : 2) + " 人")
+                            : std::nullopt;
+        }
+        std::vector<std::string> sectionIndexTitlesForTableView(TableView&) override
+        {
+            std::vector<std::string> letters;
+            for (int i = 0; _index && i < 26; ++i)
+                letters.push_back(std::string(1, char('A' + i)));
+            return letters;
+        }
+
+    private:
+        int _sections;
+        bool _index, _footers;
+    };
+
+    std::shared_ptr<View> table(TableViewStyle style, std::shared_ptr<TableViewDataSource> rows)
+    {
+        auto list = make<TableView>(Rect { 0, 0, 320, 300 }, style);
+        list->setDataSource(rows);
+        // The table holds its data source weakly: the card keeps it alive.
+        struct Holder : View {
+            std::shared_ptr<TableViewDataSource> rows;
+        };
+        auto holder = make<Holder>();
+        holder->setFrame({ 0, 0, 320, 300 });
+        holder->rows = std::move(rows);
+        holder->addSubview(list);
+        list->reloadData();
+        return holder;
     }
 
     struct GoldenCase {
@@ -137,10 +204,82 @@ namespace {
                 bar->setItems(top, back);
                 return card(320, 44, bar);
             } },
+        { "ProgressHUDIndeterminate",
+            [] {
+                auto root = card(320, 200, make<View>());
+                auto hud = ProgressHUD::showHUDAddedTo(*root, false);
+                hud->setLabelText("正在加载");
+                hud->setDetailsLabelText("请稍候");
+                return root;
+            } },
+        { "ProgressHUDDeterminateDimmed",
+            [] {
+                auto root = card(320, 200, make<View>());
+                auto hud = ProgressHUD::showHUDAddedTo(*root, false);
+                hud->setMode(ProgressHUDMode::Determinate);
+                hud->setProgress(0.3);
+                hud->setDimBackground(true);
+                hud->setLabelText("下载中");
+                return root;
+            } },
+        { "TablePlainWithIndex", [] { return table(TableViewStyle::Plain, std::make_shared<LetteredRows>(3, true)); } },
+        { "TableGroupedWithFooters",
+            [] { return table(TableViewStyle::Grouped, std::make_shared<LetteredRows>(2, false, true)); } },
+        { "SearchBar",
+            [] {
+                auto bar = make<SearchBar>(Rect { 0, 0, 320, 44 });
+                bar->setPlaceholder("搜索联系人");
+                return card(320, 44, bar);
+            } },
+        { "WebView",
+            [] {
+                auto web = make<WebView>(Rect { 0, 0, 320, 120 });
+                web->loadHTMLString("<h3>公司新闻</h3><p>第一季度工作会议于今日召开，<a href=\"#\">详情</a>。</p>");
+                return card(320, 120, web);
+            } },
+        { "ScrollViewScrolled",
+            [] {
+                auto scroll = make<ScrollView>(Rect { 0, 0, 160, 100 });
+                scroll->setContentSize({ 160, 400 });
+                for (int i = 0; i < 8; ++i) {
+                    auto stripe = make<View>(Rect { 0, i * 50.0, 160, 25 });
+                    stripe->setBackgroundColor(i % 2 ? Color::rgb255(90, 140, 200) : Color::rgb255(240, 180, 60));
+                    scroll->addSubview(stripe);
+                }
+                scroll->setContentOffset({ 0, 60 });
+                return card(160, 100, scroll);
+            } },
     };
 
     INSTANTIATE_TEST_SUITE_P(Kit, KitGoldenTest, ::testing::ValuesIn(kitCases),
         [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+
+    // A whole screen as the host shows it: status bar, navigation bar, a grouped list, an alert on top.
+    class ScreenGoldenTest : public testsupport::GoldenTest { };
+
+    TEST_F(ScreenGoldenTest, ANavigationStackUnderAnAlert)
+    {
+        struct ListScreen : ViewController {
+            std::shared_ptr<TableViewDataSource> rows = std::make_shared<LetteredRows>(2, false);
+            void viewDidLoad() override
+            {
+                setTitle("通讯录");
+                auto list = make<TableView>(view()->bounds(), TableViewStyle::Grouped);
+                list->setAutoresizingMask(FlexibleSize);
+                list->setDataSource(rows);
+                view()->addSubview(list);
+            }
+        };
+        auto screen = std::make_shared<ListScreen>();
+        auto window = showScreen(std::make_shared<NavigationController>(screen));
+        advance(0.5);
+        EXPECT_TRUE(GoldenPicture::matchesScreen(*window, "Kit/ScreenNavigationStack"));
+        auto alert = make<AlertView>("提示", "确定要删除这个联系人吗？", std::weak_ptr<AlertViewDelegate>(), "取消",
+            std::vector<std::string> { "删除" });
+        alert->show();
+        advance(1);
+        EXPECT_TRUE(GoldenPicture::matchesScreen(*window, "Kit/ScreenAlert"));
+    }
 
     // The helper itself: the tolerance it allows, what it writes when a picture differs.
     class GoldenHelperTest : public testsupport::GoldenTest {

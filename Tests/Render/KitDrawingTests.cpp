@@ -5,6 +5,7 @@
 #include "Kit/TableSectionIndexView.h"
 #include "Kit/TableView.h"
 #include "Kit/ViewQuery.h"
+#include "Kit/WebView.h"
 #include "Kit/Window.h"
 #include "Render/HeadlessHost.h"
 
@@ -161,6 +162,29 @@ namespace {
         table->setSeparatorStyle(TableViewSeparatorStyle::None);
         surface = Snapshot::render(*root, 2);
         EXPECT_TRUE(isNear(Snapshot::pixelAtPoint(surface.get(), 10.25, rowY), cell.red, cell.green, cell.blue));
+    }
+
+    TEST_F(KitDrawingTest, AWidePageIsFittedToTheWebViewOnlyWhenAsked)
+    {
+        auto root = canvas(320, 100);
+        auto web = make<WebView>(Rect { 0, 0, 320, 100 });
+        root->addSubview(web);
+        web->loadHTMLString("<body style=\"margin:0\"><div style=\"width:640px;height:80px;background:#ff0000\">"
+                            "<div style=\"margin-left:600px;width:40px;height:80px;background:#0000ff\"></div>"
+                            "</div></body>");
+        RunLoop::main().advance(0);
+        EXPECT_EQ(web->documentSize().width, 640);
+        EXPECT_EQ(web->scrollView()->contentSize().width, 640); // shown at its size: it scrolls sideways
+        auto surface = Snapshot::render(*root, 2);
+        EXPECT_TRUE(isNear(Snapshot::pixelAtPoint(surface.get(), 310, 20), 255, 0, 0));
+
+        web->setScalesPageToFit(true);
+        EXPECT_EQ(web->pageScale(), 0.5);
+        EXPECT_EQ(web->scrollView()->contentSize(), (Size { 320, 40 }));
+        surface = Snapshot::render(*root, 2);
+        EXPECT_TRUE(isNear(Snapshot::pixelAtPoint(surface.get(), 310, 20), 0, 0, 255)); // the page's x 620
+        EXPECT_TRUE(isNear(Snapshot::pixelAtPoint(surface.get(), 150, 20), 255, 0, 0));
+        EXPECT_TRUE(isNear(Snapshot::pixelAtPoint(surface.get(), 150, 60), 255, 255, 255)); // below the page
     }
 
     // A 100 × 60 red view changed to blue inside a one-second linear transition of `kind`.
