@@ -155,9 +155,9 @@ void Animation::transition(View& view, Transition kind, const AnimationOptions& 
         view.setTransitionRecord(View::TransitionRecord {
             kind, options, RunLoop::main().now() + options.delay, maker ? maker(view) : nullptr });
     }
-    // The view's changes show through the transition; they do not animate one by one on their own.
-    runBlock(
-        options, [&] { performWithoutAnimation(changes); }, std::move(completion));
+    // As in an animation block, the changes made inside also animate on their own (a view's alpha
+    // can pulse while it flips).
+    runBlock(options, changes, std::move(completion));
     if (!state().running.empty()) {
         auto& group = state().running.back();
         group->targets.push_back(view.weak_from_this());

@@ -44,8 +44,9 @@ public:
     static void animate(double duration, const std::function<void()>& changes, Completion completion = {});
     static void animate(
         const AnimationOptions& options, const std::function<void()>& changes, Completion completion = {});
-    // A whole-view transition (push, flip) around `changes`; the renderer draws it from the record
-    // left on the view.
+    // A whole-view transition (push, flip, curl, fade) around `changes`; the renderer draws the
+    // picture from before the changes leaving and the view's new content arriving. The changes made
+    // inside animate too, as in `animate`.
     static void transition(View& view, Transition kind, const AnimationOptions& options,
         const std::function<void()>& changes, Completion completion = {});
     // Changes made here never animate, even inside an animation block.

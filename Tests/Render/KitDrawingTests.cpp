@@ -187,7 +187,7 @@ namespace {
         EXPECT_TRUE(isNear(Snapshot::pixelAtPoint(surface.get(), 150, 60), 255, 255, 255)); // below the page
     }
 
-    // A 100 × 60 red view changed to blue inside a one-second linear transition of `kind`.
+    // A 100 × 60 red view covered by a blue subview inside a one-second linear transition of `kind`.
     class TransitionDrawingTest : public KitDrawingTest {
     protected:
         std::shared_ptr<View> transitioned(Transition kind)
@@ -199,7 +199,9 @@ namespace {
             AnimationOptions linear;
             linear.duration = 1;
             linear.curve = AnimationCurve::Linear;
-            Animation::transition(*view, kind, linear, [&] { view->setBackgroundColor(Color::blueColor()); });
+            auto cover = make<View>(Rect { 0, 0, 100, 60 });
+            cover->setBackgroundColor(Color::blueColor());
+            Animation::transition(*view, kind, linear, [&] { view->addSubview(cover); });
             return view;
         }
         Snapshot::Pixel at(double seconds, double x)
