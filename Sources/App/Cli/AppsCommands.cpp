@@ -1,5 +1,6 @@
 // Commands of the application catalogue: its lists and installing an application.
 #include "Cli/CliContext.h"
+#include "Cli/CliReport.h"
 #include "Cli/TaskWaiter.h"
 
 #include "Apps/AppCatalog.h"
@@ -35,21 +36,36 @@ namespace {
         auto waiter = TaskWaiter::make();
         auto& loader = DataLoader::loader();
         list.refresh(loader, waiter);
-        if (!waiter->waitForFinish()) {
-            std::cerr << "error: the catalogue request did not end\n";
-            return ExitTaskError;
-        }
+        if (!waiter->waitForFinish())
+            return CliReport::error("the catalogue request did not end");
         const Result& result = waiter->result();
         list.taskFinished(result, loader.appsDictionary().get());
-        if (const auto* error = result.error()) {
-            std::cerr << "error: " << error->description << "\n";
-            return ExitTaskError;
-        }
-        if (!result.isDictionary()) {
-            std::cerr << "no usable answer\n";
-            return ExitNoAnswer;
-        }
+        if (const auto* error = result.error())
+            return CliReport::error(error->description);
+        if (!result.isDictionary())
+            return CliReport::noAnswer("the server sent no catalogue (a property list of a dictionary)");
         return ExitSuccess;
+    }
+
+    // A catalogue's categories with the number of applications in each.
+    PlistArray catalogueRows(const char* mainKey)
+    {
+        AppCatalogModel catalogue(mainKey);
+        catalogue.reload(DataLoader::loader().appsDictionary().get());
+        PlistArray rows;
+        for (std::size_t row = 0; row < catalogue.rowCount(); ++row)
+            rows.push_back(PlistDictionary { { "title", catalogue.titleAt(row) },
+                { "count", static_cast<unsigned long long>(catalogue.countAt(row)) } });
+        return rows;
+    }
+
+    // For scripts: the all-applications list and the featured ones as the server sent them, and
+    // both catalogues' categories.
+    void printAppsPlist(const AppListModel& list)
+    {
+        CliReport::printPlist(PlistValue(PlistDictionary { { "title", list.title() }, { "applications", list.items() },
+            { "carrierCategories", catalogueRows(AppCatalog::carrierKey) },
+            { "companyCategories", catalogueRows(AppCatalog::companyKey) }, { "focus", list.focusItems() } }));
     }
 
     void printCatalogue(const char* title, const char* mainKey)
@@ -61,20 +77,22 @@ namespace {
             std::cout << "  " << catalogue.titleAt(row) << "\t" << catalogue.countAt(row) << "\n";
     }
 
-    int showApps(bool cached)
+    int showApps(bool cached, bool asPlist)
     {
         DrainQueueAtEnd drain;
         auto list = AppListModel::allApplications();
         if (cached) {
             // The catalogue kept from the last one received, which the loader took up when it was made.
             auto catalogue = DataLoader::loader().appsDictionary();
-            if (!catalogue) {
-                std::cerr << "no catalogue kept yet\n";
-                return ExitNoAnswer;
-            }
+            if (!catalogue)
+                return CliReport::noAnswer("no catalogue kept yet (a fetch of the catalogue keeps it)");
             list.rebuild(catalogue.get());
         } else if (int failure = fetchCatalogue(list)) {
             return failure;
+        }
+        if (asPlist) {
+            printAppsPlist(list);
+            return ExitSuccess;
         }
         std::cout << list.title() << "\t" << list.items().size() << "\n";
         for (const auto& application : list.items())
@@ -115,14 +133,10 @@ namespace {
         if (int failure = fetchCatalogue(list))
             return failure;
         auto application = findApplication(name);
-        if (!application) {
-            std::cerr << "no application named " << name << " in the catalogue\n";
-            return ExitNoAnswer;
-        }
-        if (!AppInstaller::install(*application)) {
-            std::cerr << "error: the install address was not opened: " << textOf(*application, "address") << "\n";
-            return ExitTaskError;
-        }
+        if (!application)
+            return CliReport::noAnswer("no application named " + name + " in the catalogue");
+        if (!AppInstaller::install(*application))
+            return CliReport::error("the install address was not opened: " + textOf(*application, "address"));
         std::cout << textOf(*application, "address") << "\n";
         return ExitSuccess;
     }
@@ -132,11 +146,13 @@ namespace {
 void registerAppsCommands(CLI::App& app, CliContext& context)
 {
     auto cached = std::make_shared<bool>(false);
+    auto asPlist = std::make_shared<bool>(false);
     auto* apps = app.add_subcommand("apps", "fetch the application catalogue and print its lists");
     apps->add_flag("--cached", *cached, "print the catalogue kept from the last one received, without the server");
-    apps->callback([&context, apps, cached] {
+    CliReport::addPlistFlag(apps, *asPlist);
+    apps->callback([&context, apps, cached, asPlist] {
         if (apps->get_subcommands().empty())
-            context.exitCode = showApps(*cached);
+            context.exitCode = showApps(*cached, *asPlist);
     });
 
     auto name = std::make_shared<std::string>();

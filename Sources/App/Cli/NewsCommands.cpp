@@ -1,5 +1,6 @@
 // Commands of the news feed: the list, page by page, and one entry's detail.
 #include "Cli/CliContext.h"
+#include "Cli/CliReport.h"
 #include "Cli/TaskWaiter.h"
 
 #include "Core/DataLoader.h"
@@ -45,9 +46,15 @@ namespace {
         return value ? value->text() : std::string();
     }
 
-    int printFeed(const NewsFeedModel& feed)
+    // For scripts: the entries as the server sent them, and whether paging may go on.
+    int printFeed(const NewsFeedModel& feed, bool asPlist)
     {
         const auto& items = feed.items();
+        if (asPlist) {
+            CliReport::printPlist(
+                PlistValue(PlistDictionary { { "entries", items }, { "moreAvailable", feed.moreAvailable() } }));
+            return ExitSuccess;
+        }
         for (std::size_t index = 0; index < items.size(); ++index) {
             const auto& entry = items[index];
             std::cout << index << "\t" << textOf(entry, "id") << "\t" << textOf(entry, "title") << "\t"
@@ -61,22 +68,16 @@ namespace {
     // One page: an error ends the command (1); an unusable first page is "no usable answer" (3).
     std::optional<int> failureOf(const std::optional<NewsFeedChange>& change, bool firstPage)
     {
-        if (!change) {
-            std::cerr << "error: the news request did not end\n";
-            return ExitTaskError;
-        }
-        if (change->errorMessage) {
-            std::cerr << "error: " << *change->errorMessage << "\n";
-            return ExitTaskError;
-        }
-        if (firstPage && !change->answered) {
-            std::cerr << "no usable answer\n";
-            return ExitNoAnswer;
-        }
+        if (!change)
+            return CliReport::error("the news request did not end");
+        if (change->errorMessage)
+            return CliReport::error(*change->errorMessage);
+        if (firstPage && !change->answered)
+            return CliReport::noAnswer("the server sent no news list (a property list of an array)");
         return std::nullopt;
     }
 
-    int showNews(bool allPages)
+    int showNews(bool allPages, bool asPlist)
     {
         DrainQueueAtEnd drain;
         auto listener = std::make_shared<FeedListener>();
@@ -90,41 +91,37 @@ namespace {
             if (auto failure = failureOf(listener->waitForPage(), false))
                 return *failure;
         }
-        return printFeed(feed);
+        return printFeed(feed, asPlist);
     }
 
     // The first page the last refresh brought, without asking the server.
-    int showCachedNews()
+    int showCachedNews(bool asPlist)
     {
         DrainQueueAtEnd drain;
         auto cached = FeedCache::news().read();
-        if (!cached) {
-            std::cerr << "no news kept yet\n";
-            return ExitNoAnswer;
-        }
+        if (!cached)
+            return CliReport::noAnswer("no news kept yet (a refresh keeps the first page)");
         NewsFeedModel feed(DataLoader::loader());
         feed.restoreFirstPage(cached->array());
-        return printFeed(feed);
+        return printFeed(feed, asPlist);
     }
 
-    int showNewsDetail(const std::string& newsId)
+    int showNewsDetail(const std::string& newsId, bool asPlist)
     {
         DrainQueueAtEnd drain;
         auto waiter = TaskWaiter::make();
         NewsReaderModel reader(DataLoader::loader(), PlistValue(newsId));
         reader.load(waiter);
-        if (!waiter->waitForFinish()) {
-            std::cerr << "error: the news request did not end\n";
-            return ExitTaskError;
-        }
+        if (!waiter->waitForFinish())
+            return CliReport::error("the news request did not end");
         auto change = reader.taskFinished(waiter->result());
-        if (change.outcome == NewsReaderModel::Outcome::Failed) {
-            std::cerr << "error: " << change.errorMessage << "\n";
-            return ExitTaskError;
-        }
-        if (change.outcome == NewsReaderModel::Outcome::Ignored) {
-            std::cerr << "no usable answer\n";
-            return ExitNoAnswer;
+        if (change.outcome == NewsReaderModel::Outcome::Failed)
+            return CliReport::error(change.errorMessage);
+        if (change.outcome == NewsReaderModel::Outcome::Ignored)
+            return CliReport::noAnswer("the server sent no news entry " + newsId);
+        if (asPlist) {
+            CliReport::printPlist(PlistValue(*reader.newsItem()));
+            return ExitSuccess;
         }
         std::cout << "title\t" << reader.title() << "\n"
                   << "publisher\t" << reader.publisher() << "\n"
@@ -141,21 +138,25 @@ void registerNewsCommands(CLI::App& app, CliContext& context)
 {
     auto allPages = std::make_shared<bool>(false);
     auto cached = std::make_shared<bool>(false);
+    auto asPlist = std::make_shared<bool>(false);
     auto* news = app.add_subcommand("news", "refresh the news list and print it");
+    CliReport::addPlistFlag(news, *asPlist);
     news->add_flag("--all", *allPages, "fetch next pages until paging ends");
     news->add_flag("--cached", *cached, "print the first page kept from the last refresh, without the server")
         ->excludes("--all");
     // "news show ID" sets the exit code in its own callback, which runs first; the list is
     // printed only for "news" alone.
-    news->callback([&context, allPages, cached, news] {
+    news->callback([&context, allPages, cached, asPlist, news] {
         if (news->get_subcommands().empty())
-            context.exitCode = *cached ? showCachedNews() : showNews(*allPages);
+            context.exitCode = *cached ? showCachedNews(*asPlist) : showNews(*allPages, *asPlist);
     });
 
     auto newsId = std::make_shared<std::string>();
     auto* show = news->add_subcommand("show", "print one entry's detail");
+    auto detailPlist = std::make_shared<bool>(false);
     show->add_option("ID", *newsId)->required();
-    show->callback(context.run([newsId] { return showNewsDetail(*newsId); }));
+    CliReport::addPlistFlag(show, *detailPlist);
+    show->callback(context.run([newsId, detailPlist] { return showNewsDetail(*newsId, *detailPlist); }));
 }
 
 } // namespace veltrane::cli
