@@ -129,3 +129,35 @@ TEST_F(OutputContractTest, TrafficLedgerAsAPropertyListCountsBytesAndKeepsAlerts
     EXPECT_EQ(plistOf(pass), expected);
     EXPECT_EQ(plistOf(cli({ "traffic", "show", "--plist" })), expected);
 }
+
+TEST_F(OutputContractTest, ContactsShowNamesEveryFieldInTextAndPropertyList)
+{
+    ASSERT_EQ(cli({ "contacts", "add", "--first", "张", "--last", "三", "--job", "工程师", "--birthday", "1990-01-02",
+                      "--phone", "手机:138", "--phone", "工作:010", "--im", "work:QQ:123", "--address",
+                      "home:路1;北京;;100000;中国" })
+                  .exitCode,
+        0);
+
+    auto shown = cli({ "contacts", "show", "1" });
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    auto text = lines(shown.out);
+    ASSERT_EQ(text.size(), 10u) << shown.out;
+    const std::vector<std::string> expected = { "recordId\t1", "firstName\t张", "lastName\t三", "jobTitle\t工程师" };
+    EXPECT_EQ(std::vector<std::string>(text.begin(), text.begin() + 4), expected);
+    EXPECT_TRUE(text[4].starts_with("modificationDate\t20") && text[4].ends_with("Z")) << text[4];
+    EXPECT_EQ(text[5], "birthday\t1990-01-02");
+    EXPECT_EQ(text[6], "phone\t手机\t138");
+    EXPECT_EQ(text[7], "phone\t工作\t010");
+    EXPECT_EQ(text[8], "instantMessage\twork\tservice=QQ; username=123");
+    EXPECT_EQ(text[9], "address\thome\tstreet=路1; city=北京; postalCode=100000; country=中国");
+
+    auto record = plistOf(cli({ "contacts", "show", "1", "--plist" }));
+    ASSERT_TRUE(record.isDictionary());
+    for (const auto& [key, value] : record.dictionary())
+        EXPECT_EQ(key.find_first_of("0123456789"), std::string::npos) << "a raw key: " << key;
+    EXPECT_EQ(record.get("firstName")->text(), "张");
+    EXPECT_EQ(record.get("phone")->array().size(), 2u);
+
+    EXPECT_EQ(plistOf(cli({ "contacts", "list", "--plist" })),
+        PlistValue(PlistArray { PlistDictionary { { "recordId", 1 }, { "names", "张 三" } } }));
+}

@@ -1,6 +1,8 @@
 // veltrane-cli contacts: a local editor of the personal address book, vCard import and export,
 // and the backup, restore and count tasks as the personal contacts page runs them.
 #include "Cli/CliContext.h"
+#include "Cli/CliReport.h"
+#include "Cli/ContactRecordText.h"
 #include "Cli/TaskWaiter.h"
 
 #include "Contacts/ContactRecord.h"
@@ -175,13 +177,20 @@ namespace {
         return names;
     }
 
-    int listPeople()
+    int listPeople(bool asPlist)
     {
         auto book = openBook();
         if (!book)
             return ExitTaskError;
-        for (const auto& person : book->copyArrayOfAllPeople())
-            std::cout << person.recordId() << '\t' << namesOf(person) << '\n';
+        PlistArray people;
+        for (const auto& person : book->copyArrayOfAllPeople()) {
+            if (asPlist)
+                people.push_back(PlistDictionary { { "recordId", person.recordId() }, { "names", namesOf(person) } });
+            else
+                std::cout << person.recordId() << '\t' << namesOf(person) << '\n';
+        }
+        if (asPlist)
+            CliReport::printPlist(PlistValue(std::move(people)));
         return ExitSuccess;
     }
 
@@ -194,7 +203,7 @@ namespace {
         return person;
     }
 
-    int showPerson(ABRecordID recordId)
+    int showPerson(ABRecordID recordId, bool asPlist)
     {
         auto book = openBook();
         if (!book)
@@ -202,7 +211,13 @@ namespace {
         auto person = findPerson(*book, recordId);
         if (!person)
             return ExitTaskError;
-        std::cout << PlistValue(ContactRecord::fromPerson(*person)).toXml();
+        // The change status is what a backup would say about the person, not one of its fields.
+        auto record = ContactRecord::fromPerson(*person);
+        record.remove(ContactRecord::statusKey);
+        if (asPlist)
+            CliReport::printPlist(PlistValue(ContactRecordText::named(record)));
+        else
+            ContactRecordText::print(record, std::cout);
         return ExitSuccess;
     }
 
@@ -401,13 +416,17 @@ void registerContactsCommands(CLI::App& app, CliContext& context)
         = app.add_subcommand("contacts", "the personal address book: edit, import/export, back up, restore, count");
     contacts->require_subcommand(1);
 
-    contacts->add_subcommand("list", "one line per person: record identifier and names")
-        ->callback(context.run(listPeople));
+    static bool listPlist = false;
+    auto* list = contacts->add_subcommand("list", "one line per person: record identifier and names");
+    CliReport::addPlistFlag(list, listPlist);
+    list->callback(context.run([] { return listPeople(listPlist); }));
 
     static ABRecordID showId = 0;
-    auto* show = contacts->add_subcommand("show", "the person's contact record as a property list");
+    static bool showPlist = false;
+    auto* show = contacts->add_subcommand("show", "the person's contact record, one field value a line");
     show->add_option("ID", showId, "record identifier")->required();
-    show->callback(context.run([] { return showPerson(showId); }));
+    CliReport::addPlistFlag(show, showPlist);
+    show->callback(context.run([] { return showPerson(showId, showPlist); }));
 
     static PersonOptions addOptions;
     auto* add = contacts->add_subcommand("add", "add a person; prints the new record identifier");
