@@ -83,6 +83,14 @@ std::optional<std::string> ProfileGenerator::templateText() const
     return text;
 }
 
+std::string ProfileGenerator::checkableTemplate(std::string_view templateText)
+{
+    // The port placeholder stands where the profile holds an integer.
+    std::string text(templateText);
+    replaceAll(text, "<integer>testport</integer>", "<integer>0</integer>");
+    return text;
+}
+
 std::string ProfileGenerator::profileText(std::string_view templateText, const ApnInfo& record)
 {
     // Every step works on the text the previous one left, so the order is part of the format.
@@ -98,7 +106,8 @@ std::string ProfileGenerator::profileText(std::string_view templateText, const A
     } else {
         replaceAll(text, "testip", xmlEscaped(record.ip));
     }
-    replaceAll(text, "testport", xmlEscaped(record.port));
+    // An empty <integer> is no integer: every property-list reader refuses the whole profile.
+    replaceAll(text, "testport", record.port.empty() ? std::string("0") : xmlEscaped(record.port));
     return text;
 }
 
@@ -113,7 +122,7 @@ bool ProfileGenerator::writeConfigContent(const ApnInfo& record, const std::file
         return false;
     }
     std::string parseError;
-    if (!PlistValue::parse(*profileTemplate, &parseError))
+    if (!PlistValue::parse(checkableTemplate(*profileTemplate), &parseError))
         Log::info("Error: " + parseError);
     // The profile carries the APN password as typed: owner-only, like the record file.
     return AtomicFile::write(documents / profileFileName(record.apn), profileText(*profileTemplate, record), 0600);

@@ -26,6 +26,9 @@ public:
     std::optional<std::string> templateText() const;
     // The profile of `record` made from `templateText`, placeholders replaced in their fixed order.
     static std::string profileText(std::string_view templateText, const ApnInfo& record);
+    // The template as its property-list check reads it: the port placeholder, which stands in an
+    // integer, given a number.
+    static std::string checkableTemplate(std::string_view templateText);
     // Generates and writes the profile into `documents`. Without a usable template nothing is
     // written and an older profile of that `apn` is removed, so the record reads as having no
     // profile. Returns whether a profile was written.

@@ -54,11 +54,34 @@ bool PlistDictionary::remove(std::string_view key)
     return true;
 }
 
-void PlistDictionary::reserve(std::size_t count) { _entries.reserve(count); }
-std::size_t PlistDictionary::size() const { return _entries.size(); }
-bool PlistDictionary::empty() const { return _entries.empty(); }
-std::vector<PlistDictionary::Entry>::const_iterator PlistDictionary::begin() const { return _entries.begin(); }
-std::vector<PlistDictionary::Entry>::const_iterator PlistDictionary::end() const { return _entries.end(); }
+void PlistDictionary::reserve(std::size_t count)
+{
+    _entries.reserve(count);
+}
+std::size_t PlistDictionary::size() const
+{
+    return _entries.size();
+}
+bool PlistDictionary::empty() const
+{
+    return _entries.empty();
+}
+std::vector<PlistDictionary::Entry>::const_iterator PlistDictionary::begin() const
+{
+    return _entries.begin();
+}
+std::vector<PlistDictionary::Entry>::const_iterator PlistDictionary::end() const
+{
+    return _entries.end();
+}
+std::vector<PlistDictionary::Entry>::iterator PlistDictionary::begin()
+{
+    return _entries.begin();
+}
+std::vector<PlistDictionary::Entry>::iterator PlistDictionary::end()
+{
+    return _entries.end();
+}
 
 bool PlistDictionary::operator==(const PlistDictionary& other) const
 {

@@ -38,6 +38,9 @@ public:
     bool empty() const;
     std::vector<Entry>::const_iterator begin() const;
     std::vector<Entry>::const_iterator end() const;
+    // Values may be changed in place; keys are not to be.
+    std::vector<Entry>::iterator begin();
+    std::vector<Entry>::iterator end();
 
     // Equal when both hold the same keys with equal values, whatever their order.
     bool operator==(const PlistDictionary& other) const;

@@ -1,14 +1,17 @@
 #include "Platform/PlistValue.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/PlistXmlScan.h"
+#include "Platform/Utf8Text.h"
 
 #include <plist/plist.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -16,303 +19,365 @@ namespace veltrane {
 
 namespace {
 
-// Seconds between the Unix epoch and the property-list epoch (2001-01-01).
-constexpr double propertyListEpoch = 978307200.0;
+    // Seconds between the Unix epoch and the property-list epoch (2001-01-01).
+    constexpr double propertyListEpoch = 978307200.0;
 
-struct NodeDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using Node = std::unique_ptr<void, NodeDeleter>;
+    struct NodeDeleter {
+        void operator()(plist_t node) const { plist_free(node); }
+    };
+    using Node = std::unique_ptr<void, NodeDeleter>;
 
-// libplist recurses without a limit; reject deep XML before it reaches the parser.
-bool xmlDepthWithinLimit(std::string_view xml, std::size_t limit)
-{
-    std::size_t depth = 0;
-    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
-        auto rest = xml.substr(at + 1);
-        bool closing = !rest.empty() && rest.front() == '/';
-        if (closing)
-            rest.remove_prefix(1);
-        std::size_t nameLength = rest.starts_with("array") ? 5 : rest.starts_with("dict") ? 4 : 0;
-        if (nameLength == 0)
-            continue;
-        auto tail = rest.substr(nameLength);
-        auto end = tail.find('>');
-        if (end == std::string_view::npos)
-            return true; // let the parser reject the truncated tag
-        bool selfClosing = end > 0 && tail[end - 1] == '/';
-        if (closing) {
-            if (depth > 0)
-                --depth;
-        } else if (!selfClosing && (end == 0 || tail[0] == ' ' || tail[0] == '\t' || tail[0] == '\n' || tail[0] == '\r')) {
-            if (++depth > limit)
-                return false;
-        }
+    std::uint64_t readBigEndian(std::string_view bytes, std::size_t offset, std::size_t width)
+    {
+        std::uint64_t value = 0;
+        for (std::size_t index = 0; index < width; ++index)
+            value = (value << 8) | static_cast<unsigned char>(bytes[offset + index]);
+        return value;
     }
-    return true;
-}
 
-// libplist asserts (and so aborts) on a NUL inside a dictionary key. XML may not hold NUL at all;
-// in a binary list, every string object is checked before libplist sees it.
-bool xmlFreeOfNul(std::string_view xml)
-{
-    if (xml.find('\0') != std::string_view::npos)
-        return false;
-    for (std::size_t at = xml.find("&#"); at != std::string_view::npos; at = xml.find("&#", at + 2)) {
-        std::size_t digit = at + 2;
-        bool hex = digit < xml.size() && (xml[digit] == 'x' || xml[digit] == 'X');
-        if (hex)
-            ++digit;
-        while (digit < xml.size() && xml[digit] == '0')
-            ++digit;
-        if (digit < xml.size() && xml[digit] == ';')
-            return false; // a character reference to U+0000
-    }
-    return true;
-}
-
-std::uint64_t readBigEndian(std::string_view bytes, std::size_t offset, std::size_t width)
-{
-    std::uint64_t value = 0;
-    for (std::size_t index = 0; index < width; ++index)
-        value = (value << 8) | static_cast<unsigned char>(bytes[offset + index]);
-    return value;
-}
-
-bool binaryStringsFreeOfNul(std::string_view bytes)
-{
-    constexpr std::size_t headerSize = 8, trailerSize = 32;
-    if (bytes.size() < headerSize + trailerSize)
-        return false;
-    std::size_t trailer = bytes.size() - trailerSize;
-    std::size_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
-    std::uint64_t objectCount = readBigEndian(bytes, trailer + 8, 8);
-    std::uint64_t tableOffset = readBigEndian(bytes, trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || tableOffset > trailer || objectCount > (trailer - tableOffset) / offsetSize)
-        return false;
-    for (std::uint64_t object = 0; object < objectCount; ++object) {
-        std::uint64_t at = readBigEndian(bytes, tableOffset + object * offsetSize, offsetSize);
-        if (at < headerSize || at >= trailer)
+    bool binaryStringsFreeOfNul(std::string_view bytes)
+    {
+        constexpr std::size_t headerSize = 8, trailerSize = 32;
+        if (bytes.size() < headerSize + trailerSize)
             return false;
-        unsigned marker = static_cast<unsigned char>(bytes[at]);
-        unsigned kind = marker >> 4;
-        if (kind != 0x5 && kind != 0x6)
-            continue;
-        std::uint64_t count = marker & 0xF;
-        std::uint64_t start = at + 1;
-        if (count == 0xF) { // the length follows as an integer object
-            if (start >= trailer || (static_cast<unsigned char>(bytes[start]) >> 4) != 0x1)
-                return false;
-            std::size_t width = std::size_t{1} << (bytes[start] & 0x3);
-            if (start + 1 + width > trailer)
-                return false;
-            count = readBigEndian(bytes, start + 1, width);
-            start += 1 + width;
-        }
-        std::size_t unit = kind == 0x5 ? 1 : 2;
-        if (count > (trailer - start) / unit)
+        std::size_t trailer = bytes.size() - trailerSize;
+        std::size_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
+        std::uint64_t objectCount = readBigEndian(bytes, trailer + 8, 8);
+        std::uint64_t tableOffset = readBigEndian(bytes, trailer + 24, 8);
+        if (offsetSize < 1 || offsetSize > 8 || tableOffset > trailer
+            || objectCount > (trailer - tableOffset) / offsetSize)
             return false;
-        for (std::uint64_t index = 0; index < count; ++index)
-            if (readBigEndian(bytes, start + index * unit, unit) == 0)
+        for (std::uint64_t object = 0; object < objectCount; ++object) {
+            std::uint64_t at = readBigEndian(bytes, tableOffset + object * offsetSize, offsetSize);
+            if (at < headerSize || at >= trailer)
                 return false;
+            unsigned marker = static_cast<unsigned char>(bytes[at]);
+            unsigned kind = marker >> 4;
+            if (kind != 0x5 && kind != 0x6)
+                continue;
+            std::uint64_t count = marker & 0xF;
+            std::uint64_t start = at + 1;
+            if (count == 0xF) { // the length follows as an integer object
+                if (start >= trailer || (static_cast<unsigned char>(bytes[start]) >> 4) != 0x1)
+                    return false;
+                std::size_t width = std::size_t { 1 } << (bytes[start] & 0x3);
+                if (start + 1 + width > trailer)
+                    return false;
+                count = readBigEndian(bytes, start + 1, width);
+                start += 1 + width;
+            }
+            std::size_t unit = kind == 0x5 ? 1 : 2;
+            if (count > (trailer - start) / unit)
+                return false;
+            for (std::uint64_t index = 0; index < count; ++index)
+                if (readBigEndian(bytes, start + index * unit, unit) == 0)
+                    return false;
+        }
+        return true;
     }
-    return true;
-}
 
-std::optional<PlistValue> fromNode(plist_t node, std::size_t depth)
-{
-    if (depth > PlistValue::maximumDepth)
-        return std::nullopt;
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        std::uint8_t flag = 0;
-        plist_get_bool_val(node, &flag);
-        return PlistValue(flag != 0);
-    }
-    case PLIST_UINT: {
-        std::uint64_t bits = 0;
-        plist_get_uint_val(node, &bits);
-        return PlistValue(PlistValue(static_cast<long long>(bits)));
-    }
-    case PLIST_REAL: {
-        double number = 0;
-        plist_get_real_val(node, &number);
-        return PlistValue(number);
-    }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        // The pointer form keeps the stored length; the copying getter asserts on embedded NULs.
-        std::uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
-        return PlistValue(std::string(text ? text : "", text ? length : 0));
-    }
-    case PLIST_DATA: {
+    // libplist 2.2 gives dates and integers to its callers through narrower doors than it keeps them:
+    // a date node holds a double, but its accessor answers 32-bit seconds (about 1933-2069); an integer
+    // node knows whether it is a 128-bit unsigned one, but its accessor answers only the low 64 bits.
+    // Its binary writer writes both whole, so the rare values the accessors cannot carry are read from
+    // a one-node binary list, and made by reading one.
+    std::string oneNodeBinary(plist_t node)
+    {
         char* bytes = nullptr;
-        std::uint64_t length = 0;
-        plist_get_data_val(node, &bytes, &length);
-        PlistData data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
-        std::free(bytes);
-        return PlistValue(std::move(data));
+        std::uint32_t length = 0;
+        plist_to_bin(node, &bytes, &length);
+        std::string binary(bytes ? bytes : "", bytes ? length : 0);
+        plist_to_bin_free(bytes);
+        return binary;
     }
-    case PLIST_DATE: {
+
+    // The first object of a binary list follows the 8-byte header.
+    constexpr std::size_t firstObjectOffset = 8;
+
+    double binaryDateSince2001(plist_t node)
+    {
+        auto binary = oneNodeBinary(node);
+        if (binary.size() < firstObjectOffset + 9 || static_cast<unsigned char>(binary[firstObjectOffset]) != 0x33)
+            return 0;
+        std::uint64_t bits = readBigEndian(binary, firstObjectOffset + 1, 8);
+        double seconds = 0;
+        std::memcpy(&seconds, &bits, sizeof seconds);
+        return seconds;
+    }
+
+    bool isWideUnsigned(plist_t node)
+    {
+        auto binary = oneNodeBinary(node);
+        return binary.size() > firstObjectOffset && static_cast<unsigned char>(binary[firstObjectOffset]) == 0x14;
+    }
+
+    // A node made by libplist's own binary reader from one object's bytes.
+    plist_t nodeFromBinaryObject(const std::string& object)
+    {
+        std::string binary = "bplist00" + object;
+        std::uint64_t tableOffset = binary.size();
+        binary.push_back(static_cast<char>(firstObjectOffset)); // the offset table: one one-byte entry
+        char trailer[32] = {};
+        trailer[6] = 1; // offset size
+        trailer[7] = 1; // object reference size
+        trailer[15] = 1; // one object, the root is object 0
+        for (int index = 0; index < 8; ++index)
+            trailer[31 - index] = static_cast<char>(tableOffset >> (8 * index));
+        binary.append(trailer, sizeof trailer);
+        plist_t node = nullptr;
+        plist_from_bin(binary.data(), static_cast<std::uint32_t>(binary.size()), &node);
+        return node;
+    }
+
+    std::string bigEndianBytes(std::uint64_t value)
+    {
+        std::string bytes(8, '\0');
+        for (int index = 0; index < 8; ++index)
+            bytes[7 - index] = static_cast<char>(value >> (8 * index));
+        return bytes;
+    }
+
+    plist_t newWideUnsigned(std::uint64_t value)
+    {
+        return nodeFromBinaryObject("\x14" + std::string(8, '\0') + bigEndianBytes(value));
+    }
+
+    plist_t newDate(double since2001)
+    {
+        double whole = std::floor(since2001);
+        if (whole > std::numeric_limits<std::int32_t>::min() && whole < std::numeric_limits<std::int32_t>::max()) {
+            auto microseconds = static_cast<std::int32_t>(std::lround((since2001 - whole) * 1e6));
+            if (microseconds < 1000000)
+                return plist_new_date(static_cast<std::int32_t>(whole), microseconds);
+        }
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &since2001, sizeof bits);
+        return nodeFromBinaryObject("\x33" + bigEndianBytes(bits));
+    }
+
+    double dateSince2001(plist_t node)
+    {
         std::int32_t seconds = 0, microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
-        return PlistValue(PlistDate{propertyListEpoch + seconds + microseconds / 1e6});
+        // The accessor's seconds are the value cut toward zero and its microseconds have no sign: past
+        // its range it answers INT32_MIN, and between -1 and 0 the sign is lost.
+        bool exact = seconds != std::numeric_limits<std::int32_t>::min()
+            && seconds != std::numeric_limits<std::int32_t>::max() && !(seconds == 0 && microseconds != 0);
+        if (!exact)
+            return binaryDateSince2001(node);
+        return seconds + (seconds < 0 ? -microseconds : microseconds) / 1e6;
     }
-    case PLIST_UID: {
-        std::uint64_t uid = 0;
-        plist_get_uid_val(node, &uid);
-        return PlistValue(PlistUid{uid});
-    }
-    case PLIST_ARRAY: {
-        // The iterator, not indexed access: libplist finds an index by walking from the start.
-        PlistArray items;
-        items.reserve(plist_array_get_size(node));
-        plist_array_iter iterator = nullptr;
-        plist_array_new_iter(node, &iterator);
-        bool ok = true;
-        for (;;) {
-            plist_t child = nullptr;
-            plist_array_next_item(node, iterator, &child);
-            if (!child)
-                break;
-            auto item = fromNode(child, depth + 1);
-            if (!item) {
-                ok = false;
-                break;
-            }
-            items.push_back(std::move(*item));
-        }
-        std::free(iterator);
-        if (!ok)
+
+    std::optional<PlistValue> fromNode(plist_t node, std::size_t depth)
+    {
+        if (depth > PlistValue::maximumDepth)
             return std::nullopt;
-        return PlistValue(std::move(items));
-    }
-    case PLIST_DICT: {
-        PlistDictionary entries;
-        entries.reserve(plist_dict_get_size(node));
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
-        bool ok = true;
-        for (;;) {
-            char* key = nullptr;
-            plist_t child = nullptr;
-            plist_dict_next_item(node, iterator, &key, &child);
-            if (!child) {
-                std::free(key);
-                break;
-            }
-            auto value = fromNode(child, depth + 1);
-            if (!value) {
-                std::free(key);
-                ok = false;
-                break;
-            }
-            // libplist has already folded duplicate keys (the last wins), so no lookup is needed.
-            entries.append(std::string(key ? key : ""), std::move(*value));
-            std::free(key);
+        switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            std::uint8_t flag = 0;
+            plist_get_bool_val(node, &flag);
+            return PlistValue(flag != 0);
         }
-        std::free(iterator);
-        if (!ok)
+        case PLIST_UINT: {
+            std::uint64_t bits = 0;
+            plist_get_uint_val(node, &bits);
+            if (bits > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) && isWideUnsigned(node))
+                return PlistValue(static_cast<unsigned long long>(bits));
+            return PlistValue(static_cast<long long>(bits));
+        }
+        case PLIST_REAL: {
+            double number = 0;
+            plist_get_real_val(node, &number);
+            return PlistValue(number);
+        }
+        case PLIST_STRING:
+        case PLIST_KEY: {
+            // The pointer form keeps the stored length; the copying getter asserts on embedded NULs.
+            std::uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            std::string_view view(text ? text : "", text ? length : 0);
+            if (!Utf8Text::isValid(view))
+                return std::nullopt; // property-list text is Unicode
+            return PlistValue(std::string(view));
+        }
+        case PLIST_DATA: {
+            char* bytes = nullptr;
+            std::uint64_t length = 0;
+            plist_get_data_val(node, &bytes, &length);
+            PlistData data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
+            std::free(bytes);
+            return PlistValue(std::move(data));
+        }
+        case PLIST_DATE:
+            return PlistValue(PlistDate { propertyListEpoch + dateSince2001(node) });
+        case PLIST_UID: {
+            std::uint64_t uid = 0;
+            plist_get_uid_val(node, &uid);
+            return PlistValue(PlistUid { uid });
+        }
+        case PLIST_ARRAY: {
+            // The iterator, not indexed access: libplist finds an index by walking from the start.
+            PlistArray items;
+            items.reserve(plist_array_get_size(node));
+            plist_array_iter iterator = nullptr;
+            plist_array_new_iter(node, &iterator);
+            bool ok = true;
+            for (;;) {
+                plist_t child = nullptr;
+                plist_array_next_item(node, iterator, &child);
+                if (!child)
+                    break;
+                auto item = fromNode(child, depth + 1);
+                if (!item) {
+                    ok = false;
+                    break;
+                }
+                items.push_back(std::move(*item));
+            }
+            std::free(iterator);
+            if (!ok)
+                return std::nullopt;
+            return PlistValue(std::move(items));
+        }
+        case PLIST_DICT: {
+            PlistDictionary entries;
+            entries.reserve(plist_dict_get_size(node));
+            plist_dict_iter iterator = nullptr;
+            plist_dict_new_iter(node, &iterator);
+            bool ok = true;
+            for (;;) {
+                char* key = nullptr;
+                plist_t child = nullptr;
+                plist_dict_next_item(node, iterator, &key, &child);
+                if (!child) {
+                    std::free(key);
+                    break;
+                }
+                auto value = fromNode(child, depth + 1);
+                if (!value || !key || !Utf8Text::isValid(key)) {
+                    std::free(key);
+                    ok = false;
+                    break;
+                }
+                // libplist has already folded duplicate keys (the last wins), so no lookup is needed.
+                entries.append(std::string(key), std::move(*value));
+                std::free(key);
+            }
+            std::free(iterator);
+            if (!ok)
+                return std::nullopt;
+            return PlistValue(std::move(entries));
+        }
+        default:
             return std::nullopt;
-        return PlistValue(std::move(entries));
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-// Property-list text is Unicode: bytes that are no UTF-8 (a damaged file may hold them) become
-// U+FFFD, so that what we write always reads back.
-std::string asUnicodeText(const std::string& text)
-{
-    auto continuation = [&](std::size_t at) { return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
-    std::string clean;
-    clean.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        unsigned lead = static_cast<unsigned char>(text[at]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        bool valid = length > 0 && lead != 0xC0 && lead != 0xC1 && lead <= 0xF4;
-        for (std::size_t next = 1; valid && next < length; ++next)
-            valid = continuation(at + next);
-        if (valid && length == 3) {
-            unsigned second = static_cast<unsigned char>(text[at + 1]);
-            valid = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0); // overlong, surrogate
-        } else if (valid && length == 4) {
-            unsigned second = static_cast<unsigned char>(text[at + 1]);
-            valid = !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
-        }
-        if (valid) {
-            clean.append(text, at, length);
-            at += length;
-        } else {
-            clean += "\xEF\xBF\xBD";
-            ++at;
         }
     }
-    return clean;
-}
 
-plist_t toNode(const PlistValue& value)
-{
-    switch (value.kind()) {
-    case PlistValue::Kind::String:
-        return plist_new_string(asUnicodeText(value.string()).c_str());
-    case PlistValue::Kind::Integer:
-        return plist_new_uint(value.integer().bits);
-    case PlistValue::Kind::Real:
-        return plist_new_real(value.real());
-    case PlistValue::Kind::Boolean:
-        return plist_new_bool(value.boolean());
-    case PlistValue::Kind::Date: {
-        // libplist keeps 32-bit seconds (about 1933-2069); dates outside are pinned to its ends.
-        double sinceEpoch = value.date().secondsSince1970 - propertyListEpoch;
-        constexpr double earliest = std::numeric_limits<std::int32_t>::min() + 1.0;
-        constexpr double latest = std::numeric_limits<std::int32_t>::max();
-        double clamped = std::isnan(sinceEpoch) ? 0 : std::clamp(std::floor(sinceEpoch), earliest, latest);
-        return plist_new_date(static_cast<std::int32_t>(clamped), 0);
+    // Property-list text is Unicode: bytes that are no UTF-8 (a damaged file may hold them) become
+    // U+FFFD, so that what we write always reads back.
+    plist_t newString(const std::string& text)
+    {
+        if (Utf8Text::isValid(text))
+            return plist_new_string(text.c_str());
+        return plist_new_string(Utf8Text::withReplacements(text).c_str());
     }
-    case PlistValue::Kind::Data: {
-        const auto& bytes = value.data();
-        return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    case PlistValue::Kind::Uid:
-        return plist_new_uid(value.uid().value);
-    case PlistValue::Kind::Array: {
-        plist_t array = plist_new_array();
-        for (const auto& item : value.array())
-            plist_array_append_item(array, toNode(item));
-        return array;
-    }
-    case PlistValue::Kind::Dictionary: {
-        plist_t dictionary = plist_new_dict();
-        for (const auto& [key, item] : value.dictionary())
-            plist_dict_set_item(dictionary, asUnicodeText(key).c_str(), toNode(item));
-        return dictionary;
-    }
-    }
-    return plist_new_string("");
-}
 
-std::size_t depthOf(const PlistValue& value)
-{
-    std::size_t deepest = 0;
-    if (const auto* items = value.arrayIf())
-        for (const auto& item : *items)
-            deepest = std::max(deepest, depthOf(item));
-    else if (const auto* entries = value.dictionaryIf())
-        for (const auto& entry : *entries)
-            deepest = std::max(deepest, depthOf(entry.second));
-    else
-        return 0;
-    return deepest + 1;
-}
+    // XML carries dates in whole seconds with four-digit years.
+    constexpr double earliestXmlDate = -30610224000.0 - propertyListEpoch; // 1000-01-01T00:00:00Z
+    constexpr double latestXmlDate = 253402300799.0 - propertyListEpoch; // 9999-12-31T23:59:59Z
 
-void setError(std::string* error, std::string text)
-{
-    if (error)
-        *error = std::move(text);
-}
+    plist_t toNode(const PlistValue& value, PlistValue::Format format)
+    {
+        switch (value.kind()) {
+        case PlistValue::Kind::String:
+            return newString(value.string());
+        case PlistValue::Kind::Integer: {
+            const auto& integer = value.integer();
+            if (integer.isUnsigned && integer.asSigned() < 0)
+                return newWideUnsigned(integer.bits);
+            return plist_new_uint(integer.bits);
+        }
+        case PlistValue::Kind::Real:
+            return plist_new_real(value.real());
+        case PlistValue::Kind::Boolean:
+            return plist_new_bool(value.boolean());
+        case PlistValue::Kind::Date: {
+            double since2001 = value.date().secondsSince1970 - propertyListEpoch;
+            if (std::isnan(since2001))
+                since2001 = 0;
+            if (format == PlistValue::Format::Xml)
+                since2001 = std::clamp(std::floor(since2001), earliestXmlDate, latestXmlDate);
+            return newDate(since2001);
+        }
+        case PlistValue::Kind::Data: {
+            const auto& bytes = value.data();
+            return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        }
+        case PlistValue::Kind::Uid:
+            return plist_new_uid(value.uid().value);
+        case PlistValue::Kind::Array: {
+            plist_t array = plist_new_array();
+            for (const auto& item : value.array())
+                plist_array_append_item(array, toNode(item, format));
+            return array;
+        }
+        case PlistValue::Kind::Dictionary: {
+            plist_t dictionary = plist_new_dict();
+            for (const auto& [key, item] : value.dictionary())
+                plist_dict_set_item(dictionary, Utf8Text::withReplacements(key).c_str(), toNode(item, format));
+            return dictionary;
+        }
+        }
+        return plist_new_string("");
+    }
+
+    std::size_t depthOf(const PlistValue& value)
+    {
+        std::size_t deepest = 0;
+        if (const auto* items = value.arrayIf())
+            for (const auto& item : *items)
+                deepest = std::max(deepest, depthOf(item));
+        else if (const auto* entries = value.dictionaryIf())
+            for (const auto& entry : *entries)
+                deepest = std::max(deepest, depthOf(entry.second));
+        else
+            return 0;
+        return deepest + 1;
+    }
+
+    void collectDates(PlistValue& value, std::vector<PlistValue*>& dates)
+    {
+        if (value.isDate())
+            dates.push_back(&value);
+        else if (value.isArray())
+            for (auto& item : value.array())
+                collectDates(item, dates);
+        else if (value.isDictionary())
+            for (auto& entry : value.dictionary())
+                collectDates(entry.second, dates);
+    }
+
+    // libplist drops the fraction of a second that an XML date may carry. The scan read the dates in
+    // document order; they are matched to the parsed ones only when every whole second agrees, which
+    // duplicate keys folded by libplist could otherwise upset.
+    void addDateFractions(PlistValue& root, const std::vector<PlistXmlScan::DateText>& texts)
+    {
+        std::vector<PlistValue*> dates;
+        collectDates(root, dates);
+        if (dates.size() != texts.size())
+            return;
+        for (std::size_t index = 0; index < dates.size(); ++index)
+            if (dates[index]->date().secondsSince1970 != texts[index].wholeSeconds)
+                return;
+        for (std::size_t index = 0; index < dates.size(); ++index)
+            *dates[index] = PlistValue(PlistDate { texts[index].wholeSeconds + texts[index].fraction });
+    }
+
+    void setError(std::string* error, std::string text)
+    {
+        if (error)
+            *error = std::move(text);
+    }
 
 } // namespace
 
@@ -348,10 +413,20 @@ std::optional<PlistValue> PlistValue::parse(std::string_view bytes, std::string*
     static constexpr std::string_view notAPropertyList = "not a property list";
     bool binary = bytes.starts_with("bplist00");
     if (bytes.empty() || bytes.size() > (binary ? maximumBinaryBytes : maximumXmlBytes)
-        || (!binary && (!xmlDepthWithinLimit(bytes, maximumDepth) || !xmlFreeOfNul(bytes)))
         || (binary && !binaryStringsFreeOfNul(bytes))) {
         setError(error, std::string(notAPropertyList));
         return std::nullopt;
+    }
+    std::optional<PlistXmlScan> scan;
+    std::string rewritten;
+    if (!binary) {
+        scan = PlistXmlScan::scan(bytes, maximumDepth, error);
+        if (!scan)
+            return std::nullopt;
+        if (scan->needsRewrite()) {
+            rewritten = scan->rewritten(bytes);
+            bytes = rewritten;
+        }
     }
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
@@ -363,6 +438,8 @@ std::optional<PlistValue> PlistValue::parse(std::string_view bytes, std::string*
     auto value = fromNode(root, 0);
     if (!value)
         setError(error, std::string(notAPropertyList));
+    else if (scan && !scan->datesWithFractions().empty())
+        addDateFractions(*value, scan->datesWithFractions());
     return value;
 }
 
@@ -382,7 +459,7 @@ std::string PlistValue::toXml() const
 {
     if (depthOf(*this) > maximumDepth)
         return {};
-    Node node(toNode(*this));
+    Node node(toNode(*this, Format::Xml));
     char* xml = nullptr; // libplist writes nothing unless the output starts null
     std::uint32_t length = 0;
     plist_to_xml(node.get(), &xml, &length);
@@ -395,7 +472,7 @@ std::string PlistValue::toBinary() const
 {
     if (depthOf(*this) > maximumDepth)
         return {};
-    Node node(toNode(*this));
+    Node node(toNode(*this, Format::Binary));
     char* bytes = nullptr;
     std::uint32_t length = 0;
     plist_to_bin(node.get(), &bytes, &length);

@@ -51,7 +51,7 @@ TEST(ProfileGenerator, ShippedTemplateIsAnAsciiProfileCarryingEveryPlaceholder)
 {
     std::string text = shippedTemplate();
     ASSERT_FALSE(text.empty());
-    EXPECT_TRUE(PlistValue::parse(text));
+    EXPECT_TRUE(PlistValue::parse(ProfileGenerator::checkableTemplate(text)));
     for (auto placeholder : placeholders)
         EXPECT_NE(text.find(placeholder), std::string::npos) << placeholder;
     auto proxyKey = text.find("<key>proxy</key>");
@@ -75,6 +75,11 @@ TEST(ProfileGenerator, WithoutAProxyHostTheProxyEntryGoesAndThePortStays)
     EXPECT_FALSE(entry->contains("proxy"));
     ASSERT_TRUE(entry->find("proxyPort"));
     EXPECT_EQ(entry->find("proxyPort")->text(), "0");
+
+    // A port cleared on the new-APN form still gives a profile that parses.
+    auto cleared = apnEntry(ProfileGenerator::profileText(shippedTemplate(), ApnInfo { "d", "n", "", "", "NO", "", "" }));
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->find("proxyPort")->text(), "0");
 }
 
 TEST(ProfileGenerator, WithAProxyHostEveryHostAndPortPlaceholderIsFilled)
