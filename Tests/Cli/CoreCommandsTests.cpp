@@ -94,6 +94,35 @@ TEST_F(CoreCommandsTest, AnUnreadableSettingsFileIsRefusedThenMovedAsideByTheNex
     EXPECT_EQ(PlistValue::parse(dump.out), PlistValue(PlistDictionary{{"CodeKey", "X"}}));
 }
 
+TEST_F(CoreCommandsTest, SettingsGetPrintsDatesInIso8601AndDataInBase64)
+{
+    std::filesystem::create_directories(_home.documents());
+    PlistValue stored(PlistDictionary {
+        { "Joined", PlistDate { 4102444800.0 } }, // 2100-01-01
+        { "Early", PlistDate { -3187202988.0 } },
+        { "Precise", PlistDate { 1700000000.25 } },
+        { "Blob", PlistData { 0, 1, 2, 0xfb, 0xff } },
+        { "Empty", PlistData {} },
+    });
+    ASSERT_TRUE(stored.writeFile(_home.documents() / "Settings.plist", PlistValue::Format::Binary));
+    struct Case {
+        const char* key;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "Joined", "2100-01-01T00:00:00Z\n" },
+        { "Early", "1869-01-01T01:50:12Z\n" },
+        { "Precise", "2023-11-14T22:13:20.250Z\n" },
+        { "Blob", "AAEC+/8=\n" },
+        { "Empty", "\n" },
+    };
+    for (const auto& each : cases) {
+        auto shown = runCli(withHome({ "settings", "get", each.key }));
+        EXPECT_EQ(shown.exitCode, 0) << each.key << shown.err;
+        EXPECT_EQ(shown.out, each.shown) << each.key;
+    }
+}
+
 TEST_F(CoreCommandsTest, OpenRefusesOtherSchemesAndTakesAddressesWithoutCode)
 {
     EXPECT_EQ(runCli(withHome({"open", "http://evil/?code=1"})).exitCode, 2);

@@ -10,6 +10,11 @@
 #include "Platform/RunLoop.h"
 #include "Platform/UrlOpener.h"
 
+#include <fmt/format.h>
+#include <openssl/evp.h>
+
+#include <cmath>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -55,6 +60,45 @@ bool refuseUnreadableSettings()
     return true;
 }
 
+// A date as ISO 8601 in UTC, with milliseconds when it has a fraction of a second.
+std::string isoDate(PlistDate date)
+{
+    double whole = std::floor(date.secondsSince1970);
+    auto milliseconds = static_cast<int>(std::lround((date.secondsSince1970 - whole) * 1000));
+    if (milliseconds == 1000) {
+        whole += 1;
+        milliseconds = 0;
+    }
+    auto seconds = static_cast<std::time_t>(whole);
+    std::tm utc {};
+    ::gmtime_r(&seconds, &utc);
+    std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", utc.tm_year + 1900, utc.tm_mon + 1,
+        utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    if (milliseconds)
+        text += fmt::format(".{:03}", milliseconds);
+    return text + "Z";
+}
+
+std::string base64(const PlistData& bytes)
+{
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// One value as `settings get` prints it: containers as a property list, the rest as one line.
+std::string shownValue(const PlistValue& value)
+{
+    if (value.isArray() || value.isDictionary())
+        return value.toXml();
+    if (value.isDate())
+        return isoDate(value.date()) + "\n";
+    if (value.isData())
+        return base64(value.data()) + "\n";
+    return value.text() + "\n";
+}
+
 int saveSettings()
 {
     auto& store = SettingsStore::shared();
@@ -83,7 +127,7 @@ void registerSettings(CLI::App& app, CliContext& context)
         auto stored = SettingsStore::shared().value(*key);
         if (!stored)
             return CliReport::noAnswer("the settings hold no value for " + *key);
-        std::cout << (stored->isArray() || stored->isDictionary() ? stored->toXml() : stored->text() + "\n");
+        std::cout << shownValue(*stored);
         return ExitSuccess;
     }));
     auto asBoolean = std::make_shared<bool>(false);
