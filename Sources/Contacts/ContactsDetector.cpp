@@ -12,6 +12,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
+#include "Platform/StoreFile.h"
 #include "Platform/WorkerPool.h"
 
 #include <algorithm>
@@ -231,8 +232,12 @@ Result ContactsDetector::checkChangesAndPost()
     auto current = parseAllLocalContacts(0);
     if (!current)
         return Error::system(addressBookUnavailableMessage);
+    // A snapshot that cannot be read makes this a first backup (everyone posted as new, which
+    // the server takes as replacing them); the unreadable file is moved aside before the new one
+    // is written, so what it held can still be looked at.
+    StoreFile snapshotFile(snapshotPath());
     std::optional<PlistArray> lastPost;
-    if (auto snapshot = PlistValue::readFile(snapshotPath()); snapshot && snapshot->isArray())
+    if (auto snapshot = snapshotFile.readPlist(PlistValue::Kind::Array))
         lastPost = std::move(snapshot->array());
 
     PlistDictionary changes;
@@ -248,9 +253,9 @@ Result ContactsDetector::checkChangesAndPost()
         return posted;
 
     // The snapshot moves forward only now that the server holds the changes.
-    if (!PlistValue(*current).writeFile(snapshotPath()))
-        Log::warning("contacts: the backup snapshot could not be written; the next backup posts these changes again");
     _localContactsCount.store(static_cast<std::int32_t>(current->size()));
+    if (!snapshotFile.writePlist(PlistValue(std::move(*current))))
+        Log::warning("contacts: the backup snapshot could not be written; the next backup posts these changes again");
     learnServerCountAfterBackup(changes);
     publishProgress(100);
     return changes;

@@ -140,6 +140,28 @@ TEST_F(ContactsDetectorTest, AFailedUploadLeavesTheSnapshotSoTheNextBackupPostsT
     EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string> { "UPDATE Alicia" }));
 }
 
+// A snapshot that cannot be read is no reason to lose it: the backup posts everyone as new, and
+// the unreadable file is moved aside before the new snapshot takes its place.
+TEST_F(ContactsDetectorTest, AnUnreadableSnapshotIsMovedAsideAndTheBackupPostsEveryone)
+{
+    add("Alice", "A");
+    add("Bob", "B");
+    const std::string cutShort = "<?xml version=\"1.0\"?><plist><array><dict><key>200</key>";
+    std::filesystem::create_directories(snapshotPath().parent_path());
+    { std::ofstream(snapshotPath()) << cutShort; }
+
+    auto result = _engine.checkChangesAndPost();
+    ASSERT_TRUE(result.isDictionary());
+    EXPECT_EQ(*result.dictionary(), (PlistDictionary { { "NEW", 2 } }));
+    ASSERT_TRUE(snapshot() && snapshot()->isArray());
+    EXPECT_EQ(snapshot()->array().size(), 2u);
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(snapshotPath().parent_path()))
+        if (entry.path().filename().string().rfind("LastPostedContactsFile.xml.unreadable-", 0) == 0)
+            aside.push_back(readBytes(entry.path()));
+    EXPECT_EQ(aside, (std::vector<std::string> { cutShort }));
+}
+
 TEST_F(ContactsDetectorTest, WithoutAServerAddressEveryOperationFails)
 {
     SettingsStore::shared().setValue(SettingsKey::ServerUrl, std::nullopt);
