@@ -11,12 +11,12 @@ constexpr const char* kStatusKey = "100";
 
 bool isKnownStatus(const std::string& status) { return status == "NEW" || status == "UPDATE" || status == "DELETE"; }
 
-std::map<std::int64_t, PlistValue> indexById(const PlistArray& records)
+std::map<std::int64_t, PlistValue> indexById(PlistArray&& records)
 {
     std::map<std::int64_t, PlistValue> byId;
-    for (const auto& record : records)
+    for (auto& record : records)
         if (auto id = AddressBookBackup::recordId(record))
-            byId.insert_or_assign(*id, record);
+            byId.insert_or_assign(*id, std::move(record));
     return byId;
 }
 
@@ -97,14 +97,14 @@ std::optional<BackupUpload> AddressBookBackup::parseUpload(std::string_view body
             return std::nullopt;
         }
     }
-    upload.content = content->array();
+    upload.content = std::move(root->dictionary().find("content")->array());
     return upload;
 }
 
-PlistArray AddressBookBackup::applyChanges(const PlistArray& state, const PlistArray& changes)
+PlistArray AddressBookBackup::applyChanges(PlistArray state, PlistArray changes)
 {
-    auto byId = indexById(state);
-    for (const auto& change : changes) {
+    auto byId = indexById(std::move(state));
+    for (auto& change : changes) {
         auto id = recordId(change);
         const auto* status = change.get(kStatusKey);
         if (!id || !status || !status->isString())
@@ -112,7 +112,7 @@ PlistArray AddressBookBackup::applyChanges(const PlistArray& state, const PlistA
         if (status->string() == "DELETE")
             byId.erase(*id);
         else
-            byId.insert_or_assign(*id, change);
+            byId.insert_or_assign(*id, std::move(change));
     }
     return toArray(std::move(byId));
 }
@@ -138,20 +138,20 @@ std::optional<ContactIdMap> AddressBookBackup::parseIdMap(std::string_view body,
     return idMap;
 }
 
-PlistArray AddressBookBackup::applyIdMap(const PlistArray& state, const ContactIdMap& idMap)
+PlistArray AddressBookBackup::applyIdMap(PlistArray state, const ContactIdMap& idMap)
 {
     std::map<std::int64_t, PlistValue> unmapped;
     std::map<std::int64_t, PlistValue> mapped;
-    for (const auto& record : state) {
+    for (auto& record : state) {
         auto id = recordId(record);
         if (!id)
             continue;
         auto found = idMap.find(*id);
         if (found == idMap.end()) {
-            unmapped.insert_or_assign(*id, record);
+            unmapped.insert_or_assign(*id, std::move(record));
             continue;
         }
-        PlistValue renamed = record;
+        PlistValue renamed = std::move(record);
         renamed.dictionary().set(kRecordIdKey, PlistValue(static_cast<long long>(found->second)));
         mapped.insert_or_assign(found->second, std::move(renamed));
     }

@@ -30,13 +30,15 @@ public:
     // Whole-body validation: any bad record rejects the upload (nothing is applied).
     static std::optional<BackupUpload> parseUpload(std::string_view body, std::string* reason);
     // The state after the upload's NEW / UPDATE / DELETE records ("100") are applied in order.
-    static PlistArray applyChanges(const PlistArray& state, const PlistArray& changes);
+    // Both are taken by value: a caller that has no further use for them moves them in, and no
+    // record is copied.
+    static PlistArray applyChanges(PlistArray state, PlistArray changes);
 
     // The id map: {"<old id>": new id (integer)}.
     static std::optional<ContactIdMap> parseIdMap(std::string_view body, std::string* reason);
     // The state with the mapped record identifiers replaced, so the handset's next upload of those
     // persons (as NEW, under their new identifiers) replaces them instead of doubling them.
-    static PlistArray applyIdMap(const PlistArray& state, const ContactIdMap& idMap);
+    static PlistArray applyIdMap(PlistArray state, const ContactIdMap& idMap);
 
     // "200" of a record as an integer; nothing when it has none.
     static std::optional<std::int64_t> recordId(const PlistValue& record);

@@ -1,6 +1,7 @@
 #include "DevServer/AddressBookRoutes.h"
 
 #include "DevServer/InputChecks.h"
+#include "DevServer/ReleasedMemory.h"
 
 namespace veltrane::devserver {
 
@@ -34,7 +35,7 @@ void AddressBookRoutes::backupQuery(ServerContext& context, const httplib::Reque
     if (!udid)
         return;
     if (request.has_param("status")) {
-        auto latest = context.store.latestBackup(*udid);
+        auto latest = context.store.latestBackupSummary(*udid);
         PlistDictionary status;
         if (latest)
             status.set(latest->versionId, PlistValue(static_cast<long long>(latest->personCount)));
@@ -44,10 +45,11 @@ void AddressBookRoutes::backupQuery(ServerContext& context, const httplib::Reque
         const auto* versionId = Router::requireParameter(request, response, "version");
         if (!versionId)
             return;
-        auto version = context.store.backupVersion(*udid, *versionId);
-        if (!version)
+        auto answer = context.store.backupAnswer(*udid, *versionId);
+        if (!answer)
             return Router::refuse(response, 404, "no such backup version for this device");
-        return Router::answerPlist(response, PlistValue(PlistDictionary{{"recordlist", PlistValue(std::move(version->records))}}));
+        Router::answerXml(response, *answer);
+        return ReleasedMemory::afterLargeRequest();
     }
     Router::refuse(response, 400, "ask for \"status\" or a \"version\"");
 }
@@ -70,8 +72,9 @@ void AddressBookRoutes::backupPost(ServerContext& context, const httplib::Reques
     auto upload = AddressBookBackup::parseUpload(request.body, &reason);
     if (!upload)
         return Router::refuse(response, 400, reason);
-    std::string versionId = context.store.storeBackup(*udid, *upload);
+    std::string versionId = context.store.storeBackup(*udid, std::move(*upload));
     Router::answerPlist(response, PlistValue(PlistDictionary{{"status", "ok"}, {"version", versionId}}));
+    ReleasedMemory::afterLargeRequest();
 }
 
 PlistValue AddressBookRoutes::directorySections(const std::vector<DirectoryPerson>& persons)

@@ -4,6 +4,7 @@
 #include "DevServer/BrowserPages.h"
 #include "DevServer/DemoSeeder.h"
 #include "DevServer/ManagementRoutes.h"
+#include "DevServer/ReleasedMemory.h"
 #include "DevServer/SelfSignedCertificate.h"
 #include "DevServer/ServiceRoutes.h"
 
@@ -150,6 +151,7 @@ std::filesystem::path DevServer::defaultDataDirectory()
 
 int DevServer::run()
 {
+    ReleasedMemory::limitArenas();
     // Every thread started below inherits this mask; the main thread takes the signals in sigwait.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

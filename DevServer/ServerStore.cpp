@@ -65,10 +65,32 @@ PlistArray recordsFromBlob(const std::string& blob)
     auto value = PlistValue::parse(blob);
     if (!value || !value->isArray())
         return {};
-    return value->array();
+    return std::move(value->array());
 }
 
-BackupVersion readBackup(const SqliteStatement& row) { return BackupVersion{row.text(0), row.integer(1), recordsFromBlob(row.text(2))}; }
+// A version's state is kept as its records answer, {"recordlist": [...]}; versions stored before
+// kept the bare array.
+constexpr const char* kRecordListKey = "recordlist";
+
+PlistArray recordsFromState(const std::string& blob)
+{
+    auto value = PlistValue::parse(blob);
+    if (value && value->isDictionary())
+        if (auto* records = value->dictionary().find(kRecordListKey); records && records->isArray())
+            return std::move(records->array());
+    if (value && value->isArray())
+        return std::move(value->array());
+    return {};
+}
+
+std::string answerFromState(std::string blob)
+{
+    if (blob.find("<key>recordlist</key>") != std::string::npos)
+        return blob;
+    return PlistValue(PlistDictionary{{kRecordListKey, PlistValue(recordsFromBlob(blob))}}).toXml();
+}
+
+BackupVersion readBackup(const SqliteStatement& row) { return BackupVersion{row.text(0), row.integer(1), recordsFromState(row.text(2))}; }
 
 std::string readText(const SqliteStatement& row) { return row.text(0); }
 
@@ -360,6 +382,25 @@ std::optional<BackupVersion> ServerStore::latestBackup(const std::string& udid)
     return firstRow(query, readBackup);
 }
 
+std::optional<BackupSummary> ServerStore::latestBackupSummary(const std::string& udid)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT version_id, person_count FROM backups WHERE udid = ?1 ORDER BY id DESC LIMIT 1");
+    query.bind(1, udid);
+    return firstRow(query, [](const SqliteStatement& row) { return BackupSummary{row.text(0), row.integer(1)}; });
+}
+
+std::optional<std::string> ServerStore::backupAnswer(const std::string& udid, const std::string& versionId)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT state FROM backups WHERE udid = ?1 AND version_id = ?2");
+    query.bindAll(udid, versionId);
+    auto state = firstRow(query, readText);
+    if (!state)
+        return std::nullopt;
+    return answerFromState(std::move(*state));
+}
+
 std::optional<BackupVersion> ServerStore::backupVersion(const std::string& udid, const std::string& versionId)
 {
     Lock lock(_mutex);
@@ -368,13 +409,14 @@ std::optional<BackupVersion> ServerStore::backupVersion(const std::string& udid,
     return firstRow(query, readBackup);
 }
 
-std::string ServerStore::insertBackupVersion(const std::string& udid, const BackupUpload& upload, const PlistArray& state)
+std::string ServerStore::insertBackupVersion(const std::string& udid, const BackupUpload& upload, PlistArray state)
 {
+    const auto personCount = static_cast<std::int64_t>(state.size());
+    auto answer = PlistValue(PlistDictionary{{kRecordListKey, PlistValue(std::move(state))}}).toXml();
     SqliteStatement(_database,
         "INSERT INTO backups (udid, client_version, name, description, person_count, state, created) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bindAll(udid, upload.clientVersion, upload.name, upload.description, static_cast<std::int64_t>(state.size()),
-            SqliteBlob{PlistValue(state).toXml()}, nowText())
+        .bindAll(udid, upload.clientVersion, upload.name, upload.description, personCount, SqliteBlob{answer}, nowText())
         .run();
     std::int64_t row = _database.lastInsertId();
     // Version ids are opaque to the handset; a prefix keeps them from reading as counts.
@@ -383,13 +425,13 @@ std::string ServerStore::insertBackupVersion(const std::string& udid, const Back
     return versionId;
 }
 
-std::string ServerStore::storeBackup(const std::string& udid, const BackupUpload& upload)
+std::string ServerStore::storeBackup(const std::string& udid, BackupUpload upload)
 {
     Lock lock(_mutex);
     SqliteTransaction transaction(_database);
     auto latest = latestBackup(udid);
-    PlistArray state = AddressBookBackup::applyChanges(latest ? latest->records : PlistArray{}, upload.content);
-    std::string versionId = insertBackupVersion(udid, upload, state);
+    PlistArray state = AddressBookBackup::applyChanges(latest ? std::move(latest->records) : PlistArray{}, std::move(upload.content));
+    std::string versionId = insertBackupVersion(udid, upload, std::move(state));
     transaction.commit();
     return versionId;
 }
@@ -405,7 +447,7 @@ void ServerStore::storeIdMap(const std::string& udid, const ContactIdMap& idMap,
     if (latest && !idMap.empty()) {
         BackupUpload renumbering;
         renumbering.name = "id update";
-        insertBackupVersion(udid, renumbering, AddressBookBackup::applyIdMap(latest->records, idMap));
+        insertBackupVersion(udid, renumbering, AddressBookBackup::applyIdMap(std::move(latest->records), idMap));
     }
     transaction.commit();
 }

@@ -62,6 +62,12 @@ struct BackupVersion {
     PlistArray records;
 };
 
+// A version without its records, for the status answer.
+struct BackupSummary {
+    std::string versionId;
+    std::int64_t personCount = 0;
+};
+
 struct RequestLogEntry {
     std::int64_t id = 0;
     std::string time;
@@ -124,9 +130,13 @@ public:
     void saveTraffic(const std::string& udid, const std::string& year, const std::string& summaryXml);
 
     std::optional<BackupVersion> latestBackup(const std::string& udid);
+    std::optional<BackupSummary> latestBackupSummary(const std::string& udid);
     std::optional<BackupVersion> backupVersion(const std::string& udid, const std::string& versionId);
+    // The records answer of a version ({"recordlist": [...]} as XML), as stored: nothing is parsed
+    // or written again to answer it.
+    std::optional<std::string> backupAnswer(const std::string& udid, const std::string& versionId);
     // Applies the upload to the device's latest state and keeps the result as a new version.
-    std::string storeBackup(const std::string& udid, const BackupUpload& upload);
+    std::string storeBackup(const std::string& udid, BackupUpload upload);
     // Keeps the map and, when the device has a backup, a new version with the identifiers replaced.
     void storeIdMap(const std::string& udid, const ContactIdMap& idMap, const std::string& rawBody);
 
@@ -144,7 +154,7 @@ public:
 
 private:
     void createSchema();
-    std::string insertBackupVersion(const std::string& udid, const BackupUpload& upload, const PlistArray& state);
+    std::string insertBackupVersion(const std::string& udid, const BackupUpload& upload, PlistArray state);
 
     std::recursive_mutex _mutex;
     SqliteDatabase _database;

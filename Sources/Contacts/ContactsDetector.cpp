@@ -342,37 +342,59 @@ Result ContactsDetector::restoreRecords(
         Log::warning("address book: " + reason);
         return Error::system(addressBookUnavailableMessage);
     }
-    const std::size_t total = serverRecords.size();
-    for (std::size_t k = 0; k < total; ++k) {
-        publishProgress(percentageAt(60, k, total, 30));
-        auto step = plan.steps()[k];
-        if (step == RestorePlan::Step::Skip || step == RestorePlan::Step::LeaveAlone)
-            continue;
-        const auto& record = serverRecords[k].dictionary();
-        auto serverId = plan.serverId(k);
-        if (step == RestorePlan::Step::Update) {
-            auto person = book->personWithRecordId(*serverId);
-            if (!person)
-                continue;
-            saveInfoToPerson(record, *person);
-            if (book->updatePerson(*person))
-                ++counts.updated;
-            else
-                Log::warning("contacts: person " + std::to_string(*serverId) + " could not be saved");
-            continue;
+    // One transaction for the whole restore: a commit per person is where ten thousand persons
+    // spent their seconds, and a restore cut short leaves the book as it was.
+    RestoreCounts written;
+    PlistDictionary writtenIds;
+    bool saved = book->performChanges([&] {
+        const std::size_t total = serverRecords.size();
+        for (std::size_t k = 0; k < total; ++k) {
+            publishProgress(percentageAt(60, k, total, 30));
+            writeStep(*book, serverRecords, plan, k, written, writtenIds);
         }
-        AddressBookPerson person;
-        saveInfoToPerson(record, person);
-        auto newId = book->addPerson(person);
-        if (!newId) {
-            Log::warning("contacts: a restored person could not be saved");
-            continue;
-        }
-        ++counts.added;
-        if (serverId)
-            idMap.set(std::to_string(*serverId), PlistValue(static_cast<int>(*newId)));
-    }
+        return true;
+    });
+    if (!saved)
+        return Error::system(addressBookNotSavedMessage);
+    counts = std::move(written);
+    idMap = std::move(writtenIds);
     return Result();
+}
+
+void ContactsDetector::writeStep(
+    AddressBook& book, const PlistArray& serverRecords, const RestorePlan& plan, std::size_t k, RestoreCounts& counts, PlistDictionary& idMap)
+{
+    auto step = plan.steps()[k];
+    if (step == RestorePlan::Step::Skip || step == RestorePlan::Step::LeaveAlone)
+        return;
+    const auto& record = serverRecords[k].dictionary();
+    auto serverId = plan.serverId(k);
+    if (step == RestorePlan::Step::Update) {
+        auto person = book.personWithRecordId(*serverId);
+        if (!person)
+            return;
+        saveInfoToPerson(record, *person);
+        if (book.updatePerson(*person))
+            ++counts.updated;
+        else
+            Log::warning("contacts: person " + std::to_string(*serverId) + " could not be saved");
+        return;
+    }
+    AddressBookPerson person;
+    saveInfoToPerson(record, person);
+    auto newId = book.addPerson(person);
+    if (!newId) {
+        Log::warning("contacts: a restored person could not be saved");
+        return;
+    }
+    ++counts.added;
+    if (!serverId)
+        return;
+    // Appended: a lookup per person would make the map quadratic in the size of the book.
+    if (counts.mappedIds.insert(*serverId).second)
+        idMap.append(std::to_string(*serverId), PlistValue(static_cast<int>(*newId)));
+    else
+        idMap.set(std::to_string(*serverId), PlistValue(static_cast<int>(*newId)));
 }
 
 Result ContactsDetector::previewRestore()

@@ -9,9 +9,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace veltrane {
 
+class AddressBook;
 class RestorePlan;
 
 // Keeps a copy of the personal address book on the management server: the backup posts what
@@ -84,6 +86,8 @@ public:
     // it never sends.
     static std::string serverStatusMessage(long status);
     static constexpr const char* unexpectedAnswerMessage = "服务器的回答无法识别";
+    // The restore's writes could not be saved together; the book is as it was.
+    static constexpr const char* addressBookNotSavedMessage = "通讯录无法保存";
     // Stands for the serializer's own error, which the property-list writer does not give.
     static constexpr const char* bodyNotSerializableMessage = "备份数据无法生成";
 
@@ -91,10 +95,13 @@ private:
     struct RestoreCounts {
         int updated = 0;
         int added = 0;
+        std::unordered_set<ABRecordID> mappedIds;
     };
     void learnServerCountAfterBackup(const PlistDictionary& changes);
     static std::optional<PlistArray> readLocalContacts(std::optional<int> startPercentage);
     static Result loadServerRecords(std::optional<PlistArray>& records, std::int32_t& serverCount);
+    static void writeStep(AddressBook& book, const PlistArray& serverRecords, const RestorePlan& plan, std::size_t k,
+        RestoreCounts& counts, PlistDictionary& idMap);
     static Result restoreRecords(
         const PlistArray& serverRecords, const RestorePlan& plan, RestoreCounts& counts, PlistDictionary& idMap);
 

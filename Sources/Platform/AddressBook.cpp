@@ -92,17 +92,18 @@ private:
     sqlite3_stmt* _statement = nullptr;
 };
 
-// A write transaction that rolls back unless committed.
+// A write transaction that rolls back unless committed. Inside a batch of changes it is a savepoint
+// of the batch's transaction, so one person's failed write still undoes only that person.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* database) : _database(database)
+    Transaction(sqlite3* database, bool insideBatch) : _database(database), _nested(insideBatch)
     {
-        _open = sqlite3_exec(_database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        _open = sqlite3_exec(_database, _nested ? "SAVEPOINT person" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~Transaction()
     {
         if (_open)
-            sqlite3_exec(_database, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(_database, _nested ? "ROLLBACK TO person; RELEASE person" : "ROLLBACK", nullptr, nullptr, nullptr);
     }
     bool isOpen() const { return _open; }
     bool commit()
@@ -110,11 +111,12 @@ public:
         if (!_open)
             return false;
         _open = false;
-        return sqlite3_exec(_database, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(_database, _nested ? "RELEASE person" : "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
 private:
     sqlite3* _database;
+    bool _nested;
     bool _open = false;
 };
 
@@ -332,7 +334,7 @@ bool AddressBook::writeFields(ABRecordID recordId, const AddressBookPerson& pers
 
 std::optional<ABRecordID> AddressBook::addPerson(const AddressBookPerson& person)
 {
-    Transaction transaction(_database);
+    Transaction transaction(_database, _insideBatch);
     if (!transaction.isOpen())
         return std::nullopt;
     Statement insert(_database, "INSERT INTO person (modified) VALUES (?1)");
@@ -347,7 +349,7 @@ std::optional<ABRecordID> AddressBook::addPerson(const AddressBookPerson& person
 
 bool AddressBook::updatePerson(const AddressBookPerson& person)
 {
-    Transaction transaction(_database);
+    Transaction transaction(_database, _insideBatch);
     if (!transaction.isOpen())
         return false;
     Statement previous(_database, "SELECT modified FROM person WHERE id = ?1");
@@ -364,6 +366,21 @@ bool AddressBook::updatePerson(const AddressBookPerson& person)
     Statement clearMultis(_database, "DELETE FROM multi_value WHERE person = ?1");
     clearMultis.bind(1, static_cast<long long>(person.recordId()));
     return touch.run() && clearSingles.run() && clearMultis.run() && writeFields(person.recordId(), person) && transaction.commit();
+}
+
+bool AddressBook::performChanges(const std::function<bool()>& changes)
+{
+    if (_insideBatch)
+        return changes();
+    if (!execute("BEGIN IMMEDIATE"))
+        return false;
+    _insideBatch = true;
+    bool kept = changes();
+    _insideBatch = false;
+    if (kept && execute("COMMIT"))
+        return true;
+    execute("ROLLBACK");
+    return false;
 }
 
 bool AddressBook::removePerson(ABRecordID recordId)

@@ -41,6 +41,11 @@ public:
     bool updatePerson(const AddressBookPerson& person);
     bool removePerson(ABRecordID recordId);
 
+    // Runs `changes` (adds, updates, removals of this book) as one transaction: saved together
+    // when it answers true, none of them otherwise. Thousands of persons written one commit each
+    // spend their time in commits; a restore or an import is one act of the user anyway.
+    bool performChanges(const std::function<bool()>& changes);
+
     // The text shown for a raw entry label; labels the book does not know are shown as they are.
     static std::string localizedLabel(const std::string& label);
 
@@ -58,6 +63,7 @@ private:
 
     sqlite3* _database = nullptr;
     WallClock _wallClock;
+    bool _insideBatch = false;
 };
 
 } // namespace veltrane

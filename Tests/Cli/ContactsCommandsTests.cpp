@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace veltrane;
 using testsupport::runCli;
 
@@ -67,6 +69,23 @@ TEST_F(ContactsCommandsTest, ADryRunRestorePrintsTheCountsTheRestoreThenGives)
     EXPECT_EQ(restored.exitCode, 0) << restored.err;
     EXPECT_NE(restored.out.find("本地新增:1\n本地更改:1"), std::string::npos) << restored.out;
     EXPECT_EQ(cli({ "contacts", "restore", "--dry-run" }).out, "本地新增:0\n本地更改:0\n本地不变:3\n");
+}
+
+TEST_F(ContactsCommandsTest, ImportingAFileTwiceReportsTheIdenticalPersonsItSkipped)
+{
+    auto file = _home.path() / "two.vcf";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nTEL;TYPE=CELL:13800000000\r\nEND:VCARD\r\n"
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:李;四;;;\r\nEMAIL:li@example.org\r\nEND:VCARD\r\n";
+    }
+    auto first = cli({ "contacts", "import", file.string() });
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "2 imported, 0 identical skipped\n");
+    auto second = cli({ "contacts", "import", file.string() });
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.out, "0 imported, 2 identical skipped\n");
+    EXPECT_EQ(cli({ "contacts", "list" }).out, "1\t三 张\n2\t四 李\n");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "Contacts/ContactRecord.h"
 #include "Contacts/ContactsDetector.h"
+#include "Contacts/ContactsImport.h"
 #include "Contacts/ContactsResultMessage.h"
 #include "Contacts/VCard.h"
 #include "Core/DataLoader.h"
@@ -266,24 +267,31 @@ namespace {
     }
 
     int importCards(const std::string& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            std::cerr << "error: cannot read " << path << '\n';
-            return ExitTaskError;
-        }
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        auto book = openBook();
-        if (!book)
-            return ExitTaskError;
-        int imported = 0;
-        for (const auto& person : VCard::parse(text))
-            imported += book->addPerson(person) ? 1 : 0;
-        std::cout << imported << '\n';
-        return ExitSuccess;
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::cerr << "error: cannot read " << path << '\n';
+        return ExitTaskError;
     }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto book = openBook();
+    if (!book)
+        return ExitTaskError;
+    auto people = VCard::parse(text);
+    if (people.empty()) {
+        std::cerr << "error: no person in " << path << '\n';
+        return ExitTaskError;
+    }
+    auto report = ContactsImport::addToBook(*book, people);
+    std::cout << report.imported << " imported, " << report.identical << " identical skipped\n";
+    if (report.failed != 0) {
+        std::cerr << "error: " << report.failed << " could not be saved\n";
+        return ExitTaskError;
+    }
+    return ExitSuccess;
+}
 
-    int exportCards(const std::string& path)
+int exportCards(const std::string& path)
     {
         auto book = openBook();
         if (!book)
@@ -446,7 +454,7 @@ void registerContactsCommands(CLI::App& app, CliContext& context)
     remove->callback(context.run([] { return deletePerson(deleteId); }));
 
     static std::string importPath, exportPath;
-    auto* import = contacts->add_subcommand("import", "add every card of a vCard 3.0 file; prints how many");
+    auto* import = contacts->add_subcommand("import", "add every card of a vCard file (identical persons skipped); prints how many");
     import->add_option("FILE", importPath, "vCard file")->required();
     import->callback(context.run([] { return importCards(importPath);
 }));
