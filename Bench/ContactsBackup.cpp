@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 using namespace veltrane;
@@ -107,5 +109,45 @@ void BM_ComparisonWalk(benchmark::State& state)
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_ComparisonWalk)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The walk of 10,000 and of 20,000 persons side by side (best of 20 each): linear is a ratio near 2.
+double bestWalkSeconds(int count)
+{
+    PlistArray current;
+    std::optional<PlistArray> lastPost;
+    {
+        auto snapshot = records(count, 1700000000);
+        for (int index = 0; index < count; ++index) {
+            current.push_back(snapshot[index]);
+            if (index % 10 == 5)
+                current.back().dictionary().set(ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate{1700000100}));
+        }
+        lastPost = std::move(snapshot);
+    }
+    double best = 1e9;
+    for (int run = 0; run < 20; ++run) {
+        auto started = std::chrono::steady_clock::now();
+        PlistDictionary changes;
+        auto upload = ContactsDetector::changedContacts(current, lastPost, changes);
+        benchmark::DoNotOptimize(upload);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        drainMainLoop();
+    }
+    return best;
+}
+
+void BM_ComparisonWalkRatio(benchmark::State& state)
+{
+    RunLoop::main().bindToCurrentThread();
+    for (auto _ : state) {
+        double small = bestWalkSeconds(10000);
+        double large = bestWalkSeconds(20000);
+        state.SetIterationTime(small);
+        state.counters["walk_10k_ms"] = small * 1000;
+        state.counters["walk_20k_ms"] = large * 1000;
+        state.counters["walk_20k_over_10k"] = large / small;
+    }
+}
+BENCHMARK(BM_ComparisonWalkRatio)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 using namespace veltrane;
 
 namespace {
@@ -87,5 +89,38 @@ void BM_UnreadCount(benchmark::State& state)
     NotificationReadState::resetForTesting();
 }
 BENCHMARK(BM_UnreadCount)->Arg(20)->Arg(500);
+
+// 20 and 500 notices side by side (half of them read): linear is a ratio near 25.
+double unreadCountSeconds(int notices)
+{
+    testsupport::TemporaryHome home;
+    NotificationReadState::resetForTesting();
+    PlistArray list;
+    for (int id = 0; id < notices; ++id) {
+        list.push_back(PlistDictionary { { "id", std::to_string(id) }, { "title", "通知" } });
+        if (id % 2 == 0)
+            NotificationReadState::setReadNotification(PlistValue(std::to_string(id)));
+    }
+    constexpr int rounds = 2000;
+    auto started = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; ++round)
+        benchmark::DoNotOptimize(NotificationFeed::unreadCount(&list));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / rounds;
+    NotificationReadState::resetForTesting();
+    return seconds;
+}
+
+void BM_UnreadCountRatio(benchmark::State& state)
+{
+    for (auto _ : state) {
+        double few = unreadCountSeconds(20);
+        double many = unreadCountSeconds(500);
+        state.SetIterationTime(few);
+        state.counters["unread_20_us"] = few * 1e6;
+        state.counters["unread_500_us"] = many * 1e6;
+        state.counters["unread_500_over_20"] = many / few;
+    }
+}
+BENCHMARK(BM_UnreadCountRatio)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -44,8 +45,10 @@ namespace {
             if (auto recordId = ContactRecord::recordId(*record))
                 ordered.push_back({ *recordId, record });
         }
-        std::stable_sort(
-            ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.recordId < b.recordId; });
+        // Both lists normally come in identifier order already: checking that is linear, sorting is not.
+        auto byId = [](const auto& a, const auto& b) { return a.recordId < b.recordId; };
+        if (!std::is_sorted(ordered.begin(), ordered.end(), byId))
+            std::stable_sort(ordered.begin(), ordered.end(), byId);
         return ordered;
     }
 
@@ -245,6 +248,10 @@ Result ContactsDetector::checkChangesAndPost()
     if (upload.empty())
         return Error::system(nothingChangedMessage);
 
+    // The snapshot's text is made beside the body and the upload (the two serializations are most
+    // of a large backup's time); it is written only once the server holds the changes.
+    const auto personCount = static_cast<std::int32_t>(current->size());
+    auto snapshotText = std::async(std::launch::async, [records = PlistValue(std::move(*current))] { return records.toXml(); });
     auto body = PlistValue(dictionaryToPost(std::move(upload))).toXml();
     publishProgress(85);
     if (body.empty())
@@ -253,8 +260,9 @@ Result ContactsDetector::checkChangesAndPost()
         return posted;
 
     // The snapshot moves forward only now that the server holds the changes.
-    _localContactsCount.store(static_cast<std::int32_t>(current->size()));
-    if (!snapshotFile.writePlist(PlistValue(std::move(*current))))
+    _localContactsCount.store(personCount);
+    auto text = snapshotText.get();
+    if (text.empty() || !snapshotFile.write(text))
         Log::warning("contacts: the backup snapshot could not be written; the next backup posts these changes again");
     learnServerCountAfterBackup(changes);
     publishProgress(100);
@@ -288,10 +296,11 @@ Result ContactsDetector::loadServerRecords(std::optional<PlistArray>& records, s
         serverCount = ContactsAnswer::wholeNumber(count);
         return Result();
     }
-    auto fetched = getContactsOfVersion(version);
-    if (fetched.isError())
+    records.emplace();
+    if (auto fetched = fetchRecordsOfVersion(version, *records); fetched.isError()) {
+        records.reset();
         return fetched;
-    records = std::move(*fetched.array());
+    }
     auto kept = std::count_if(records->begin(), records->end(), [](const PlistValue& item) {
         const auto* record = item.dictionaryIf();
         return !record || ContactRecord::status(*record) != ContactRecord::statusDelete;
@@ -493,9 +502,19 @@ Result ContactsDetector::getLatestContactInfo()
 
 Result ContactsDetector::getContactsOfVersion(const std::string& version)
 {
-    return fetchAnswer(DataLoader::getContactsDetailsUrl(version), [](std::string_view body) {
-        auto records = ContactsAnswer::parseRecordList(body);
-        return records ? Result(std::move(*records)) : unexpectedAnswer("records");
+    PlistArray records;
+    auto fetched = fetchRecordsOfVersion(version, records);
+    return fetched.isError() ? fetched : Result(std::move(records));
+}
+
+Result ContactsDetector::fetchRecordsOfVersion(const std::string& version, PlistArray& records)
+{
+    return fetchAnswer(DataLoader::getContactsDetailsUrl(version), [&records](std::string_view body) {
+        auto parsed = ContactsAnswer::parseRecordList(body);
+        if (!parsed)
+            return unexpectedAnswer("records");
+        records = std::move(*parsed);
+        return Result();
     });
 }
 

@@ -99,6 +99,8 @@ private:
     };
     void learnServerCountAfterBackup(const PlistDictionary& changes);
     static std::optional<PlistArray> readLocalContacts(std::optional<int> startPercentage);
+    // The records of `version` into `records` (no copy of a large array); nothing or an error.
+    static Result fetchRecordsOfVersion(const std::string& version, PlistArray& records);
     static Result loadServerRecords(std::optional<PlistArray>& records, std::int32_t& serverCount);
     static void writeStep(AddressBook& book, const PlistArray& serverRecords, const RestorePlan& plan, std::size_t k,
         RestoreCounts& counts, PlistDictionary& idMap);

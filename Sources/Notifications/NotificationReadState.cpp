@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 namespace veltrane {
 
@@ -32,6 +34,20 @@ namespace {
         return file;
     }
 
+    // The ids as hashable keys, so counting the unread notices of a list is one look-up per notice
+    // instead of a scan of every id read. The kind is part of the key: "7" and 7 stay different.
+    std::string keyOf(const PlistValue& id)
+    {
+        bool scalar = id.isString() || id.isInteger() || id.isBoolean();
+        return std::to_string(static_cast<int>(id.kind())) + ":" + (scalar ? id.text() : id.toXml());
+    }
+
+    std::unordered_set<std::string>& readKeys()
+    {
+        static std::unordered_set<std::string> keys;
+        return keys;
+    }
+
     PlistArray& ids()
     {
         auto& loaded = loadedIds();
@@ -39,6 +55,9 @@ namespace {
             auto& file = stateFile().emplace(statePath());
             auto stored = file.readPlist(PlistValue::Kind::Array);
             loaded = stored ? std::move(stored->array()) : PlistArray {};
+            readKeys().clear();
+            for (const auto& id : *loaded)
+                readKeys().insert(keyOf(id));
         }
         return *loaded;
     }
@@ -48,15 +67,15 @@ namespace {
 bool NotificationReadState::hasReadNotification(const PlistValue& notificationId)
 {
     std::lock_guard guard(stateLock);
-    const auto& read = ids();
-    return std::find(read.begin(), read.end(), notificationId) != read.end();
+    ids();
+    return readKeys().count(keyOf(notificationId)) != 0;
 }
 
 void NotificationReadState::setReadNotification(const PlistValue& notificationId)
 {
     std::lock_guard guard(stateLock);
     auto& read = ids();
-    if (std::find(read.begin(), read.end(), notificationId) != read.end())
+    if (!readKeys().insert(keyOf(notificationId)).second)
         return;
     read.push_back(notificationId);
     if (!stateFile()->writePlist(PlistValue(read)))

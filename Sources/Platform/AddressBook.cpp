@@ -46,7 +46,8 @@ CREATE TABLE IF NOT EXISTS multi_value_part (
 CREATE INDEX IF NOT EXISTS multi_value_part_by_entry ON multi_value_part(entry, position);
 )sql";
 
-// One prepared statement, finalized when it goes out of scope.
+// One prepared statement, finalized when it goes out of scope; or one the book keeps prepared,
+// borrowed and only reset (a person written compiles no SQL).
 class Statement {
 public:
     Statement(sqlite3* database, const char* sql)
@@ -54,7 +55,16 @@ public:
         if (sqlite3_prepare_v2(database, sql, -1, &_statement, nullptr) != SQLITE_OK)
             Log::error(std::string("address book: ") + sqlite3_errmsg(database));
     }
-    ~Statement() { sqlite3_finalize(_statement); }
+    explicit Statement(sqlite3_stmt* kept) : _statement(kept), _borrowed(true) {}
+    ~Statement()
+    {
+        if (!_borrowed) {
+            sqlite3_finalize(_statement);
+        } else if (_statement) {
+            sqlite3_reset(_statement);
+            sqlite3_clear_bindings(_statement);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -90,6 +100,7 @@ public:
 
 private:
     sqlite3_stmt* _statement = nullptr;
+    bool _borrowed = false;
 };
 
 // A write transaction that rolls back unless committed. Inside a batch of changes it is a savepoint
@@ -174,7 +185,26 @@ std::unique_ptr<AddressBook> AddressBook::open(const std::filesystem::path& path
 
 AddressBook::AddressBook(sqlite3* database) : _database(database), _wallClock(systemWallClock) {}
 
-AddressBook::~AddressBook() { sqlite3_close(_database); }
+AddressBook::~AddressBook()
+{
+    for (auto& [sql, statement] : _statements)
+        sqlite3_finalize(statement);
+    sqlite3_close(_database);
+}
+
+sqlite3_stmt* AddressBook::kept(const char* sql)
+{
+    auto found = _statements.find(sql);
+    if (found != _statements.end())
+        return found->second;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(_database, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        Log::error(std::string("address book: ") + sqlite3_errmsg(_database));
+        return nullptr;
+    }
+    _statements.emplace(sql, statement);
+    return statement;
+}
 
 bool AddressBook::execute(const char* sql) { return sqlite3_exec(_database, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -184,7 +214,9 @@ bool AddressBook::createSchema()
     sqlite3_busy_timeout(_database, 10000);
     // WAL with normal syncing: a commit is durable across a crash of the program, and a restore
     // that saves after every person does not pay one disk flush per person.
-    return execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=NORMAL")
+    // A page cache that holds a whole restore's writes until its commit (a smaller one spills
+    // pages to the log while the transaction runs and writes them again at the end).
+    return execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=NORMAL") && execute("PRAGMA cache_size=-32768")
         && execute("PRAGMA foreign_keys=ON") && execute(schemaSql);
 }
 
@@ -286,7 +318,7 @@ double AddressBook::nextModificationDate(std::optional<PlistDate> previous) cons
 
 bool AddressBook::writeFields(ABRecordID recordId, const AddressBookPerson& person)
 {
-    Statement single(_database, "INSERT INTO single_value (person, property, text, date) VALUES (?1, ?2, ?3, ?4)");
+    Statement single(kept("INSERT INTO single_value (person, property, text, date) VALUES (?1, ?2, ?3, ?4)"));
     for (auto property : kABPersonSingleValueProperties) {
         const auto* value = person.value(property);
         if (property == kABPersonModificationDateProperty || !value)
@@ -299,8 +331,8 @@ bool AddressBook::writeFields(ABRecordID recordId, const AddressBookPerson& pers
             return false;
     }
 
-    Statement multi(_database, "INSERT INTO multi_value (person, property, position, label, text, date) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    Statement part(_database, "INSERT INTO multi_value_part (entry, position, key, value) VALUES (?1, ?2, ?3, ?4)");
+    Statement multi(kept("INSERT INTO multi_value (person, property, position, label, text, date) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    Statement part(kept("INSERT INTO multi_value_part (entry, position, key, value) VALUES (?1, ?2, ?3, ?4)"));
     for (auto property : kABPersonMultiValueProperties) {
         const auto& entries = person.entries(property);
         for (std::size_t position = 0; position < entries.size(); ++position) {
@@ -337,7 +369,7 @@ std::optional<ABRecordID> AddressBook::addPerson(const AddressBookPerson& person
     Transaction transaction(_database, _insideBatch);
     if (!transaction.isOpen())
         return std::nullopt;
-    Statement insert(_database, "INSERT INTO person (modified) VALUES (?1)");
+    Statement insert(kept("INSERT INTO person (modified) VALUES (?1)"));
     insert.bind(1, nextModificationDate(std::nullopt));
     if (!insert.run())
         return std::nullopt;
@@ -352,18 +384,18 @@ bool AddressBook::updatePerson(const AddressBookPerson& person)
     Transaction transaction(_database, _insideBatch);
     if (!transaction.isOpen())
         return false;
-    Statement previous(_database, "SELECT modified FROM person WHERE id = ?1");
+    Statement previous(kept("SELECT modified FROM person WHERE id = ?1"));
     previous.bind(1, static_cast<long long>(person.recordId()));
     if (!previous.step())
         return false;
     double modified = nextModificationDate(PlistDate{previous.real(0)});
 
-    Statement touch(_database, "UPDATE person SET modified = ?2 WHERE id = ?1");
+    Statement touch(kept("UPDATE person SET modified = ?2 WHERE id = ?1"));
     touch.bind(1, static_cast<long long>(person.recordId()));
     touch.bind(2, modified);
-    Statement clearSingles(_database, "DELETE FROM single_value WHERE person = ?1");
+    Statement clearSingles(kept("DELETE FROM single_value WHERE person = ?1"));
     clearSingles.bind(1, static_cast<long long>(person.recordId()));
-    Statement clearMultis(_database, "DELETE FROM multi_value WHERE person = ?1");
+    Statement clearMultis(kept("DELETE FROM multi_value WHERE person = ?1"));
     clearMultis.bind(1, static_cast<long long>(person.recordId()));
     return touch.run() && clearSingles.run() && clearMultis.run() && writeFields(person.recordId(), person) && transaction.commit();
 }

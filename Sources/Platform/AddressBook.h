@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace veltrane {
 
@@ -57,6 +59,8 @@ private:
     explicit AddressBook(sqlite3* database);
     bool createSchema();
     bool execute(const char* sql);
+    // A statement prepared once for the life of the connection; `sql` is a literal.
+    sqlite3_stmt* kept(const char* sql);
     std::vector<AddressBookPerson> loadPeople(std::optional<ABRecordID> only);
     bool writeFields(ABRecordID recordId, const AddressBookPerson& person);
     double nextModificationDate(std::optional<PlistDate> previous) const;
@@ -64,6 +68,7 @@ private:
     sqlite3* _database = nullptr;
     WallClock _wallClock;
     bool _insideBatch = false;
+    std::unordered_map<const char*, sqlite3_stmt*> _statements;
 };
 
 } // namespace veltrane

@@ -1,0 +1,2 @@
+target_link_libraries(bench_ContactsScale PRIVATE veltrane_contacts)
+add_dependencies(bench_ContactsScale veltrane-cli veltrane-devserver)

@@ -1,0 +1,2 @@
+target_link_libraries(bench_DevServerMemory PRIVATE veltrane_contacts)
+add_dependencies(bench_DevServerMemory veltrane-devserver)
