@@ -25,14 +25,20 @@ AddressBookPerson samplePerson(int index)
     person.setValue(kABPersonFirstNameProperty, PlistValue("名" + std::to_string(index)));
     person.setValue(kABPersonLastNameProperty, PlistValue("姓"));
     person.setValue(kABPersonOrganizationProperty, PlistValue("Veltrane"));
-    person.setEntries(kABPersonPhoneProperty, {{kABPersonPhoneMobileLabel, PlistValue("138" + std::to_string(10000000 + index))}});
-    person.setEntries(kABPersonEmailProperty, {{kABWorkLabel, PlistValue("p" + std::to_string(index) + "@example.org")}});
-    person.setEntries(kABPersonAddressProperty, {{kABHomeLabel, PlistValue(PlistDictionary{{kABPersonAddressCityKey, "北京"}})}});
+    person.setEntries(kABPersonPhoneProperty,
+        { { kABPersonPhoneMobileLabel, PlistValue("138" + std::to_string(10000000 + index)) } });
+    person.setEntries(
+        kABPersonEmailProperty, { { kABWorkLabel, PlistValue("p" + std::to_string(index) + "@example.org") } });
+    person.setEntries(kABPersonAddressProperty,
+        { { kABHomeLabel, PlistValue(PlistDictionary { { kABPersonAddressCityKey, "北京" } }) } });
     return person;
 }
 
 // Drops the progress posts a run left on the main loop.
-void drainMainLoop() { RunLoop::main().runPending(); }
+void drainMainLoop()
+{
+    RunLoop::main().runPending();
+}
 
 void BM_BackupOfTenThousandPersons(benchmark::State& state)
 {
@@ -71,7 +77,7 @@ PlistArray records(int count, double modified)
     for (int index = 0; index < count; ++index) {
         auto person = samplePerson(index);
         person.setRecordId(index + 1);
-        person.setValue(kABPersonModificationDateProperty, PlistValue(PlistDate{modified}));
+        person.setValue(kABPersonModificationDateProperty, PlistValue(PlistDate { modified }));
         list.emplace_back(ContactRecord::fromPerson(person));
     }
     return list;
@@ -89,11 +95,13 @@ void BM_ComparisonWalk(benchmark::State& state)
             continue;
         current.push_back(snapshot[index]);
         if (index % 10 == 5)
-            current.back().dictionary().set(ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate{1700000100}));
+            current.back().dictionary().set(
+                ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate { 1700000100 }));
     }
     auto added = records(count / 20, 1700000200);
     for (auto& record : added) {
-        record.dictionary().set(ContactRecord::recordIdKey, PlistValue(count + ContactRecord::recordId(record.dictionary()).value_or(0)));
+        record.dictionary().set(
+            ContactRecord::recordIdKey, PlistValue(count + ContactRecord::recordId(record.dictionary()).value_or(0)));
         current.push_back(record);
     }
     std::optional<PlistArray> lastPost = std::move(snapshot);
@@ -108,7 +116,13 @@ void BM_ComparisonWalk(benchmark::State& state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_ComparisonWalk)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ComparisonWalk)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // The walk of 10,000 and of 20,000 persons side by side (best of 20 each): linear is a ratio near 2.
 double bestWalkSeconds(int count)
@@ -120,7 +134,8 @@ double bestWalkSeconds(int count)
         for (int index = 0; index < count; ++index) {
             current.push_back(snapshot[index]);
             if (index % 10 == 5)
-                current.back().dictionary().set(ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate{1700000100}));
+                current.back().dictionary().set(
+                    ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate { 1700000100 }));
         }
         lastPost = std::move(snapshot);
     }

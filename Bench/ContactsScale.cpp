@@ -36,10 +36,14 @@ AddressBookPerson samplePerson(int index)
     person.setValue(kABPersonLastNameProperty, PlistValue("姓"));
     person.setValue(kABPersonOrganizationProperty, PlistValue("Veltrane"));
     person.setValue(kABPersonNoteProperty, PlistValue("同事 " + std::to_string(index)));
-    person.setEntries(kABPersonPhoneProperty, {{kABPersonPhoneMobileLabel, PlistValue("138" + std::to_string(10000000 + index))}});
-    person.setEntries(kABPersonEmailProperty, {{kABWorkLabel, PlistValue("p" + std::to_string(index) + "@example.org")}});
+    person.setEntries(kABPersonPhoneProperty,
+        { { kABPersonPhoneMobileLabel, PlistValue("138" + std::to_string(10000000 + index)) } });
+    person.setEntries(
+        kABPersonEmailProperty, { { kABWorkLabel, PlistValue("p" + std::to_string(index) + "@example.org") } });
     person.setEntries(kABPersonAddressProperty,
-        {{kABHomeLabel, PlistValue(PlistDictionary{{kABPersonAddressStreetKey, "长安街 " + std::to_string(index) + " 号"}, {kABPersonAddressCityKey, "北京"}})}});
+        { { kABHomeLabel,
+            PlistValue(PlistDictionary { { kABPersonAddressStreetKey, "长安街 " + std::to_string(index) + " 号" },
+                { kABPersonAddressCityKey, "北京" } }) } });
     return person;
 }
 
@@ -55,7 +59,7 @@ void fillBook(const std::filesystem::path& home, int count)
 
 void emptyBook(const std::filesystem::path& home)
 {
-    for (const char* suffix : {"", "-wal", "-shm"})
+    for (const char* suffix : { "", "-wal", "-shm" })
         std::filesystem::remove(home / "Library" / (std::string("AddressBook.sqlite") + suffix));
 }
 
@@ -63,7 +67,7 @@ void emptyBook(const std::filesystem::path& home)
 double runCli(const std::vector<std::string>& arguments)
 {
     std::string program = std::string(VELTRANE_BINARY_DIR) + "/Sources/App/veltrane-cli";
-    std::vector<std::string> argv{program};
+    std::vector<std::string> argv { program };
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (auto& argument : argv)
@@ -88,7 +92,10 @@ struct Home {
     std::string path() const { return folder.path().string(); }
 };
 
-void joinServer(const Home& home, const std::string& serverUrl) { runCli({"--home", home.path(), "settings", "set", "ServerUrl", serverUrl}); }
+void joinServer(const Home& home, const std::string& serverUrl)
+{
+    runCli({ "--home", home.path(), "settings", "set", "ServerUrl", serverUrl });
+}
 
 // The best of kRuns first backups (the snapshot removed before each, so every person is posted).
 double bestBackup(const Home& home)
@@ -96,7 +103,7 @@ double bestBackup(const Home& home)
     double best = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         std::filesystem::remove(home.folder.documents() / ContactsDetector::snapshotFileName);
-        double seconds = runCli({"--home", home.path(), "contacts", "backup"});
+        double seconds = runCli({ "--home", home.path(), "contacts", "backup" });
         if (seconds < 0)
             return -1;
         best = std::min(best, seconds);
@@ -111,7 +118,7 @@ double bestRestore(const Home& home)
     double best = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         emptyBook(home.folder.path());
-        double seconds = runCli({"--home", home.path(), "contacts", "restore"});
+        double seconds = runCli({ "--home", home.path(), "contacts", "restore" });
         if (seconds < 0)
             return -1;
         best = std::min(best, seconds);

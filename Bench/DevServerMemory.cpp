@@ -31,12 +31,15 @@ std::string backupBody(int round)
         person.setRecordId(index + 1);
         person.setValue(kABPersonFirstNameProperty, PlistValue("名" + std::to_string(index)));
         person.setValue(kABPersonLastNameProperty, PlistValue("姓"));
-        person.setValue(kABPersonModificationDateProperty, PlistValue(PlistDate{1700000000.0 + round}));
-        person.setEntries(kABPersonPhoneProperty, {{kABPersonPhoneMobileLabel, PlistValue("138" + std::to_string(10000000 + index))}});
-        person.setEntries(kABPersonEmailProperty, {{kABWorkLabel, PlistValue("p" + std::to_string(index) + "@example.org")}});
+        person.setValue(kABPersonModificationDateProperty, PlistValue(PlistDate { 1700000000.0 + round }));
+        person.setEntries(kABPersonPhoneProperty,
+            { { kABPersonPhoneMobileLabel, PlistValue("138" + std::to_string(10000000 + index)) } });
+        person.setEntries(
+            kABPersonEmailProperty, { { kABWorkLabel, PlistValue("p" + std::to_string(index) + "@example.org") } });
         content.emplace_back(ContactRecord::fromPerson(person));
     }
-    return PlistValue(PlistDictionary{{"name", ""}, {"description", ""}, {"version", 1700000000.0 + round}, {"content", PlistValue(std::move(content))}})
+    return PlistValue(PlistDictionary { { "name", "" }, { "description", "" }, { "version", 1700000000.0 + round },
+                          { "content", PlistValue(std::move(content)) } })
         .toXml();
 }
 

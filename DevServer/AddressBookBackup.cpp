@@ -6,47 +6,50 @@ namespace veltrane::devserver {
 
 namespace {
 
-constexpr const char* kRecordIdKey = "200";
-constexpr const char* kStatusKey = "100";
+    constexpr const char* kRecordIdKey = "200";
+    constexpr const char* kStatusKey = "100";
 
-bool isKnownStatus(const std::string& status) { return status == "NEW" || status == "UPDATE" || status == "DELETE"; }
-
-std::map<std::int64_t, PlistValue> indexById(PlistArray&& records)
-{
-    std::map<std::int64_t, PlistValue> byId;
-    for (auto& record : records)
-        if (auto id = AddressBookBackup::recordId(record))
-            byId.insert_or_assign(*id, std::move(record));
-    return byId;
-}
-
-PlistArray toArray(std::map<std::int64_t, PlistValue>&& byId)
-{
-    PlistArray records;
-    records.reserve(byId.size());
-    for (auto& [id, record] : byId)
-        records.push_back(std::move(record));
-    return records;
-}
-
-bool checkRecord(const PlistValue& record, size_t index, std::string* reason)
-{
-    auto where = "content record " + std::to_string(index);
-    if (!record.isDictionary()) {
-        *reason = where + " is not a dictionary";
-        return false;
+    bool isKnownStatus(const std::string& status)
+    {
+        return status == "NEW" || status == "UPDATE" || status == "DELETE";
     }
-    if (!AddressBookBackup::recordId(record)) {
-        *reason = where + " has no integer \"200\"";
-        return false;
+
+    std::map<std::int64_t, PlistValue> indexById(PlistArray&& records)
+    {
+        std::map<std::int64_t, PlistValue> byId;
+        for (auto& record : records)
+            if (auto id = AddressBookBackup::recordId(record))
+                byId.insert_or_assign(*id, std::move(record));
+        return byId;
     }
-    const auto* status = record.get(kStatusKey);
-    if (!status || !status->isString() || !isKnownStatus(status->string())) {
-        *reason = where + " has no \"100\" of NEW, UPDATE or DELETE";
-        return false;
+
+    PlistArray toArray(std::map<std::int64_t, PlistValue>&& byId)
+    {
+        PlistArray records;
+        records.reserve(byId.size());
+        for (auto& [id, record] : byId)
+            records.push_back(std::move(record));
+        return records;
     }
-    return true;
-}
+
+    bool checkRecord(const PlistValue& record, size_t index, std::string* reason)
+    {
+        auto where = "content record " + std::to_string(index);
+        if (!record.isDictionary()) {
+            *reason = where + " is not a dictionary";
+            return false;
+        }
+        if (!AddressBookBackup::recordId(record)) {
+            *reason = where + " has no integer \"200\"";
+            return false;
+        }
+        const auto* status = record.get(kStatusKey);
+        if (!status || !status->isString() || !isKnownStatus(status->string())) {
+            *reason = where + " has no \"100\" of NEW, UPDATE or DELETE";
+            return false;
+        }
+        return true;
+    }
 
 } // namespace
 
@@ -76,7 +79,7 @@ std::optional<BackupUpload> AddressBookBackup::parseUpload(std::string_view body
     for (size_t index = 0; index < content->array().size(); ++index)
         if (!checkRecord(content->array()[index], index, reason))
             return std::nullopt;
-    for (const char* key : {"name", "description"}) {
+    for (const char* key : { "name", "description" }) {
         const auto* text = root->get(key);
         if (text && !text->isString()) {
             *reason = std::string("backup body \"") + key + "\" is not text";

@@ -7,18 +7,18 @@ namespace veltrane::devserver {
 
 namespace {
 
-constexpr std::int64_t kMaximumDirectoryPage = 100000;
-constexpr size_t kMaximumSearchBytes = 256;
+    constexpr std::int64_t kMaximumDirectoryPage = 100000;
+    constexpr size_t kMaximumSearchBytes = 256;
 
-PlistValue personValue(const DirectoryPerson& person)
-{
-    return PlistValue(PlistDictionary{
-        {"name", person.name},
-        {"phone", person.phone},
-        {"email", person.email},
-        {"department", person.department},
-    });
-}
+    PlistValue personValue(const DirectoryPerson& person)
+    {
+        return PlistValue(PlistDictionary {
+            { "name", person.name },
+            { "phone", person.phone },
+            { "email", person.email },
+            { "department", person.department },
+        });
+    }
 
 } // namespace
 
@@ -29,7 +29,8 @@ void AddressBookRoutes::install(Router& router, ServerContext& context)
     router.get("/zefa/resource/addressBookList", Router::bound(context, &AddressBookRoutes::directory));
 }
 
-void AddressBookRoutes::backupQuery(ServerContext& context, const httplib::Request& request, httplib::Response& response)
+void AddressBookRoutes::backupQuery(
+    ServerContext& context, const httplib::Request& request, httplib::Response& response)
 {
     const auto* udid = Router::requireParameter(request, response, "udid");
     if (!udid)
@@ -67,13 +68,13 @@ void AddressBookRoutes::backupPost(ServerContext& context, const httplib::Reques
         if (!idMap)
             return Router::refuse(response, 400, reason);
         context.store.storeIdMap(*udid, *idMap, request.body);
-        return Router::answerPlist(response, PlistValue(PlistDictionary{{"status", "ok"}}));
+        return Router::answerPlist(response, PlistValue(PlistDictionary { { "status", "ok" } }));
     }
     auto upload = AddressBookBackup::parseUpload(request.body, &reason);
     if (!upload)
         return Router::refuse(response, 400, reason);
     std::string versionId = context.store.storeBackup(*udid, std::move(*upload));
-    Router::answerPlist(response, PlistValue(PlistDictionary{{"status", "ok"}, {"version", versionId}}));
+    Router::answerPlist(response, PlistValue(PlistDictionary { { "status", "ok" }, { "version", versionId } }));
     ReleasedMemory::afterLargeRequest();
 }
 
@@ -87,7 +88,7 @@ PlistValue AddressBookRoutes::directorySections(const std::vector<DirectoryPerso
         if (!current || person.section != currentTitle) {
             currentTitle = person.section;
             if (!(current = sections.find(currentTitle))) {
-                sections.set(currentTitle, PlistValue(PlistArray{}));
+                sections.set(currentTitle, PlistValue(PlistArray {}));
                 current = sections.find(currentTitle);
             }
         }
@@ -116,7 +117,7 @@ void AddressBookRoutes::directory(ServerContext& context, const httplib::Request
         if (name->size() > kMaximumSearchBytes)
             return Router::refuse(response, 400, "the search text is too long");
         if (name->empty())
-            return Router::answerPlist(response, PlistValue(PlistArray{}));
+            return Router::answerPlist(response, PlistValue(PlistArray {}));
         return Router::answerPlist(response, directoryPersons(context.store.searchDirectory(*name)));
     }
     const auto* startText = Router::requireParameter(request, response, "start");

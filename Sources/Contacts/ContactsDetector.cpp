@@ -251,7 +251,8 @@ Result ContactsDetector::checkChangesAndPost()
     // The snapshot's text is made beside the body and the upload (the two serializations are most
     // of a large backup's time); it is written only once the server holds the changes.
     const auto personCount = static_cast<std::int32_t>(current->size());
-    auto snapshotText = std::async(std::launch::async, [records = PlistValue(std::move(*current))] { return records.toXml(); });
+    auto snapshotText
+        = std::async(std::launch::async, [records = PlistValue(std::move(*current))] { return records.toXml(); });
     auto body = PlistValue(dictionaryToPost(std::move(upload))).toXml();
     publishProgress(85);
     if (body.empty())
@@ -370,8 +371,8 @@ Result ContactsDetector::restoreRecords(
     return Result();
 }
 
-void ContactsDetector::writeStep(
-    AddressBook& book, const PlistArray& serverRecords, const RestorePlan& plan, std::size_t k, RestoreCounts& counts, PlistDictionary& idMap)
+void ContactsDetector::writeStep(AddressBook& book, const PlistArray& serverRecords, const RestorePlan& plan,
+    std::size_t k, RestoreCounts& counts, PlistDictionary& idMap)
 {
     auto step = plan.steps()[k];
     if (step == RestorePlan::Step::Skip || step == RestorePlan::Step::LeaveAlone)

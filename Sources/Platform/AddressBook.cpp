@@ -15,10 +15,11 @@ namespace veltrane {
 
 namespace {
 
-constexpr const char* schemaSql = R"sql(
+    constexpr const char* schemaSql = R"sql(
 CREATE TABLE IF NOT EXISTS person (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
-    modified REAL NOT NULL
+    modified REAL NOT NULL,
+    image BLOB
 );
 CREATE TABLE IF NOT EXISTS single_value (
     person INTEGER NOT NULL REFERENCES person(id) ON DELETE CASCADE,
@@ -46,128 +47,162 @@ CREATE TABLE IF NOT EXISTS multi_value_part (
 CREATE INDEX IF NOT EXISTS multi_value_part_by_entry ON multi_value_part(entry, position);
 )sql";
 
-// One prepared statement, finalized when it goes out of scope; or one the book keeps prepared,
-// borrowed and only reset (a person written compiles no SQL).
-class Statement {
-public:
-    Statement(sqlite3* database, const char* sql)
-    {
-        if (sqlite3_prepare_v2(database, sql, -1, &_statement, nullptr) != SQLITE_OK)
-            Log::error(std::string("address book: ") + sqlite3_errmsg(database));
-    }
-    explicit Statement(sqlite3_stmt* kept) : _statement(kept), _borrowed(true) {}
-    ~Statement()
-    {
-        if (!_borrowed) {
-            sqlite3_finalize(_statement);
-        } else if (_statement) {
+    // One prepared statement, finalized when it goes out of scope; or one the book keeps prepared,
+    // borrowed and only reset (a person written compiles no SQL).
+    class Statement {
+    public:
+        Statement(sqlite3* database, const char* sql)
+        {
+            if (sqlite3_prepare_v2(database, sql, -1, &_statement, nullptr) != SQLITE_OK)
+                Log::error(std::string("address book: ") + sqlite3_errmsg(database));
+        }
+        explicit Statement(sqlite3_stmt* kept)
+            : _statement(kept)
+            , _borrowed(true)
+        {
+        }
+        ~Statement()
+        {
+            if (!_borrowed) {
+                sqlite3_finalize(_statement);
+            } else if (_statement) {
+                sqlite3_reset(_statement);
+                sqlite3_clear_bindings(_statement);
+            }
+        }
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+
+        bool isValid() const { return _statement != nullptr; }
+        void bind(int index, long long number) { sqlite3_bind_int64(_statement, index, number); }
+        void bind(int index, double number) { sqlite3_bind_double(_statement, index, number); }
+        void bind(int index, const std::string& text)
+        {
+            sqlite3_bind_text(_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        void bindNull(int index) { sqlite3_bind_null(_statement, index); }
+        // True while a row is ready.
+        bool step() { return _statement && sqlite3_step(_statement) == SQLITE_ROW; }
+        // Runs a statement that returns no rows.
+        bool run()
+        {
+            if (!_statement)
+                return false;
+            int code = sqlite3_step(_statement);
+            sqlite3_reset(_statement);
+            return code == SQLITE_DONE;
+        }
+        void reset()
+        {
             sqlite3_reset(_statement);
             sqlite3_clear_bindings(_statement);
         }
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
 
-    bool isValid() const { return _statement != nullptr; }
-    void bind(int index, long long number) { sqlite3_bind_int64(_statement, index, number); }
-    void bind(int index, double number) { sqlite3_bind_double(_statement, index, number); }
-    void bind(int index, const std::string& text)
+        long long integer(int column) const { return sqlite3_column_int64(_statement, column); }
+        double real(int column) const { return sqlite3_column_double(_statement, column); }
+        bool isNull(int column) const { return sqlite3_column_type(_statement, column) == SQLITE_NULL; }
+        std::vector<std::uint8_t> bytes(int column) const
+        {
+            const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(_statement, column));
+            return data ? std::vector<std::uint8_t>(data, data + sqlite3_column_bytes(_statement, column))
+                        : std::vector<std::uint8_t>();
+        }
+        void bindBytes(int index, const std::vector<std::uint8_t>& data)
+        {
+            if (data.empty())
+                sqlite3_bind_null(_statement, index);
+            else
+                sqlite3_bind_blob(_statement, index, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+        }
+        std::string text(int column) const
+        {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(_statement, column));
+            return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(_statement, column)))
+                         : std::string();
+        }
+
+    private:
+        sqlite3_stmt* _statement = nullptr;
+        bool _borrowed = false;
+    };
+
+    // A write transaction that rolls back unless committed. Inside a batch of changes it is a savepoint
+    // of the batch's transaction, so one person's failed write still undoes only that person.
+    class Transaction {
+    public:
+        Transaction(sqlite3* database, bool insideBatch)
+            : _database(database)
+            , _nested(insideBatch)
+        {
+            _open = sqlite3_exec(_database, _nested ? "SAVEPOINT person" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+        }
+        ~Transaction()
+        {
+            if (_open)
+                sqlite3_exec(
+                    _database, _nested ? "ROLLBACK TO person; RELEASE person" : "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        bool isOpen() const { return _open; }
+        bool commit()
+        {
+            if (!_open)
+                return false;
+            _open = false;
+            return sqlite3_exec(_database, _nested ? "RELEASE person" : "COMMIT", nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+        }
+
+    private:
+        sqlite3* _database;
+        bool _nested;
+        bool _open = false;
+    };
+
+    // A date or text column pair as the value it holds.
+    PlistValue columnValue(const Statement& statement, int textColumn, int dateColumn)
     {
-        sqlite3_bind_text(_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        if (!statement.isNull(dateColumn))
+            return PlistValue(PlistDate { statement.real(dateColumn) });
+        return PlistValue(statement.text(textColumn));
     }
-    void bindNull(int index) { sqlite3_bind_null(_statement, index); }
-    // True while a row is ready.
-    bool step() { return _statement && sqlite3_step(_statement) == SQLITE_ROW; }
-    // Runs a statement that returns no rows.
-    bool run()
+
+    void bindValue(Statement& statement, int textColumn, int dateColumn, const PlistValue& value)
     {
-        if (!_statement)
-            return false;
-        int code = sqlite3_step(_statement);
-        sqlite3_reset(_statement);
-        return code == SQLITE_DONE;
+        if (value.isDate()) {
+            statement.bindNull(textColumn);
+            statement.bind(dateColumn, value.date().secondsSince1970);
+        } else {
+            statement.bind(textColumn, value.isString() ? value.string() : std::string());
+            statement.bindNull(dateColumn);
+        }
     }
-    void reset() { sqlite3_reset(_statement); sqlite3_clear_bindings(_statement); }
 
-    long long integer(int column) const { return sqlite3_column_int64(_statement, column); }
-    double real(int column) const { return sqlite3_column_double(_statement, column); }
-    bool isNull(int column) const { return sqlite3_column_type(_statement, column) == SQLITE_NULL; }
-    std::string text(int column) const
+    double systemWallClock()
     {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(_statement, column));
-        return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(_statement, column))) : std::string();
+        using namespace std::chrono;
+        return duration<double>(system_clock::now().time_since_epoch()).count();
     }
-
-private:
-    sqlite3_stmt* _statement = nullptr;
-    bool _borrowed = false;
-};
-
-// A write transaction that rolls back unless committed. Inside a batch of changes it is a savepoint
-// of the batch's transaction, so one person's failed write still undoes only that person.
-class Transaction {
-public:
-    Transaction(sqlite3* database, bool insideBatch) : _database(database), _nested(insideBatch)
-    {
-        _open = sqlite3_exec(_database, _nested ? "SAVEPOINT person" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~Transaction()
-    {
-        if (_open)
-            sqlite3_exec(_database, _nested ? "ROLLBACK TO person; RELEASE person" : "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    bool isOpen() const { return _open; }
-    bool commit()
-    {
-        if (!_open)
-            return false;
-        _open = false;
-        return sqlite3_exec(_database, _nested ? "RELEASE person" : "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-
-private:
-    sqlite3* _database;
-    bool _nested;
-    bool _open = false;
-};
-
-// A date or text column pair as the value it holds.
-PlistValue columnValue(const Statement& statement, int textColumn, int dateColumn)
-{
-    if (!statement.isNull(dateColumn))
-        return PlistValue(PlistDate{statement.real(dateColumn)});
-    return PlistValue(statement.text(textColumn));
-}
-
-void bindValue(Statement& statement, int textColumn, int dateColumn, const PlistValue& value)
-{
-    if (value.isDate()) {
-        statement.bindNull(textColumn);
-        statement.bind(dateColumn, value.date().secondsSince1970);
-    } else {
-        statement.bind(textColumn, value.isString() ? value.string() : std::string());
-        statement.bindNull(dateColumn);
-    }
-}
-
-double systemWallClock()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 
-std::filesystem::path AddressBook::defaultPath() { return Sandbox::libraryDirectory() / "AddressBook.sqlite"; }
+std::filesystem::path AddressBook::defaultPath()
+{
+    return Sandbox::libraryDirectory() / "AddressBook.sqlite";
+}
 
-std::unique_ptr<AddressBook> AddressBook::open(std::string* error) { return open(defaultPath(), error); }
+std::unique_ptr<AddressBook> AddressBook::open(std::string* error)
+{
+    return open(defaultPath(), error);
+}
 
 std::unique_ptr<AddressBook> AddressBook::open(const std::filesystem::path& path, std::string* error)
 {
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
     sqlite3* database = nullptr;
-    int code = sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int code = sqlite3_open_v2(
+        path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         if (error)
             *error = database ? sqlite3_errmsg(database) : sqlite3_errstr(code);
@@ -183,7 +218,11 @@ std::unique_ptr<AddressBook> AddressBook::open(const std::filesystem::path& path
     return book;
 }
 
-AddressBook::AddressBook(sqlite3* database) : _database(database), _wallClock(systemWallClock) {}
+AddressBook::AddressBook(sqlite3* database)
+    : _database(database)
+    , _wallClock(systemWallClock)
+{
+}
 
 AddressBook::~AddressBook()
 {
@@ -206,7 +245,19 @@ sqlite3_stmt* AddressBook::kept(const char* sql)
     return statement;
 }
 
-bool AddressBook::execute(const char* sql) { return sqlite3_exec(_database, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool AddressBook::execute(const char* sql)
+{
+    return sqlite3_exec(_database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Books made before pictures were kept have no image column; adding it keeps their persons.
+bool AddressBook::addImageColumn()
+{
+    Statement columns(_database, "SELECT 1 FROM pragma_table_info('person') WHERE name = 'image'");
+    if (columns.step())
+        return true;
+    return execute("ALTER TABLE person ADD COLUMN image BLOB");
+}
 
 bool AddressBook::createSchema()
 {
@@ -216,8 +267,9 @@ bool AddressBook::createSchema()
     // that saves after every person does not pay one disk flush per person.
     // A page cache that holds a whole restore's writes until its commit (a smaller one spills
     // pages to the log while the transaction runs and writes them again at the end).
-    return execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=NORMAL") && execute("PRAGMA cache_size=-32768")
-        && execute("PRAGMA foreign_keys=ON") && execute(schemaSql);
+    return execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=NORMAL")
+        && execute("PRAGMA cache_size=-32768") && execute("PRAGMA foreign_keys=ON") && execute(schemaSql)
+        && addImageColumn();
 }
 
 std::vector<AddressBookPerson> AddressBook::loadPeople(std::optional<ABRecordID> only)
@@ -229,20 +281,24 @@ std::vector<AddressBookPerson> AddressBook::loadPeople(std::optional<ABRecordID>
             statement.bind(1, static_cast<long long>(*only));
     };
 
-    Statement persons(_database, only ? "SELECT id, modified FROM person WHERE id = ?1" : "SELECT id, modified FROM person ORDER BY id");
+    Statement persons(_database,
+        only ? "SELECT id, modified, image FROM person WHERE id = ?1"
+             : "SELECT id, modified, image FROM person ORDER BY id");
     filter(persons);
     while (persons.step()) {
         AddressBookPerson person;
         person.setRecordId(static_cast<ABRecordID>(persons.integer(0)));
-        person.setValue(kABPersonModificationDateProperty, PlistDate{persons.real(1)});
+        person.setValue(kABPersonModificationDateProperty, PlistDate { persons.real(1) });
+        person.setImageData(persons.bytes(2));
         indexOfPerson.emplace(persons.integer(0), people.size());
         people.push_back(std::move(person));
     }
     if (people.empty())
         return people;
 
-    Statement singles(_database, only ? "SELECT person, property, text, date FROM single_value WHERE person = ?1"
-                                      : "SELECT person, property, text, date FROM single_value");
+    Statement singles(_database,
+        only ? "SELECT person, property, text, date FROM single_value WHERE person = ?1"
+             : "SELECT person, property, text, date FROM single_value");
     filter(singles);
     while (singles.step()) {
         auto found = indexOfPerson.find(singles.integer(0));
@@ -259,7 +315,8 @@ std::vector<AddressBookPerson> AddressBook::loadPeople(std::optional<ABRecordID>
     std::map<std::pair<std::size_t, ABPropertyID>, std::vector<AddressBookEntry>> gathered;
     std::unordered_map<long long, EntryPlace> placeOfEntry;
     Statement multis(_database,
-        only ? "SELECT id, person, property, label, text, date FROM multi_value WHERE person = ?1 ORDER BY person, property, position"
+        only ? "SELECT id, person, property, label, text, date FROM multi_value WHERE person = ?1 ORDER BY person, "
+               "property, position"
              : "SELECT id, person, property, label, text, date FROM multi_value ORDER BY person, property, position");
     filter(multis);
     while (multis.step()) {
@@ -267,21 +324,23 @@ std::vector<AddressBookPerson> AddressBook::loadPeople(std::optional<ABRecordID>
         if (found == indexOfPerson.end())
             continue;
         auto property = static_cast<ABPropertyID>(multis.integer(2));
-        PlistValue value = valueKindOfProperty(property) == ABValueKind::Dictionary ? PlistValue(PlistDictionary()) : columnValue(multis, 4, 5);
-        auto& list = gathered[{found->second, property}];
-        placeOfEntry.emplace(multis.integer(0), EntryPlace{found->second, property, list.size()});
-        list.push_back({multis.text(3), std::move(value)});
+        PlistValue value = valueKindOfProperty(property) == ABValueKind::Dictionary ? PlistValue(PlistDictionary())
+                                                                                    : columnValue(multis, 4, 5);
+        auto& list = gathered[{ found->second, property }];
+        placeOfEntry.emplace(multis.integer(0), EntryPlace { found->second, property, list.size() });
+        list.push_back({ multis.text(3), std::move(value) });
     }
 
     Statement parts(_database,
-        only ? "SELECT p.entry, p.key, p.value FROM multi_value_part p JOIN multi_value m ON m.id = p.entry WHERE m.person = ?1 ORDER BY p.entry, p.position"
+        only ? "SELECT p.entry, p.key, p.value FROM multi_value_part p JOIN multi_value m ON m.id = p.entry WHERE "
+               "m.person = ?1 ORDER BY p.entry, p.position"
              : "SELECT entry, key, value FROM multi_value_part ORDER BY entry, position");
     filter(parts);
     while (parts.step()) {
         auto found = placeOfEntry.find(parts.integer(0));
         if (found == placeOfEntry.end())
             continue;
-        auto& entry = gathered[{found->second.person, found->second.property}][found->second.index];
+        auto& entry = gathered[{ found->second.person, found->second.property }][found->second.index];
         entry.value.dictionary().append(parts.text(1), PlistValue(parts.text(2)));
     }
 
@@ -290,7 +349,10 @@ std::vector<AddressBookPerson> AddressBook::loadPeople(std::optional<ABRecordID>
     return people;
 }
 
-std::vector<AddressBookPerson> AddressBook::copyArrayOfAllPeople() { return loadPeople(std::nullopt); }
+std::vector<AddressBookPerson> AddressBook::copyArrayOfAllPeople()
+{
+    return loadPeople(std::nullopt);
+}
 
 std::optional<AddressBookPerson> AddressBook::personWithRecordId(ABRecordID recordId)
 {
@@ -319,7 +381,9 @@ double AddressBook::nextModificationDate(std::optional<PlistDate> previous) cons
 bool AddressBook::writeFields(ABRecordID recordId, const AddressBookPerson& person)
 {
     Statement single(kept("INSERT INTO single_value (person, property, text, date) VALUES (?1, ?2, ?3, ?4)"));
-    for (auto property : kABPersonSingleValueProperties) {
+    std::vector<ABPropertyID> stored(kABPersonSingleValueProperties.begin(), kABPersonSingleValueProperties.end());
+    stored.insert(stored.end(), kABPersonBookOnlyTextProperties.begin(), kABPersonBookOnlyTextProperties.end());
+    for (auto property : stored) {
         const auto* value = person.value(property);
         if (property == kABPersonModificationDateProperty || !value)
             continue;
@@ -331,7 +395,8 @@ bool AddressBook::writeFields(ABRecordID recordId, const AddressBookPerson& pers
             return false;
     }
 
-    Statement multi(kept("INSERT INTO multi_value (person, property, position, label, text, date) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    Statement multi(kept(
+        "INSERT INTO multi_value (person, property, position, label, text, date) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     Statement part(kept("INSERT INTO multi_value_part (entry, position, key, value) VALUES (?1, ?2, ?3, ?4)"));
     for (auto property : kABPersonMultiValueProperties) {
         const auto& entries = person.entries(property);
@@ -369,8 +434,9 @@ std::optional<ABRecordID> AddressBook::addPerson(const AddressBookPerson& person
     Transaction transaction(_database, _insideBatch);
     if (!transaction.isOpen())
         return std::nullopt;
-    Statement insert(kept("INSERT INTO person (modified) VALUES (?1)"));
+    Statement insert(kept("INSERT INTO person (modified, image) VALUES (?1, ?2)"));
     insert.bind(1, nextModificationDate(std::nullopt));
+    insert.bindBytes(2, person.imageData());
     if (!insert.run())
         return std::nullopt;
     long long recordId = sqlite3_last_insert_rowid(_database);
@@ -388,16 +454,18 @@ bool AddressBook::updatePerson(const AddressBookPerson& person)
     previous.bind(1, static_cast<long long>(person.recordId()));
     if (!previous.step())
         return false;
-    double modified = nextModificationDate(PlistDate{previous.real(0)});
+    double modified = nextModificationDate(PlistDate { previous.real(0) });
 
-    Statement touch(kept("UPDATE person SET modified = ?2 WHERE id = ?1"));
+    Statement touch(kept("UPDATE person SET modified = ?2, image = ?3 WHERE id = ?1"));
     touch.bind(1, static_cast<long long>(person.recordId()));
     touch.bind(2, modified);
+    touch.bindBytes(3, person.imageData());
     Statement clearSingles(kept("DELETE FROM single_value WHERE person = ?1"));
     clearSingles.bind(1, static_cast<long long>(person.recordId()));
     Statement clearMultis(kept("DELETE FROM multi_value WHERE person = ?1"));
     clearMultis.bind(1, static_cast<long long>(person.recordId()));
-    return touch.run() && clearSingles.run() && clearMultis.run() && writeFields(person.recordId(), person) && transaction.commit();
+    return touch.run() && clearSingles.run() && clearMultis.run() && writeFields(person.recordId(), person)
+        && transaction.commit();
 }
 
 bool AddressBook::performChanges(const std::function<bool()>& changes)
@@ -424,17 +492,17 @@ bool AddressBook::removePerson(ABRecordID recordId)
 
 std::string AddressBook::localizedLabel(const std::string& label)
 {
-    static const std::map<std::string, std::string> shown{
-        {kABHomeLabel, "住宅"},
-        {kABWorkLabel, "工作"},
-        {kABOtherLabel, "其他"},
-        {kABPersonPhoneMobileLabel, "手机"},
-        {kABPersonPhoneMainLabel, "主要"},
-        {kABPersonPhoneHomeFAXLabel, "住宅传真"},
-        {kABPersonPhoneWorkFAXLabel, "工作传真"},
-        {kABPersonPhonePagerLabel, "传呼机"},
-        {kABPersonHomePageLabel, "主页"},
-        {kABPersonAnniversaryLabel, "纪念日"},
+    static const std::map<std::string, std::string> shown {
+        { kABHomeLabel, "住宅" },
+        { kABWorkLabel, "工作" },
+        { kABOtherLabel, "其他" },
+        { kABPersonPhoneMobileLabel, "手机" },
+        { kABPersonPhoneMainLabel, "主要" },
+        { kABPersonPhoneHomeFAXLabel, "住宅传真" },
+        { kABPersonPhoneWorkFAXLabel, "工作传真" },
+        { kABPersonPhonePagerLabel, "传呼机" },
+        { kABPersonHomePageLabel, "主页" },
+        { kABPersonAnniversaryLabel, "纪念日" },
     };
     auto found = shown.find(label);
     return found == shown.end() ? label : found->second;

@@ -58,6 +58,7 @@ public:
 private:
     explicit AddressBook(sqlite3* database);
     bool createSchema();
+    bool addImageColumn();
     bool execute(const char* sql);
     // A statement prepared once for the life of the connection; `sql` is a literal.
     sqlite3_stmt* kept(const char* sql);

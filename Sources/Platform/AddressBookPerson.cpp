@@ -6,19 +6,21 @@ namespace veltrane {
 
 namespace {
 
-bool isSingleValueProperty(ABPropertyID property)
-{
-    const auto& all = kABPersonSingleValueProperties;
-    return std::find(all.begin(), all.end(), property) != all.end();
-}
+    bool isSingleValueProperty(ABPropertyID property)
+    {
+        const auto& all = kABPersonSingleValueProperties;
+        const auto& bookOnly = kABPersonBookOnlyTextProperties;
+        return std::find(all.begin(), all.end(), property) != all.end()
+            || std::find(bookOnly.begin(), bookOnly.end(), property) != bookOnly.end();
+    }
 
-bool isDictionaryOfTexts(const PlistValue& value)
-{
-    const auto* entries = value.dictionaryIf();
-    if (!entries)
-        return false;
-    return std::all_of(entries->begin(), entries->end(), [](const auto& entry) { return entry.second.isString(); });
-}
+    bool isDictionaryOfTexts(const PlistValue& value)
+    {
+        const auto* entries = value.dictionaryIf();
+        if (!entries)
+            return false;
+        return std::all_of(entries->begin(), entries->end(), [](const auto& entry) { return entry.second.isString(); });
+    }
 
 } // namespace
 
@@ -57,7 +59,10 @@ bool AddressBookPerson::setValue(ABPropertyID property, PlistValue value)
     return true;
 }
 
-void AddressBookPerson::removeValue(ABPropertyID property) { _values.erase(property); }
+void AddressBookPerson::removeValue(ABPropertyID property)
+{
+    _values.erase(property);
+}
 
 const std::vector<AddressBookEntry>& AddressBookPerson::entries(ABPropertyID property) const
 {

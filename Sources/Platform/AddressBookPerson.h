@@ -3,6 +3,7 @@
 #include "Platform/AddressBookProperty.h"
 #include "Platform/PlistValue.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ public:
 
     std::optional<PlistDate> modificationDate() const;
 
+    // The person's picture (the bytes of an image file), kept by the book beside the fields.
+    const std::vector<std::uint8_t>& imageData() const { return _imageData; }
+    void setImageData(std::vector<std::uint8_t> bytes) { _imageData = std::move(bytes); }
+    bool hasImage() const { return !_imageData.empty(); }
+
     static bool valueFitsProperty(ABPropertyID property, const PlistValue& value);
 
     bool operator==(const AddressBookPerson&) const = default;
@@ -46,6 +52,7 @@ private:
     ABRecordID _recordId = kABRecordInvalidID;
     std::map<ABPropertyID, PlistValue> _values;
     std::map<ABPropertyID, std::vector<AddressBookEntry>> _entries;
+    std::vector<std::uint8_t> _imageData;
 };
 
 } // namespace veltrane

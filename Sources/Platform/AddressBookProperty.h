@@ -31,23 +31,27 @@ inline constexpr ABPropertyID kABPersonDateProperty = 14;
 inline constexpr ABPropertyID kABPersonEmailProperty = 15;
 inline constexpr ABPropertyID kABPersonAddressProperty = 16;
 
+// Fields the book keeps that contact records do not carry (a backup holds the sixteen above).
+inline constexpr ABPropertyID kABPersonPrefixProperty = 17;
+inline constexpr ABPropertyID kABPersonSuffixProperty = 18;
+inline constexpr std::array<ABPropertyID, 2> kABPersonBookOnlyTextProperties { kABPersonPrefixProperty,
+    kABPersonSuffixProperty };
+
 // The single-valued fields, in the order a contact record lists them.
-inline constexpr std::array<ABPropertyID, 10> kABPersonSingleValueProperties{
-    kABPersonFirstNameProperty, kABPersonMiddleNameProperty, kABPersonLastNameProperty,
-    kABPersonOrganizationProperty, kABPersonNoteProperty, kABPersonJobTitleProperty,
-    kABPersonDepartmentProperty, kABPersonNicknameProperty, kABPersonModificationDateProperty,
-    kABPersonBirthdayProperty};
+inline constexpr std::array<ABPropertyID, 10> kABPersonSingleValueProperties { kABPersonFirstNameProperty,
+    kABPersonMiddleNameProperty, kABPersonLastNameProperty, kABPersonOrganizationProperty, kABPersonNoteProperty,
+    kABPersonJobTitleProperty, kABPersonDepartmentProperty, kABPersonNicknameProperty,
+    kABPersonModificationDateProperty, kABPersonBirthdayProperty };
 
 // The eight single-valued text fields (everything above but the two dates).
-inline constexpr std::array<ABPropertyID, 8> kABPersonTextProperties{
-    kABPersonFirstNameProperty, kABPersonMiddleNameProperty, kABPersonLastNameProperty,
-    kABPersonOrganizationProperty, kABPersonNoteProperty, kABPersonJobTitleProperty,
-    kABPersonDepartmentProperty, kABPersonNicknameProperty};
+inline constexpr std::array<ABPropertyID, 8> kABPersonTextProperties { kABPersonFirstNameProperty,
+    kABPersonMiddleNameProperty, kABPersonLastNameProperty, kABPersonOrganizationProperty, kABPersonNoteProperty,
+    kABPersonJobTitleProperty, kABPersonDepartmentProperty, kABPersonNicknameProperty };
 
 // The multi-valued fields, in the order a contact record lists them.
-inline constexpr std::array<ABPropertyID, 6> kABPersonMultiValueProperties{
-    kABPersonPhoneProperty, kABPersonURLProperty, kABPersonInstantMessageProperty,
-    kABPersonDateProperty, kABPersonEmailProperty, kABPersonAddressProperty};
+inline constexpr std::array<ABPropertyID, 6> kABPersonMultiValueProperties { kABPersonPhoneProperty,
+    kABPersonURLProperty, kABPersonInstantMessageProperty, kABPersonDateProperty, kABPersonEmailProperty,
+    kABPersonAddressProperty };
 
 // What a field's values are: text, a date, or a dictionary of texts (instant messaging, address).
 enum class ABValueKind { Text, Date, Dictionary, None };
@@ -70,6 +74,8 @@ constexpr ABValueKind valueKindOfProperty(ABPropertyID property)
     case kABPersonJobTitleProperty:
     case kABPersonDepartmentProperty:
     case kABPersonNicknameProperty:
+    case kABPersonPrefixProperty:
+    case kABPersonSuffixProperty:
     case kABPersonPhoneProperty:
     case kABPersonURLProperty:
     case kABPersonEmailProperty:

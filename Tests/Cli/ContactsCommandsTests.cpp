@@ -1,6 +1,8 @@
 // veltrane-cli contacts against a real development server.
 #include "CliProcess.h"
 
+#include "BuildPaths.h"
+
 #include "Support/DevServerProcess.h"
 #include "Support/TemporaryHome.h"
 
@@ -86,6 +88,27 @@ TEST_F(ContactsCommandsTest, ImportingAFileTwiceReportsTheIdenticalPersonsItSkip
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.out, "0 imported, 2 identical skipped\n");
     EXPECT_EQ(cli({ "contacts", "list" }).out, "1\t三 张\n2\t四 李\n");
+}
+
+TEST_F(ContactsCommandsTest, MalformedCardsAreReportedByLineAndTheExitSaysHowManyWereSkipped)
+{
+    const std::string malformed
+        = std::string(VELTRANE_SOURCE_DIR) + "/Tests/Contacts/Fixtures/vcards/malformed-cards.vcf";
+    auto outcome = cli({ "contacts", "import", malformed });
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "2 imported, 0 identical skipped\n");
+    EXPECT_EQ(outcome.err,
+        malformed + ":5: the card begun here has no END:VCARD\n" + malformed
+            + ":12: the card begun here is cut off at the end of the file\nerror: 2 malformed cards skipped\n");
+    EXPECT_EQ(cli({ "contacts", "list" }).out, "1\tGood One\n2\tGood Two\n");
+
+    auto empty = _home.path() / "empty.vcf";
+    {
+        std::ofstream(empty) << "not a vCard\n";
+    }
+    auto nothing = cli({ "contacts", "import", empty.string() });
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_NE(nothing.err.find("error: no person in"), std::string::npos) << nothing.err;
 }
 
 } // namespace

@@ -267,31 +267,35 @@ namespace {
     }
 
     int importCards(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::cerr << "error: cannot read " << path << '\n';
-        return ExitTaskError;
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            std::cerr << "error: cannot read " << path << '\n';
+            return ExitTaskError;
+        }
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto book = openBook();
+        if (!book)
+            return ExitTaskError;
+        auto reading = VCard::read(text);
+        for (const auto& problem : reading.problems)
+            std::cerr << path << ":" << problem.line << ": " << problem.message << '\n';
+        if (reading.people.empty()) {
+            std::cerr << "error: no person in " << path << '\n';
+            return ExitTaskError;
+        }
+        // The good cards are kept whatever else the file holds.
+        auto report = ContactsImport::addToBook(*book, reading.people);
+        std::cout << report.imported << " imported, " << report.identical << " identical skipped\n";
+        if (report.failed != 0)
+            std::cerr << "error: " << report.failed << " could not be saved\n";
+        if (!reading.problems.empty())
+            std::cerr << "error: " << reading.problems.size() << " malformed "
+                      << (reading.problems.size() == 1 ? "card" : "cards") << " skipped\n";
+        return report.failed != 0 || !reading.problems.empty() ? ExitTaskError : ExitSuccess;
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto book = openBook();
-    if (!book)
-        return ExitTaskError;
-    auto people = VCard::parse(text);
-    if (people.empty()) {
-        std::cerr << "error: no person in " << path << '\n';
-        return ExitTaskError;
-    }
-    auto report = ContactsImport::addToBook(*book, people);
-    std::cout << report.imported << " imported, " << report.identical << " identical skipped\n";
-    if (report.failed != 0) {
-        std::cerr << "error: " << report.failed << " could not be saved\n";
-        return ExitTaskError;
-    }
-    return ExitSuccess;
-}
 
-int exportCards(const std::string& path)
+    int exportCards(const std::string& path)
     {
         auto book = openBook();
         if (!book)
@@ -454,7 +458,8 @@ void registerContactsCommands(CLI::App& app, CliContext& context)
     remove->callback(context.run([] { return deletePerson(deleteId); }));
 
     static std::string importPath, exportPath;
-    auto* import = contacts->add_subcommand("import", "add every card of a vCard file (identical persons skipped); prints how many");
+    auto* import = contacts->add_subcommand(
+        "import", "add every card of a vCard file (identical persons skipped); prints how many");
     import->add_option("FILE", importPath, "vCard file")->required();
     import->callback(context.run([] { return importCards(importPath);
 }));
