@@ -92,6 +92,8 @@ TEST_F(OutputContractTest, ApnListNamesItsColumnsAndNeverShowsThePassword)
         PlistValue(PlistArray { PlistDictionary { { "active", false }, { "description", "专线" }, { "apn", "vpn" },
             { "user", "" }, { "proxy", "" }, { "port", "80" } } }));
     EXPECT_EQ(plistOf(cli({ "apn", "list", "internet", "--plist" })).array().size(), 2u) << "the built-in records";
+    EXPECT_EQ(plistOf(cli({ "apn", "delete", "intranet", "vpn", "--plist" })), PlistValue(PlistArray {}))
+        << "what the list holds after the delete";
 }
 
 TEST_F(OutputContractTest, PropertyListsHoldWhatTheTextShows)

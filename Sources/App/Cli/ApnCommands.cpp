@@ -136,6 +136,14 @@ void registerApnCommands(CLI::App& app, CliContext& context)
     static double serveSeconds = 120;
     static bool noBrowser = false;
     static bool listPlist = false;
+    // add, edit, delete and deactivate print the records they leave; --plist as apn list's.
+    static bool recordsPlist = false;
+    auto printResulting = [](const std::vector<ApnInfo>& records) {
+        if (recordsPlist)
+            printListing(records, true);
+        else
+            printRecords(records);
+    };
     static FormOptions addForm, editForm;
 
     auto* list = apn->add_subcommand("list", "the records of a list: status, description, APN, user, proxy, port");
@@ -150,7 +158,8 @@ void registerApnCommands(CLI::App& app, CliContext& context)
     auto* add = apn->add_subcommand("add", "save a new record, as the new-APN form does");
     addKindArgument(add, kind);
     addForm.addTo(add);
-    add->callback(context.run([] {
+    CliReport::addPlistFlag(add, recordsPlist);
+    add->callback(context.run([printResulting] {
         std::map<int, std::string> tempValues;
         addForm.overlay(tempValues);
         auto outcome = ApnFormInput::validated(tempValues, ApnFormInput::Form::NewApn);
@@ -160,7 +169,7 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         auto record = std::get<ApnInfo>(outcome);
         if (!store.saveNewRecord(listKind(kind), record))
             return fail("the record or its profile could not be written");
-        printRecords({ record });
+        printResulting({ record });
         return int(ExitSuccess);
     }));
 
@@ -168,7 +177,8 @@ void registerApnCommands(CLI::App& app, CliContext& context)
     addKindArgument(edit, kind);
     edit->add_option("OLD_APN", oldApn, "the record's APN before the edit")->required();
     editForm.addTo(edit);
-    edit->callback(context.run([] {
+    CliReport::addPlistFlag(edit, recordsPlist);
+    edit->callback(context.run([printResulting] {
         ApnStore store;
         auto records = loadList(store, listKind(kind));
         auto found = std::find_if(records.begin(), records.end(), [](auto& record) { return record.apn == oldApn; });
@@ -186,21 +196,22 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         auto record = std::get<ApnInfo>(outcome);
         if (!store.saveEditedRecord(listKind(kind), oldApn, record))
             return fail("the record or its profile could not be written");
-        printRecords({ record });
+        printResulting({ record });
         return int(ExitSuccess);
     }));
 
     auto* remove = apn->add_subcommand("delete", "delete a record and its profile");
     addKindArgument(remove, kind);
     remove->add_option("APN", apnName, "the record's APN")->required();
-    remove->callback(context.run([] {
+    CliReport::addPlistFlag(remove, recordsPlist);
+    remove->callback(context.run([printResulting] {
         if (ApnStore::isBuiltInApn(apnName))
             return fail("the built-in APN \"" + apnName + "\" cannot be deleted");
         ApnStore store;
         auto records = store.readApnInfoForTable(listKind(kind));
         if (std::none_of(records.begin(), records.end(), [](auto& record) { return record.apn == apnName; }))
             return fail("no record \"" + apnName + "\" in that list");
-        printRecords(store.deleteRecord(listKind(kind), apnName));
+        printResulting(store.deleteRecord(listKind(kind), apnName));
         return int(ExitSuccess);
     }));
 
@@ -212,8 +223,10 @@ void registerApnCommands(CLI::App& app, CliContext& context)
             command->add_option("--serve", serveSeconds, "seconds to keep serving the profile (default 120)")
                 ->check(CLI::NonNegativeNumber);
             command->add_flag("--no-browser", noBrowser, "print the address without opening a browser");
+        } else {
+            CliReport::addPlistFlag(command, recordsPlist);
         }
-        command->callback(context.run([on] {
+        command->callback(context.run([on, printResulting] {
             useBrowser(noBrowser);
             ApnStore store;
             auto result = store.openInternetFile(listKind(kind), apnName, on);
@@ -221,7 +234,7 @@ void registerApnCommands(CLI::App& app, CliContext& context)
                 return fail("请检查您填写的apn");
             if (result.outcome == ApnStore::SwitchOutcome::ProfileMissing)
                 return fail(std::string(missingProfileMessage(listKind(kind))));
-            printRecords(result.records);
+            printResulting(result.records);
             if (on)
                 serve(serveSeconds, result.publishedAddress);
             return int(ExitSuccess);

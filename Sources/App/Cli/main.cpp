@@ -52,6 +52,9 @@ int main(int argc, char** argv)
 
     CLI::App app { "veltrane-cli: the Veltrane client's engine without a screen" };
     app.require_subcommand(1);
+    app.footer("Listings print as tab-separated text; --plist prints them as one XML property list.\n"
+               "Exit codes: 0 success; 1 the task failed (\"error: <description>\"); 2 bad usage (\"error: ...\");\n"
+               "3 the answer was unusable or absent (\"error: no usable answer: <what is missing>\").");
     // Usage errors follow the same contract as every other failure: one line that starts "error: ".
     app.failure_message([](const CLI::App* command, const CLI::Error& error) {
         return "error: " + CLI::FailureMessage::simple(command, error);
