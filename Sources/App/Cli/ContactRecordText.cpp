@@ -80,6 +80,10 @@ std::string ContactRecordText::propertyName(ABPropertyID property)
         return "email";
     case kABPersonAddressProperty:
         return "address";
+    case kABPersonPrefixProperty:
+        return "prefix";
+    case kABPersonSuffixProperty:
+        return "suffix";
     default:
         return std::to_string(property);
     }
