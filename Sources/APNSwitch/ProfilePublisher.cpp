@@ -2,6 +2,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/Sandbox.h"
+#include "Platform/UrlEncoding.h"
 #include "Platform/UrlOpener.h"
 #include "Platform/WorkerPool.h"
 
@@ -28,7 +29,8 @@ ProfilePublisher::~ProfilePublisher()
 
 std::string ProfilePublisher::addressFor(int port, const std::string& fileName)
 {
-    return "http://127.0.0.1:" + std::to_string(port) + "/" + fileName;
+    // A profile is named after its APN, which may hold "#", "?", "%" or spaces.
+    return "http://127.0.0.1:" + std::to_string(port) + "/" + UrlEncoding::encodePathSegment(fileName);
 }
 
 bool ProfilePublisher::startServer()
