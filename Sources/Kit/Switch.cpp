@@ -1,5 +1,7 @@
 #include "Kit/Switch.h"
 
+#include "Kit/Animation.h"
+
 namespace veltrane::kit {
 
 Switch::Switch()
@@ -15,11 +17,20 @@ Switch::Switch(Rect frame)
 
 void Switch::setOn(bool on, bool animated)
 {
-    (void)animated;
     if (on == _on)
         return;
-    _on = on;
-    setNeedsDisplay();
+    auto change = [&] {
+        _on = on;
+        setNeedsDisplay();
+    };
+    if (!animated || !window()) {
+        change();
+        return;
+    }
+    // The old position gives way to the new one.
+    AnimationOptions options;
+    options.duration = toggleDuration;
+    Animation::transition(*this, Transition::Fade, options, change);
 }
 
 void Switch::endTracking(const Touch& touch, bool inside)

@@ -14,6 +14,8 @@ public:
     const char* className() const override { return "Switch"; }
 
     bool isOn() const { return _on; }
+    static constexpr double toggleDuration = 0.2;
+    // Animated, the new position fades in over the old.
     void setOn(bool on, bool animated = false);
     std::optional<Color> onTintColor() const { return _onTint; }
     void setOnTintColor(std::optional<Color> color) { setDrawnValue(_onTint, color); }

@@ -292,7 +292,14 @@ void TableView::retireCell(const std::shared_ptr<TableViewCell>& cell, bool anim
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated)
 {
-    (void)animated;
+    if (animated && window()) {
+        // Only the reloaded rows differ between the two pictures, so a fade of the table fades them.
+        AnimationOptions options;
+        options.duration = rowAnimationDuration;
+        Animation::transition(*this, Transition::Fade, options,
+            [&] { Animation::performWithoutAnimation([&] { reloadRowsAtIndexPaths(paths, false); }); });
+        return;
+    }
     for (const auto& path : paths) {
         auto flat = _geometry.flatIndex(path);
         if (!flat)

@@ -181,6 +181,7 @@ public:
     // lays everything out again.
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated);
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated);
+    // Animated, the reloaded rows' new content fades in over the old.
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, bool animated);
     // Lays out again after header or footer size changes without asking for the rows.
     void updateGeometry();

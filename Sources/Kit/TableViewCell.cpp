@@ -115,19 +115,17 @@ void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style)
 
 void TableViewCell::setSelected(bool selected, bool animated)
 {
-    (void)animated;
     _selected = selected;
-    applyHighlight();
+    applyHighlight(animated);
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool animated)
 {
-    (void)animated;
     _highlighted = highlighted;
-    applyHighlight();
+    applyHighlight(animated);
 }
 
-void TableViewCell::applyHighlight()
+void TableViewCell::applyHighlight(bool animated)
 {
     bool lit = (_selected || _highlighted) && _selectionStyle != TableViewCellSelectionStyle::None;
     _textLabel->setHighlighted(lit);
@@ -142,12 +140,44 @@ void TableViewCell::applyHighlight()
         _madeSelectedBackground = true;
     }
     if (_selectedBackgroundView) {
-        if (lit && !_selectedBackgroundView->superview())
-            insertSubviewAbove(_selectedBackgroundView, _backgroundView.get());
-        if (!lit && _selectedBackgroundView->superview() == this)
-            _selectedBackgroundView->removeFromSuperview();
+        if (lit) {
+            // Lit again while fading out: whole at once.
+            _selectedBackgroundView->removeAllAnimations();
+            Animation::performWithoutAnimation([&] { _selectedBackgroundView->setAlpha(1); });
+            if (!_selectedBackgroundView->superview())
+                insertSubviewAbove(_selectedBackgroundView, _backgroundView.get());
+        } else if (_selectedBackgroundView->superview() == this) {
+            if (animated && window()) {
+                fadeOutSelection();
+            } else {
+                _selectedBackgroundView->removeAllAnimations();
+                _selectedBackgroundView->removeFromSuperview();
+            }
+        }
     }
     setNeedsDisplay();
+}
+
+void TableViewCell::fadeOutSelection()
+{
+    auto shade = _selectedBackgroundView;
+    if (shade->hasAnimations())
+        return; // already on its way out
+    std::weak_ptr<View> weakCell = weak_from_this();
+    std::weak_ptr<View> weakShade = shade;
+    Animation::animate(
+        deselectDuration, [&] { shade->setAlpha(0); },
+        [weakCell, weakShade](bool) {
+            auto cell = std::static_pointer_cast<TableViewCell>(weakCell.lock());
+            auto gone = weakShade.lock();
+            if (!cell || !gone || cell->_selectedBackgroundView != gone)
+                return;
+            bool lit
+                = (cell->_selected || cell->_highlighted) && cell->_selectionStyle != TableViewCellSelectionStyle::None;
+            if (!lit && gone->superview() == cell.get())
+                gone->removeFromSuperview();
+            Animation::performWithoutAnimation([&] { gone->setAlpha(1); });
+        });
 }
 
 void TableViewCell::setEditing(bool editing, TableViewCellEditingStyle style)

@@ -24,6 +24,7 @@ class TableViewCell : public View {
 public:
     static constexpr double accessoryWidth = 20;
     static constexpr double editingIndent = 32;
+    static constexpr double deselectDuration = 0.3;
 
     TableViewCell(TableViewCellStyle style, std::string reuseIdentifier);
     const char* className() const override { return "TableViewCell"; }
@@ -54,6 +55,7 @@ public:
     void setSelectionStyle(TableViewCellSelectionStyle style);
 
     bool isSelected() const { return _selected; }
+    // Animated, a selection that goes away fades out (the platform's deselect).
     virtual void setSelected(bool selected, bool animated = false);
     bool isHighlighted() const { return _highlighted; }
     virtual void setHighlighted(bool highlighted, bool animated = false);
@@ -77,7 +79,8 @@ public:
     void touchesCancelled(const Touch& touch) override;
 
 private:
-    void applyHighlight();
+    void applyHighlight(bool animated = false);
+    void fadeOutSelection();
 
     TableViewCellStyle _style;
     std::string _reuseIdentifier;

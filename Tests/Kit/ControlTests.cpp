@@ -2,6 +2,7 @@
 
 #include "Kit/Button.h"
 #include "Kit/Label.h"
+#include "Kit/Switch.h"
 #include "Kit/TextField.h"
 
 #include <string>
@@ -166,6 +167,21 @@ TEST(FontTest, NamedFamiliesKeepTheirBoldness)
     EXPECT_FALSE(Font::named("HelveticaNeue", 17).isBold());
     EXPECT_TRUE(Font::boldSystemFont(13).isBold());
     EXPECT_EQ(Font::systemFont(12).pointSize(), 12);
+}
+
+TEST_F(ControlTest, AnAnimatedSwitchFadesToItsNewPositionOnScreenOnly)
+{
+    auto toggle = make<Switch>(Rect { 10, 10, 79, 27 });
+    toggle->setOn(true, true); // not on screen: nothing to animate
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_FALSE(toggle->transitionRecord());
+    _window->addSubview(toggle);
+    toggle->setOn(false, true);
+    EXPECT_FALSE(toggle->isOn()); // the value at once
+    ASSERT_TRUE(toggle->transitionAt(RunLoop::main().now()));
+    EXPECT_EQ(toggle->transitionAt(RunLoop::main().now())->kind, Transition::Fade);
+    sim().advance(Switch::toggleDuration);
+    EXPECT_FALSE(toggle->transitionAt(RunLoop::main().now()));
 }
 
 } // namespace

@@ -278,4 +278,33 @@ TEST_F(TableViewTest, AnAnimatedEditModeSlidesTheRowsContentAside)
     EXPECT_EQ(cell->editingControl()->presentationAlpha(), 1);
 }
 
+TEST_F(TableViewTest, AnAnimatedDeselectFadesTheSelectionAndAnAnimatedReloadFadesTheRows)
+{
+    auto source = std::make_shared<Source>(std::vector<int> { 20 });
+    auto table = showTable(source);
+    sim().tap({ 100, 125 }); // row 2; the source deselects it, animated
+    auto cell = table->cellForRowAtIndexPath({ 0, 2 });
+    auto shade = cell->selectedBackgroundView();
+    ASSERT_TRUE(shade);
+    EXPECT_FALSE(cell->isSelected());
+    EXPECT_FALSE(cell->textLabel()->isHighlighted()); // the text at once
+    EXPECT_EQ(shade->superview(), cell.get());
+    sim().advance(TableViewCell::deselectDuration / 2);
+    EXPECT_GT(shade->presentationAlpha(), 0);
+    EXPECT_LT(shade->presentationAlpha(), 1);
+    sim().advance(TableViewCell::deselectDuration);
+    EXPECT_EQ(shade->superview(), nullptr);
+    // Without animation it goes at once.
+    table->selectRowAtIndexPath({ 0, 3 }, false, TableViewScrollPosition::None);
+    table->deselectRowAtIndexPath({ 0, 3 }, false);
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 3 })->selectedBackgroundView()->superview(), nullptr);
+
+    // A reload fades the table's picture; the rows themselves are placed at once.
+    table->reloadRowsAtIndexPaths({ { 0, 1 } }, true);
+    ASSERT_TRUE(table->transitionAt(RunLoop::main().now()));
+    EXPECT_EQ(table->transitionAt(RunLoop::main().now())->kind, Transition::Fade);
+    auto reloaded = table->cellForRowAtIndexPath({ 0, 1 });
+    EXPECT_EQ(reloaded->presentationFrame(), reloaded->frame());
+}
+
 } // namespace

@@ -225,6 +225,18 @@ namespace {
         { "TablePlainWithIndex", [] { return table(TableViewStyle::Plain, std::make_shared<LetteredRows>(3, true)); } },
         { "TableGroupedWithFooters",
             [] { return table(TableViewStyle::Grouped, std::make_shared<LetteredRows>(2, false, true)); } },
+        { "TableEditing",
+            [] {
+                auto holder = table(TableViewStyle::Plain, std::make_shared<LetteredRows>(1, false));
+                std::static_pointer_cast<TableView>(holder->subviews().front())->setEditing(true);
+                return holder;
+            } },
+        { "ButtonInfoAndContactAdd",
+            [] {
+                auto root = card(80, 40, make<Button>(ButtonType::InfoDark, Rect { 5, 9, 22, 22 }));
+                root->addSubview(make<Button>(ButtonType::ContactAdd, Rect { 45, 9, 22, 22 }));
+                return root;
+            } },
         { "SearchBar",
             [] {
                 auto bar = make<SearchBar>(Rect { 0, 0, 320, 44 });
