@@ -34,8 +34,10 @@ bool FrameRenderer::statusBarShown() const
 
 bool FrameRenderer::needsFrame(const kit::View& window) const
 {
+    bool statusBar = statusBarShown();
     return !_everDrawn || window.needsDisplay() || window.needsLayout() || _keepsAnimating
-        || kit::Animation::hasRunningAnimations() || (statusBarShown() && _timeText() != _lastTimeText);
+        || kit::Animation::hasRunningAnimations() || statusBar != _statusBarDrawn
+        || (statusBar && _timeText() != _lastTimeText);
 }
 
 bool FrameRenderer::renderIfNeeded(kit::View& window, double now)
@@ -59,7 +61,8 @@ void FrameRenderer::render(kit::View& window, double now)
     renderer.drawRoot(window);
     _keepsAnimating = renderer.keepsAnimating();
     _viewsDrawn = renderer.viewsDrawn();
-    if (statusBarShown()) {
+    _statusBarDrawn = statusBarShown();
+    if (_statusBarDrawn) {
         _lastTimeText = _timeText();
         StatusBarPainter::paint(cairo, _points.width, _lastTimeText);
     }

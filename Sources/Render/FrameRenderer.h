@@ -11,8 +11,8 @@ namespace veltrane::render {
 
 // Keeps the picture of one window and redraws it only when something changed: a view raised its
 // display flag (Kit raises it on every visible change and passes it up to the window), an animation
-// is running, something drawn moves by itself, or the status bar's clock ticked over. An idle frame
-// is a few flag checks.
+// is running, something drawn moves by itself, or the status bar was shown, hidden or its clock ticked
+// over. An idle frame is a few flag checks.
 class FrameRenderer {
 public:
     FrameRenderer(kit::Size points, double scale);
@@ -48,6 +48,7 @@ private:
     std::function<std::string()> _timeText;
     std::string _lastTimeText;
     bool _keepsAnimating = false;
+    bool _statusBarDrawn = false;
     bool _everDrawn = false;
     int _framesDrawn = 0;
     int _viewsDrawn = 0;

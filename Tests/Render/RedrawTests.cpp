@@ -381,6 +381,20 @@ namespace {
         EXPECT_TRUE(Snapshot::encodePng(frames.surface()) != before) << "the picture did not change";
     }
 
+    TEST_F(RedrawTest, ShowingOrHidingTheStatusBarIsRedrawn)
+    {
+        auto root = make<View>(Rect { 0, 0, 200, 100 });
+        root->setBackgroundColor(Color::whiteColor());
+        FrameRenderer frames({ 200, 100 }, 2);
+        frames.setTimeText([] { return std::string("09:41"); });
+        frames.renderIfNeeded(*root, RunLoop::main().now());
+        EXPECT_FALSE(frames.needsFrame(*root));
+        Application::shared().setStatusBarHidden(false);
+        EXPECT_TRUE(frames.renderIfNeeded(*root, RunLoop::main().now()));
+        EXPECT_FALSE(testsupport::isNear(Snapshot::pixelAtPoint(frames.surface(), 2, 2), 255, 255, 255));
+        EXPECT_FALSE(frames.needsFrame(*root));
+    }
+
     INSTANTIATE_TEST_SUITE_P(Kit, RedrawTest, ::testing::ValuesIn(flips),
         [](const ::testing::TestParamInfo<Flip>& info) { return std::string(info.param.name); });
 
