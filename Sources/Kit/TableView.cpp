@@ -258,11 +258,13 @@ void TableView::changeRows(std::vector<IndexPath> deleted, std::vector<IndexPath
         before.insert(flat);
     // The rows below close up (or open) the gap while the deleted ones fade; new rows fade in.
     Animation::animate(rowAnimationDuration, [&] { layoutVisibleRows(); });
-    for (auto& [flat, cell] : _visible) {
-        if (before.count(flat))
+    for (auto& entry : _visible) {
+        if (before.count(entry.first))
             continue;
-        Animation::performWithoutAnimation([&] { cell->setAlpha(0); });
-        Animation::animate(rowAnimationDuration, [&] { cell->setAlpha(1); });
+        // A plain name: lambdas cannot capture a structured binding everywhere.
+        TableViewCell& arriving = *entry.second;
+        Animation::performWithoutAnimation([&] { arriving.setAlpha(0); });
+        Animation::animate(rowAnimationDuration, [&] { arriving.setAlpha(1); });
     }
 }
 
