@@ -87,8 +87,11 @@ std::string ContactRecord::keyOf(ABPropertyID property)
 
 bool ContactRecord::fitsPropertyList(PlistDate date)
 {
+    // The property-list layer carries dates of every century; only what is no date at all (not a
+    // number, or beyond the years a calendar writes) is left out.
+    constexpr double tenThousandYears = 10000.0 * 365.25 * 86400.0;
     double kept = date.secondsSince1970 - propertyListEpoch;
-    return kept > static_cast<double>(INT32_MIN) && kept < static_cast<double>(INT32_MAX);
+    return std::isfinite(kept) && std::abs(kept) < tenThousandYears;
 }
 
 PlistDictionary ContactRecord::fromPerson(const AddressBookPerson& person)

@@ -36,7 +36,7 @@ public:
     // Whether two records carry the same modification date, to the whole second that a property
     // list keeps (a date read back from a snapshot has lost its fractions).
     static bool sameModificationDate(const PlistDictionary& first, const PlistDictionary& second);
-    // Whether a property list can carry `date` at all (the library's dates span about 1933-2069).
+    // Whether a property list can carry `date` at all (any date of a calendar year below 10000).
     static bool fitsPropertyList(PlistDate date);
     // Whether the two records name the same person (first, middle and last name, organisation).
     static bool sameNames(const PlistDictionary& first, const PlistDictionary& second);

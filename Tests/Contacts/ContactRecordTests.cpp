@@ -1,5 +1,7 @@
 #include "ContactsTestFixture.h"
 
+#include <cmath>
+
 using namespace veltrane;
 using testsupport::makePerson;
 
@@ -41,19 +43,32 @@ TEST(ContactRecord, APersonWithoutPhonesHasNoPhoneKey)
     EXPECT_FALSE(record.contains(phoneKey));
 }
 
-TEST(ContactRecord, ABirthdayThePropertyListCannotCarryIsLeftOut)
+// Birthdays of any century are backed up (a birthday without a year is kept in 1604); only what is
+// no date at all is left out, and the record still writes and reads back as a property list.
+TEST(ContactRecord, BirthdaysOfEveryCenturyAreKeptAndNoDateIsLeftOut)
 {
-    auto person = makePerson("old", "timer");
-    person.setValue(kABPersonBirthdayProperty, PlistValue(PlistDate{-1893456000})); // 1910-01-01
-    auto record = ContactRecord::fromPerson(person);
-    EXPECT_FALSE(record.contains(ContactRecord::keyOf(kABPersonBirthdayProperty)));
-    // And the record still writes and reads back as a property list.
-    auto reread = PlistValue::parse(PlistValue(PlistArray{record}).toXml());
-    ASSERT_TRUE(reread);
-    EXPECT_EQ(reread->array().front().dictionary(), record);
-
-    person.setValue(kABPersonBirthdayProperty, PlistValue(PlistDate{-946771200})); // 1940-01-01
-    EXPECT_TRUE(ContactRecord::fromPerson(person).contains(ContactRecord::keyOf(kABPersonBirthdayProperty)));
+    const auto birthdayKey = ContactRecord::keyOf(kABPersonBirthdayProperty);
+    struct Case {
+        const char* what;
+        double seconds;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"1910-01-01", -1893456000, true},
+        {"1604-02-03, a birthday without a year", -11547014400, true},
+        {"2100-01-01", 4102444800, true},
+        {"not a number", std::nan(""), false},
+        {"past the year 10000", 1e13, false},
+    };
+    for (const auto& c : cases) {
+        auto person = makePerson("old", "timer");
+        person.setValue(kABPersonBirthdayProperty, PlistValue(PlistDate{c.seconds}));
+        auto record = ContactRecord::fromPerson(person);
+        EXPECT_EQ(record.contains(birthdayKey), c.kept) << c.what;
+        auto reread = PlistValue::parse(PlistValue(PlistArray{record}).toXml());
+        ASSERT_TRUE(reread) << c.what;
+        EXPECT_EQ(reread->array().front().dictionary(), record) << c.what;
+    }
 }
 
 TEST(ContactRecord, ModificationDatesCompareToTheWholeSecond)
