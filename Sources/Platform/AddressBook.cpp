@@ -268,7 +268,9 @@ bool AddressBook::createSchema()
     // A page cache that holds a whole restore's writes until its commit (a smaller one spills
     // pages to the log while the transaction runs and writes them again at the end).
     return execute("PRAGMA journal_mode=WAL") && execute("PRAGMA synchronous=NORMAL")
-        && execute("PRAGMA cache_size=-32768") && execute("PRAGMA foreign_keys=ON") && execute(schemaSql)
+        && execute("PRAGMA cache_size=-32768")
+        // The per-person savepoints of a batch keep their undo pages in memory, not a temporary file.
+        && execute("PRAGMA temp_store=MEMORY") && execute("PRAGMA foreign_keys=ON") && execute(schemaSql)
         && addImageColumn();
 }
 
