@@ -232,13 +232,8 @@ void TableView::changeRows(std::vector<IndexPath> deleted, std::vector<IndexPath
     }
     if (_selected)
         _selected = pathAfterChange(*_selected, deleted, inserted);
+    // The section views stay (the sections are the same) and move with their rows.
     _visible.clear();
-    for (auto& [section, view] : _headerViews)
-        view->removeFromSuperview();
-    for (auto& [section, view] : _footerViews)
-        view->removeFromSuperview();
-    _headerViews.clear();
-    _footerViews.clear();
     rebuildGeometry();
     for (auto& [path, cell] : staying) {
         if (auto flat = _geometry.flatIndex(path))
@@ -407,12 +402,14 @@ void TableView::layoutVisibleRows()
         auto cell = source->cellForRowAtIndexPath(*this, path);
         if (!cell)
             cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "");
-        configureCell(*cell, path);
-        cell->setFrame(rowFrame);
         _visible[flat] = cell;
-        std::size_t index = _backgroundView ? 1 : 0;
-        insertSubview(cell, index);
-        cell->layoutIfNeeded();
+        // A row that comes into view starts where it belongs, even inside an animated change.
+        Animation::performWithoutAnimation([&] {
+            configureCell(*cell, path);
+            cell->setFrame(rowFrame);
+            insertSubview(cell, _backgroundView ? 1 : 0);
+            cell->layoutIfNeeded();
+        });
         if (delegate)
             delegate->willDisplayCell(*this, *cell, path);
     }
@@ -475,8 +472,17 @@ void TableView::layoutSectionViews(double top, double bottom)
     auto delegate = _tableDelegate.lock();
     double width = frame().width();
     double visibleTop = top + contentInset().top;
+    // A section view made now starts where it belongs; one already shown moves (animated inside a
+    // row change).
+    auto place = [](View& view, Rect target, bool fresh) {
+        if (fresh)
+            Animation::performWithoutAnimation([&] { view.setFrame(target); });
+        else
+            view.setFrame(target);
+    };
     for (int section = firstSection; section < lastSection; ++section) {
         double headerHeight = _geometry.headerHeight(section);
+        bool fresh = false;
         if (headerHeight > 0) {
             auto& view = _headerViews[section];
             if (!view) {
@@ -486,6 +492,7 @@ void TableView::layoutSectionViews(double top, double bottom)
                 if (!view)
                     view = std::make_shared<View>();
                 addSubview(view);
+                fresh = true;
             }
             double y = _geometry.headerTop(section);
             if (_style == TableViewStyle::Plain) {
@@ -493,10 +500,11 @@ void TableView::layoutSectionViews(double top, double bottom)
                 double sectionEnd = _geometry.footerTop(section);
                 y = std::clamp(visibleTop, y, std::max(y, sectionEnd - headerHeight));
             }
-            view->setFrame({ 0, y, width, headerHeight });
+            place(*view, { 0, y, width, headerHeight }, fresh);
             bringSubviewToFront(view.get());
         }
         double footerHeight = _geometry.footerHeight(section);
+        fresh = false;
         if (footerHeight > 0) {
             auto& view = _footerViews[section];
             if (!view) {
@@ -506,8 +514,9 @@ void TableView::layoutSectionViews(double top, double bottom)
                 if (!view)
                     view = std::make_shared<View>();
                 addSubview(view);
+                fresh = true;
             }
-            view->setFrame({ 0, _geometry.footerTop(section), width, footerHeight });
+            place(*view, { 0, _geometry.footerTop(section), width, footerHeight }, fresh);
         }
     }
     if (isShowingSectionIndex()) {

@@ -236,6 +236,9 @@ TEST_F(TableViewTest, AnAnimatedDeletionKeepsTheOtherCellsAndAsksOnlyForTheRowCo
     EXPECT_EQ(source->asked, (std::vector<IndexPath> { { 0, 8 } }));
     EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 2 }), fourth);
     EXPECT_EQ(fourth->frame().y(), 100);
+    auto arriving = table->cellForRowAtIndexPath({ 0, 8 });
+    ASSERT_TRUE(arriving);
+    EXPECT_EQ(arriving->presentationFrame(), arriving->frame()); // fades in where it belongs
     sim().advance(TableView::rowAnimationDuration / 2);
     EXPECT_GT(fourth->presentationFrame().y(), 100);
     EXPECT_LT(fourth->presentationFrame().y(), 150);
