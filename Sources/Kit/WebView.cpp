@@ -173,6 +173,17 @@ void WebView::layoutSubviews()
     relayout();
 }
 
+void WebView::touchesEnded(const Touch& touch)
+{
+    if (!_document)
+        return;
+    // In the page's own points: the scroll offset is in the location, the fit scale is not.
+    Point inContent = touch.locationInView(_scrollView.get());
+    double scale = pageScale();
+    if (auto link = _document->linkAt({ inContent.x / scale, inContent.y / scale }))
+        followLink(*link);
+}
+
 void WebView::followLink(const std::string& url)
 {
     if (auto d = _delegate.lock(); d && !d->shouldStartLoadWithRequest(*this, url, WebViewNavigationType::LinkClicked))

@@ -69,6 +69,8 @@ public:
     void layoutSubviews() override;
     // A tap on a link asks the delegate and follows it.
     void followLink(const std::string& url);
+    // A tap on the page (not a drag, which scrolls) follows the link under the finger, if any.
+    void touchesEnded(const Touch& touch) override;
 
 private:
     void begin();

@@ -187,6 +187,47 @@ namespace {
         EXPECT_TRUE(isNear(Snapshot::pixelAtPoint(surface.get(), 150, 60), 255, 255, 255)); // below the page
     }
 
+    TEST_F(KitDrawingTest, ATapOnALinkAsksTheDelegateAndADragDoesNot)
+    {
+        struct Links : WebViewDelegate {
+            std::vector<std::string> asked;
+            bool shouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType type) override
+            {
+                if (type == WebViewNavigationType::LinkClicked)
+                    asked.push_back(url);
+                return false;
+            }
+        };
+        auto window = make<Window>(Rect { 0, 0, 320, 480 });
+        window->makeKeyAndVisible();
+        auto web = make<WebView>(Rect { 0, 0, 320, 480 });
+        auto links = std::make_shared<Links>();
+        web->setDelegate(links);
+        window->addSubview(web);
+        web->loadHTMLString("<body style=\"margin:0\"><div style=\"height:100px\">正文</div>"
+                            "<a href=\"http://127.0.0.1/detail\" style=\"display:block;height:40px\">详情</a>"
+                            "<div style=\"height:2000px\"></div></body>",
+            "http://127.0.0.1/");
+        RunLoop::main().advance(0);
+        auto tap = [&](Point at) {
+            window->sendTouch(TouchPhase::Began, at, RunLoop::main().now());
+            window->sendTouch(TouchPhase::Ended, at, RunLoop::main().now());
+        };
+        tap({ 20, 50 }); // text, no link
+        EXPECT_TRUE(links->asked.empty());
+        tap({ 20, 120 });
+        EXPECT_EQ(links->asked, std::vector<std::string> { "http://127.0.0.1/detail" });
+        // Scrolled by 100 points, the link is under y 20.
+        web->scrollView()->setContentOffset({ 0, 100 });
+        tap({ 20, 20 });
+        EXPECT_EQ(links->asked.size(), 2u);
+        // A drag across the link scrolls and follows nothing.
+        window->sendTouch(TouchPhase::Began, { 20, 20 }, RunLoop::main().now());
+        window->sendTouch(TouchPhase::Moved, { 20, 120 }, RunLoop::main().now() + 0.1);
+        window->sendTouch(TouchPhase::Ended, { 20, 120 }, RunLoop::main().now() + 0.2);
+        EXPECT_EQ(links->asked.size(), 2u);
+    }
+
     // A 100 × 60 red view covered by a blue subview inside a one-second linear transition of `kind`.
     class TransitionDrawingTest : public KitDrawingTest {
     protected:
