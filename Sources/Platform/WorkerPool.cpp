@@ -34,6 +34,12 @@ void WorkerPool::waitIdle()
     _idle.wait(guard, [this] { return _jobs.empty() && _running == 0; });
 }
 
+bool WorkerPool::isIdle()
+{
+    std::lock_guard guard(_lock);
+    return _jobs.empty() && _running == 0;
+}
+
 void WorkerPool::work()
 {
     for (;;) {

@@ -21,6 +21,8 @@ public:
     void submit(std::function<void()> job);
     // Blocks until no job is queued or running.
     void waitIdle();
+    // Whether no job is queued or running now.
+    bool isIdle();
 
 private:
     void work();

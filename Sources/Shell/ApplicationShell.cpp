@@ -14,6 +14,7 @@
 #include "Shell/NavigationBarArtwork.h"
 #include "Shell/ServerSwitchQuestion.h"
 #include "Traffic/FlowDataDetector.h"
+#include "Widgets/ImageCache.h"
 #include "Widgets/TextOverlay.h"
 
 #include <mutex>
@@ -35,6 +36,9 @@ void ApplicationShell::installProcessWiring()
 
 bool ApplicationShell::isBusy()
 {
+    // Pictures on their way count too, so that a scripted shot shows them.
+    if (!ImageFetchPool::isIdle())
+        return true;
     auto& loader = DataLoader::loader();
     for (int type = TaskTypeConfigFiles; type <= TaskTypeContactsCount; ++type)
         if (loader.holdsTaskOfType(type))

@@ -15,24 +15,24 @@ namespace veltrane {
 
 namespace {
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+    bool isHexDigit(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
 
-bool mustEscape(unsigned char c)
-{
-    if (c <= 0x20 || c >= 0x7F)
-        return true;
-    return std::strchr("\"<>\\^`{|}", c) != nullptr;
-}
+    bool mustEscape(unsigned char c)
+    {
+        if (c <= 0x20 || c >= 0x7F)
+            return true;
+        return std::strchr("\"<>\\^`{|}", c) != nullptr;
+    }
 
-WorkerPool& fetchPool()
-{
-    // Lives for the process, like the platform's own thread pools: never joined at exit.
-    static WorkerPool* pool = new WorkerPool(ImageFetchPool::threadCount);
-    return *pool;
-}
+    WorkerPool& fetchPool()
+    {
+        // Lives for the process, like the platform's own thread pools: never joined at exit.
+        static WorkerPool* pool = new WorkerPool(ImageFetchPool::threadCount);
+        return *pool;
+    }
 
 } // namespace
 
@@ -44,7 +44,10 @@ std::string ImageCache::directory()
     return path;
 }
 
-std::string ImageCache::pathForUrl(std::string_view url) { return directory() + md5UpperHex(url); }
+std::string ImageCache::pathForUrl(std::string_view url)
+{
+    return directory() + md5UpperHex(url);
+}
 
 std::optional<std::string> ImageCache::read(const std::string& path)
 {
@@ -57,7 +60,10 @@ std::optional<std::string> ImageCache::read(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-bool ImageCache::write(const std::string& path, std::string_view bytes) { return AtomicFile::write(path, bytes); }
+bool ImageCache::write(const std::string& path, std::string_view bytes)
+{
+    return AtomicFile::write(path, bytes);
+}
 
 std::string ImageCache::escapeUrl(std::string_view url)
 {
@@ -65,7 +71,8 @@ std::string ImageCache::escapeUrl(std::string_view url)
     escaped.reserve(url.size());
     for (std::size_t index = 0; index < url.size(); ++index) {
         auto c = static_cast<unsigned char>(url[index]);
-        bool startsEscape = c == '%' && index + 2 < url.size() && isHexDigit(url[index + 1]) && isHexDigit(url[index + 2]);
+        bool startsEscape
+            = c == '%' && index + 2 < url.size() && isHexDigit(url[index + 1]) && isHexDigit(url[index + 2]);
         if (mustEscape(c) || (c == '%' && !startsEscape)) {
             char code[4];
             std::snprintf(code, sizeof code, "%%%02X", c);
@@ -77,8 +84,19 @@ std::string ImageCache::escapeUrl(std::string_view url)
     return escaped;
 }
 
-void ImageFetchPool::submit(std::function<void()> job) { fetchPool().submit(std::move(job)); }
+void ImageFetchPool::submit(std::function<void()> job)
+{
+    fetchPool().submit(std::move(job));
+}
 
-void ImageFetchPool::waitIdle() { fetchPool().waitIdle(); }
+void ImageFetchPool::waitIdle()
+{
+    fetchPool().waitIdle();
+}
+
+bool ImageFetchPool::isIdle()
+{
+    return fetchPool().isIdle();
+}
 
 } // namespace veltrane

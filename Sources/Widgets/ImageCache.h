@@ -36,6 +36,8 @@ public:
     static void submit(std::function<void()> job);
     // Blocks until no fetch is queued or running (tests, benchmarks).
     static void waitIdle();
+    // Whether no fetch is queued or running now (a scripted run waits for the pictures).
+    static bool isIdle();
 };
 
 } // namespace veltrane
