@@ -95,6 +95,14 @@ protected:
         return std::nullopt;
     }
 
+    // Lets overlays run out (the 2-second failure text) and everything settle.
+    void settleFor(double seconds)
+    {
+        sim().advance(seconds);
+        sim().settle();
+        _window->layoutIfNeeded();
+    }
+
     DevServerSession& session() { return *_session; }
     DataLoader& dataLoader() { return *loader; }
     std::vector<std::string> shownTexts() { return kit::ViewQuery::textsIn(*_window); }

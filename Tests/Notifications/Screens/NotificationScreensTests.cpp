@@ -210,7 +210,8 @@ TEST_F(SlowNotificationScreensTest, LeavingTheDetailBeforeItsAnswerShowsNothingA
     {
         auto detail = openDetail(PlistValue(std::string("1")));
         gone = detail;
-        ASSERT_TRUE(waitFor([&] { return !findAll<kit::ProgressHUD>(*detail->view()).empty(); }));
+        // The request is on its way (the server holds every answer for a second) when the screen goes.
+        ASSERT_TRUE(loader->holdsTaskOfType(TaskTypeNotificationDetail));
         navigation().popViewControllerAnimated(true);
     }
     sim().settle();
