@@ -1,0 +1,1 @@
+target_link_libraries(bench_NewsScreens PRIVATE veltrane_news_screens veltrane_render veltrane_kit)
