@@ -95,9 +95,13 @@ protected:
         return std::nullopt;
     }
 
-    // Lets overlays run out (the 2-second failure text) and everything settle.
+    // Lets the loader's answers arrive, then overlays run out (the 2-second failure text) and
+    // everything settle.
     void settleFor(double seconds)
     {
+        // Answers come from workers in real time; the overlay they may raise runs on the clock.
+        loader->waitUntilIdle();
+        RunLoop::main().runPending();
         sim().advance(seconds);
         sim().settle();
         _window->layoutIfNeeded();

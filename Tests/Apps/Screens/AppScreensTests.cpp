@@ -70,7 +70,8 @@ protected:
     {
         auto apps = kit::make<AppsViewController>(*loader);
         show(apps);
-        EXPECT_TRUE(waitFor([&] { return !loader->holdsTaskOfType(TaskTypeAppList) && loader->appsDictionary(); }));
+        waitForIdle();
+        EXPECT_TRUE(loader->appsDictionary());
         return apps;
     }
     void tapSegment(AppsViewController& apps, int index)

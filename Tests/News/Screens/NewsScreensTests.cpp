@@ -39,8 +39,8 @@ protected:
     {
         auto news = kit::make<NewsViewController>(*loader);
         show(news);
-        EXPECT_TRUE(
-            waitFor([&] { return !loader->holdsTaskOfType(TaskTypeNewsList) && !news->feed().items().empty(); }));
+        waitForIdle();
+        EXPECT_FALSE(news->feed().items().empty());
         return news;
     }
 
@@ -73,7 +73,7 @@ TEST_F(NewsScreensTest, AFirstPageOf20PagesOnAtTheEndAndAPullReplacesTheList)
     for (int fling = 0; fling < 12 && news->feed().items().size() == 20; ++fling) {
         sim().drag({ 160, 400 }, { 160, 80 }, 0.15);
         sim().settle();
-        waitFor([&] { return !loader->holdsTaskOfType(TaskTypeNewsList); });
+        waitForIdle();
     }
     ASSERT_EQ(news->feed().items().size(), 40u);
     EXPECT_EQ(table.numberOfRowsInSection(0), 40);
@@ -85,7 +85,7 @@ TEST_F(NewsScreensTest, AFirstPageOf20PagesOnAtTheEndAndAPullReplacesTheList)
     // Back at the top, a pull past the threshold refreshes: the first page replaces the forty.
     table.setContentOffset({ 0, 0 });
     sim().dragAndHold({ 160, 120 }, { 160, 420 }, 0.5);
-    ASSERT_TRUE(waitFor([&] { return !loader->holdsTaskOfType(TaskTypeNewsList); }));
+    waitForIdle();
     EXPECT_EQ(news->feed().items().size(), 20u);
     EXPECT_EQ(news->feed().items()[0], firstOfFirstPage);
     EXPECT_EQ(news->pullView()->state(), PullView::StateNormal);

@@ -199,7 +199,7 @@ class SlowNotificationScreensTest : public NotificationScreensTest {
 protected:
     std::optional<std::vector<std::string>> serverArguments() const override
     {
-        return std::vector<std::string> { "--fault", "/zefa/resource/notificationSurvey=delay:1" };
+        return std::vector<std::string> { "--fault", "/zefa/resource/notificationSurvey=delay:3" };
     }
 };
 
@@ -210,7 +210,7 @@ TEST_F(SlowNotificationScreensTest, LeavingTheDetailBeforeItsAnswerShowsNothingA
     {
         auto detail = openDetail(PlistValue(std::string("1")));
         gone = detail;
-        // The request is on its way (the server holds every answer for a second) when the screen goes.
+        // The request is on its way (the server holds every answer for three seconds) when the screen goes.
         ASSERT_TRUE(loader->holdsTaskOfType(TaskTypeNotificationDetail));
         navigation().popViewControllerAnimated(true);
     }
