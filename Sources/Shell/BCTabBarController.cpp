@@ -15,6 +15,7 @@
 #include "Traffic/Screens/FlowDataViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace veltrane {
 
@@ -55,12 +56,7 @@ BCTabBarController::BCTabBarController()
 {
 }
 
-BCTabBarController::~BCTabBarController()
-{
-    for (const auto& child : _viewControllers)
-        if (child->parentViewController() == this)
-            child->setParentViewController(nullptr);
-}
+BCTabBarController::~BCTabBarController() = default;
 
 void BCTabBarController::startLocationManager()
 {
@@ -71,19 +67,18 @@ void BCTabBarController::startLocationManager()
     _locationManager->startUpdatingLocation();
 }
 
-void BCTabBarController::adopt(const std::shared_ptr<ViewController>& child)
-{
-    child->setParentViewController(this);
-}
-
 void BCTabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers)
 {
-    for (const auto& old : _viewControllers)
-        if (old->parentViewController() == this)
-            old->setParentViewController(nullptr);
-    _viewControllers = std::move(controllers);
+    auto previous = std::exchange(_viewControllers, std::move(controllers));
     for (const auto& child : _viewControllers)
-        adopt(child);
+        addChildViewController(child);
+    if (_selectedViewController
+        && std::find(_viewControllers.begin(), _viewControllers.end(), _selectedViewController)
+            == _viewControllers.end())
+        _selectedViewController.reset();
+    for (const auto& old : previous)
+        if (std::find(_viewControllers.begin(), _viewControllers.end(), old) == _viewControllers.end())
+            old->removeFromParentViewController();
     if (!_viewControllers.empty() && isViewLoaded())
         loadTabs();
     setSelectedIndex(0);
@@ -110,24 +105,21 @@ void BCTabBarController::setSelectedViewController(const std::shared_ptr<ViewCon
 {
     if (!controller || controller == _selectedViewController)
         return;
-    auto old = _selectedViewController;
-    if (_visible) {
-        if (old)
-            old->viewWillDisappear(false);
-        controller->viewWillAppear(false);
-    }
-    _selectedViewController = controller;
-    if (_tabBarView) {
-        auto content = controller->view();
-        content->setFrame(_tabBarView->bounds());
-        content->setAutoresizingMask(FlexibleSize);
-        _tabBarView->setContentView(content);
-    }
-    if (_visible) {
-        if (old)
-            old->viewDidDisappear(false);
-        controller->viewDidAppear(false);
-    }
+    auto old = std::exchange(_selectedViewController, controller);
+    if (!_tabBarView)
+        return; // shown once the view is built
+    // The child helper tells both stacks of the change, only while the shell is on screen.
+    if (old)
+        hideChildViewController(*old);
+    showSelectedStack();
+}
+
+void BCTabBarController::showSelectedStack()
+{
+    showChildViewController(*_selectedViewController, *_tabBarView, _tabBarView->bounds());
+    auto content = _selectedViewController->view();
+    content->setAutoresizingMask(FlexibleSize);
+    _tabBarView->setContentView(content);
 }
 
 void BCTabBarController::loadView()
@@ -142,12 +134,8 @@ void BCTabBarController::loadView()
     _tabBarView->setTabBar(_tabBar);
     setView(_tabBarView);
     loadTabs();
-    if (_selectedViewController) {
-        auto content = _selectedViewController->view();
-        content->setFrame(bounds);
-        content->setAutoresizingMask(FlexibleSize);
-        _tabBarView->setContentView(content);
-    }
+    if (_selectedViewController)
+        showSelectedStack();
     // The first refresh of the notification feed and the first carrier report; nobody waits.
     DataLoader::loader().getNotificationList({});
     DataLoader::loader().detectAndPostDeviceInfo({});
@@ -258,15 +246,15 @@ void BCTabBarController::showMoreEntry(std::shared_ptr<CustomNavigationControlle
 {
     // The old fifth stack lives until the switch to the new one is done.
     std::shared_ptr<ViewController> previous;
-    adopt(stack);
+    addChildViewController(stack);
     if (static_cast<int>(_viewControllers.size()) == areaCount)
         _viewControllers.push_back(stack);
     else
         previous = std::exchange(_viewControllers[moreIndex], stack);
     if (_tabBar)
         didSelectTabAtIndex(*_tabBar, moreIndex);
-    if (previous && previous->parentViewController() == this)
-        previous->setParentViewController(nullptr);
+    if (previous)
+        previous->removeFromParentViewController();
 }
 
 void BCTabBarController::setTabBarHidden(bool hidden, bool animated)
@@ -276,34 +264,17 @@ void BCTabBarController::setTabBarHidden(bool hidden, bool animated)
         _tabBarView->setHiddenTabbar(hidden);
 }
 
-void BCTabBarController::viewWillAppear(bool animated)
-{
-    ViewController::viewWillAppear(animated);
-    if (_selectedViewController)
-        _selectedViewController->viewWillAppear(animated);
-}
-
+// The base passes each appearance call on to the shown (selected) stack.
 void BCTabBarController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
-    if (_selectedViewController)
-        _selectedViewController->viewDidAppear(animated);
     _visible = true;
     showIntroductionUnlessDone();
-}
-
-void BCTabBarController::viewWillDisappear(bool animated)
-{
-    ViewController::viewWillDisappear(animated);
-    if (_selectedViewController)
-        _selectedViewController->viewWillDisappear(animated);
 }
 
 void BCTabBarController::viewDidDisappear(bool animated)
 {
     ViewController::viewDidDisappear(animated);
-    if (_selectedViewController)
-        _selectedViewController->viewDidDisappear(animated);
     _visible = false;
 }
 
@@ -327,8 +298,9 @@ bool BCTabBarController::shouldAutorotateToInterfaceOrientation(InterfaceOrienta
 
 void BCTabBarController::didReceiveMemoryWarning()
 {
-    ViewController::didReceiveMemoryWarning();
-    for (const auto& stack : _viewControllers)
+    // Not the base's rule (every child): the stack on screen keeps what it holds.
+    auto stacks = _viewControllers;
+    for (const auto& stack : stacks)
         if (stack != _selectedViewController)
             stack->didReceiveMemoryWarning();
 }

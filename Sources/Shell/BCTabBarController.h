@@ -61,9 +61,7 @@ public:
     void onSetting();
     void setTabBarHidden(bool hidden, bool animated);
 
-    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(kit::InterfaceOrientation orientation) const override;
     void didReceiveMemoryWarning() override;
@@ -77,7 +75,7 @@ private:
     void markSelectedTab(bool animated);
     void showMoreEntry(std::shared_ptr<CustomNavigationController> stack);
     void showIntroductionUnlessDone();
-    void adopt(const std::shared_ptr<kit::ViewController>& child);
+    void showSelectedStack();
 
     std::vector<std::shared_ptr<kit::ViewController>> _viewControllers;
     std::shared_ptr<kit::ViewController> _selectedViewController;

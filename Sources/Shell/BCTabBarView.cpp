@@ -25,7 +25,15 @@ void BCTabBarView::setTabBar(std::shared_ptr<BCTabBar> tabBar)
 
 void BCTabBarView::setContentView(std::shared_ptr<View> contentView)
 {
-    replaceSubviewInSlot(_contentView, std::move(contentView), SlotPlacement::Back);
+    if (contentView && contentView->superview() == this) {
+        // Already put in by its controller's container: only behind the bar it goes.
+        if (_contentView != contentView && _contentView && _contentView->superview() == this)
+            _contentView->removeFromSuperview();
+        _contentView = std::move(contentView);
+        sendSubviewToBack(_contentView.get());
+    } else {
+        replaceSubviewInSlot(_contentView, std::move(contentView), SlotPlacement::Back);
+    }
     setNeedsLayout();
     layoutIfNeeded();
 }
