@@ -21,13 +21,22 @@ std::map<int, TaskHelper::Work>& installedWorks()
     return works;
 }
 
-// One configuration file: fetched, and written only when the answer is a dictionary.
+// One configuration file: fetched, and written only when the answer is a dictionary. A server
+// that refuses the request itself (an activation code it does not know) answers with a client
+// error status; that is a failed download, not an answer to go on with.
 Result downloadConfigFile(const std::string& url, const char* fileName)
 {
-    auto result = TaskHelper::fetchPropertyList(url, TaskHelper::Root::Dictionary);
-    if (result.plist())
-        result.plist()->writeFile(Sandbox::documentsDirectory() / fileName);
-    return result;
+    auto answer = HttpClient::get(url, TaskHelper::requestTimeoutSeconds());
+    if (!answer.succeeded())
+        return *answer.error;
+    long status = answer.response->status;
+    if (status >= 400 && status < 500)
+        return Error::system(std::string(TaskHelper::codeRefusedMessage) + "（HTTP " + std::to_string(status) + "）");
+    auto parsed = PlistValue::parse(answer.response->body);
+    if (!parsed || !parsed->isDictionary())
+        return Result();
+    parsed->writeFile(Sandbox::documentsDirectory() / fileName);
+    return Result::fromPlist(std::move(parsed));
 }
 
 } // namespace
@@ -76,7 +85,24 @@ Result TaskHelper::getConfigFiles()
         return enrollment;
     if (company.isError())
         return company;
+    // The join goes on with whatever enrollment file there is; without a host in it the
+    // enrollment page cannot be reached, so the download has failed after all.
+    auto file = PlistValue::readFile(Sandbox::documentsDirectory() / otaInfoFileName);
+    if (!hasUsableEnrollmentHost(file ? &*file : nullptr))
+        return Error::system(noEnrollmentHostMessage);
     return Result();
+}
+
+bool TaskHelper::hasUsableEnrollmentHost(const PlistValue* enrollmentFile)
+{
+    const PlistValue* dmconfig = enrollmentFile ? enrollmentFile->get("dmconfig") : nullptr;
+    const PlistValue* server = dmconfig ? dmconfig->get("dmserver") : nullptr;
+    const PlistValue* address = server ? server->get("address") : nullptr;
+    if (!address || !address->isString())
+        return false;
+    const std::string& host = address->string();
+    // A host name or address; anything that would change the shape of an address is not one.
+    return !host.empty() && host.find_first_of(" \t\r\n/?#@\\") == std::string::npos;
 }
 
 void TaskHelper::installWork(int type, Work work)

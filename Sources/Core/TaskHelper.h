@@ -36,7 +36,12 @@ public:
     static double requestTimeoutSeconds();
     static void setRequestTimeoutSeconds(double seconds);
 
+    // Whether an enrollment file names a host the enrollment page can be reached at.
+    static bool hasUsableEnrollmentHost(const PlistValue* enrollmentFile);
+
     static constexpr const char* noServerMessage = "没有服务器地址，请先加入系统";
+    static constexpr const char* codeRefusedMessage = "管理服务器不接受这个激活码";
+    static constexpr const char* noEnrollmentHostMessage = "配置文件中没有可用的注册服务器地址";
     static constexpr const char* companyInfoFileName = "CompanyInfoFile.xml";
     static constexpr const char* otaInfoFileName = "OTAInfoFile.xml";
 };

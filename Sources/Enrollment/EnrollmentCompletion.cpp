@@ -70,9 +70,13 @@ void EnrollmentCompletion::taskFinished(const Result& result)
     settings.setValue(SettingsKey::CodeKey, PlistValue(""));
     settings.save();
     if (const auto* error = result.error()) {
-        Log::warning("configuration download failed: " + error->description);
-        if (_listener.failureShown)
-            _listener.failureShown(failureMessage, failureOverlaySeconds);
+        reportFailure(error->description);
+        return;
+    }
+    // The download checks the file it leaves; one changed since is still never opened hostless.
+    auto file = PlistValue::readFile(Sandbox::documentsDirectory() / TaskHelper::otaInfoFileName);
+    if (!TaskHelper::hasUsableEnrollmentHost(file ? &*file : nullptr)) {
+        reportFailure(TaskHelper::noEnrollmentHostMessage);
         return;
     }
     auto address = enrollmentAddress();
@@ -81,6 +85,15 @@ void EnrollmentCompletion::taskFinished(const Result& result)
     bool opened = UrlOpener::shared()->open(address.url);
     if (_listener.enrollmentOpened)
         _listener.enrollmentOpened(address.url, opened);
+}
+
+void EnrollmentCompletion::reportFailure(const std::string& reason)
+{
+    Log::warning("configuration download failed: " + reason);
+    if (_listener.joinFailed)
+        _listener.joinFailed(reason);
+    if (_listener.failureShown)
+        _listener.failureShown(failureMessage, failureOverlaySeconds);
 }
 
 EnrollmentCompletion::EnrollmentAddress EnrollmentCompletion::enrollmentAddress()

@@ -13,7 +13,8 @@ class AppDelegate;
 
 // What happens when the configuration download ends: the join is marked as run, and either the
 // failure is reported or the over-the-air enrollment page named by "OTAInfoFile.xml" is opened in
-// the browser. The screens only draw what the listener hears.
+// the browser. An enrollment file without a usable host is a failure: no address is opened. The screens only draw what
+// the listener hears.
 class EnrollmentCompletion {
 public:
     struct Listener {
@@ -21,6 +22,8 @@ public:
         std::function<void(const std::string& label)> progressShown;
         // The download ended: hide the progress overlay (animated).
         std::function<void()> progressHidden;
+        // The join failed, and why (the task's error); the window then shows the failure message.
+        std::function<void(const std::string& reason)> joinFailed;
         // A text-only overlay on the window, hidden after `seconds`.
         std::function<void(const std::string& message, double seconds)> failureShown;
         // The enrollment address and whether the URL opener took it.
@@ -52,6 +55,8 @@ public:
     static constexpr double failureOverlaySeconds = 3;
 
 private:
+    void reportFailure(const std::string& reason);
+
     Listener _listener;
 };
 

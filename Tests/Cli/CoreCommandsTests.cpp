@@ -1,6 +1,7 @@
 #include "CliProcess.h"
 
 #include "Platform/PlistValue.h"
+#include "Support/DevServerProcess.h"
 #include "Support/LoopbackServer.h"
 #include "Support/TemporaryHome.h"
 
@@ -177,4 +178,28 @@ TEST_F(CoreCommandsTest, UnknownCommandIsNamed)
     auto outcome = runCli(withHome({"fetchh", "news"}));
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.err.find("error: unknown command \"fetchh\""), std::string::npos) << outcome.err;
+}
+
+TEST(OpenCommandTest, AJoinTheServerRefusesFailsAndOpensNothing)
+{
+    testsupport::TemporaryHome home;
+    testsupport::DevServerProcess server;
+    server.start(home.path() / "server");
+    auto open = [&](const std::string& code) {
+        return runCli({"--home", (home.path() / "device").string(), "open", "--no-browser",
+            "zefa://127.0.0.1:" + std::to_string(server.ports().http) + "?code=" + code});
+    };
+
+    auto refused = open("NOTACODE");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("error: 管理服务器不接受这个激活码（HTTP 404）"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("下载配置文件失败，请关闭应用，重新加入系统"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out.find("configuration files downloaded"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("https://"), std::string::npos) << refused.out;
+
+    auto joined = open("DEMO0000000000000001");
+    EXPECT_EQ(joined.exitCode, 0) << joined.err;
+    EXPECT_NE(joined.out.find("https://127.0.0.1:" + std::to_string(server.ports().tls) + "/zefa/resource/ota/startEnroll"),
+        std::string::npos)
+        << joined.out;
 }

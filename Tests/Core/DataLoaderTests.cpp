@@ -96,7 +96,8 @@ protected:
     int _listStatus = 200;
     std::string _listBody = plistBody(PlistArray{PlistDictionary{{"id", 1}}});
     std::string _sifBody = plistBody(PlistDictionary{{"company", "c"}});
-    std::string _dmcBody = plistBody(PlistDictionary{{"dmconfig", PlistDictionary{}}});
+    std::string _dmcBody = plistBody(PlistDictionary{
+        {"dmconfig", PlistDictionary{{"dmserver", PlistDictionary{{"address", "enroll.example.com"}, {"port", ""}}}}}});
     DataLoader _loader{DataLoader::Startup::Quiet};
 };
 
@@ -308,10 +309,55 @@ TEST_F(DataLoaderTest, ConfigurationDownloadReportsTheSecondErrorFirst)
     });
     onlyCompany.start();
     SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(onlyCompany.baseUrl()));
+    // An enrollment file from before, which the join goes on with.
+    PlistValue::parse(_dmcBody)->writeFile(Sandbox::documentsDirectory() / "OTAInfoFile.xml");
     EXPECT_TRUE(TaskHelper::getConfigFiles().isNothing()); // a 500 is an answer, not a transport error
 
     SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue("http://127.0.0.1:1"));
     auto failed = TaskHelper::getConfigFiles();
     ASSERT_TRUE(failed.isError());
     EXPECT_EQ(failed.error()->domain, "curl");
+}
+
+TEST_F(DataLoaderTest, ConfigurationDownloadFailsWhenTheCodeIsRefusedOrNoHostIsNamed)
+{
+    // A refused code (a client error status) fails the download and writes nothing; so does an
+    // enrollment file, new or older, that names no host the enrollment page could be reached at.
+    auto documents = Sandbox::documentsDirectory();
+    struct Case {
+        int dmcStatus;
+        std::string dmcBody;
+        std::string description;
+    };
+    const std::vector<Case> cases{
+        {404, "unknown activation code\n", std::string(TaskHelper::codeRefusedMessage) + "（HTTP 404）"},
+        {400, "missing query value \"code\"\n", std::string(TaskHelper::codeRefusedMessage) + "（HTTP 400）"},
+        {200, plistBody(PlistDictionary{{"dmconfig", PlistDictionary{}}}), TaskHelper::noEnrollmentHostMessage},
+        {200,
+            plistBody(PlistDictionary{
+                {"dmconfig", PlistDictionary{{"dmserver", PlistDictionary{{"address", "evil.example/x?"}}}}}}),
+            TaskHelper::noEnrollmentHostMessage},
+        {500, "x", TaskHelper::noEnrollmentHostMessage}, // nothing usable and no older file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dmcBody);
+        std::filesystem::remove(documents / "OTAInfoFile.xml");
+        testsupport::LoopbackServer server;
+        server.server().Get("/zefa/resource/sif", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(PlistValue(PlistDictionary{}).toXml(), "text/xml");
+        });
+        server.server().Get("/zefa/resource/dmc", [c](const httplib::Request&, httplib::Response& response) {
+            response.status = c.dmcStatus;
+            response.set_content(c.dmcBody, "text/plain");
+        });
+        server.start();
+        SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(server.baseUrl()));
+        auto result = TaskHelper::getConfigFiles();
+        ASSERT_TRUE(result.isError());
+        EXPECT_EQ(result.error()->description, c.description);
+        EXPECT_EQ(result.error()->domain, "");
+        if (c.dmcStatus >= 400) {
+            EXPECT_FALSE(std::filesystem::exists(documents / "OTAInfoFile.xml"));
+        }
+    }
 }

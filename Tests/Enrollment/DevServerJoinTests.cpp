@@ -95,15 +95,18 @@ TEST_F(DevServerJoinTest, TypedDemoCodeEndsOnTheServersHttpsEnrollmentPage)
     EXPECT_EQ(page->status, 200);
 }
 
-TEST_F(DevServerJoinTest, UnknownCodeWritesNoFilesAndStillOpensAnAddress)
+TEST_F(DevServerJoinTest, UnknownCodeFailsTheJoinWritesNoFilesAndOpensNothing)
 {
-    // The server refuses the code with a page that is not a property list: no result, no file,
-    // and the join goes on with what the (missing) enrollment file holds.
+    // The server refuses the code: the download fails with the failure message, no file is
+    // written, no address reaches the browser, and the join counts as run.
     ASSERT_EQ(typeCode("UNKNOWN0000000000000"), ActivationModel::Outcome::HandedOn);
     waitForCompletion();
-    EXPECT_FALSE(_failure);
+    EXPECT_EQ(_failure, EnrollmentCompletion::failureMessage);
+    EXPECT_FALSE(_enrollment);
+    EXPECT_TRUE(_opener->opened().empty());
     EXPECT_FALSE(std::filesystem::exists(_home.documents() / TaskHelper::otaInfoFileName));
-    EXPECT_EQ(_enrollment, "https:///zefa/resource/ota/startEnroll?code=&os=ios");
+    EXPECT_FALSE(std::filesystem::exists(_home.documents() / TaskHelper::companyInfoFileName));
+    EXPECT_EQ(SettingsStore::shared().string(SettingsKey::CodeKey), "");
 }
 
 TEST_F(DevServerJoinTest, CarrierReportIsAccepted)

@@ -297,14 +297,21 @@ TEST_F(JoinTest, UnusableEnrollmentAnswerKeepsTheOlderFile)
     }
 }
 
-TEST_F(JoinTest, MissingEnrollmentFileOrEntriesStillOpenTheAddressAndSaySo)
+TEST_F(JoinTest, MissingEnrollmentFileFailsAndMissingEntriesStillOpenTheAddressAndSaySo)
 {
-    Log::clearRecentLines();
+    // No file, so no host: a failed join, and no hostless address for the browser.
     _completion->taskFinished(Result());
-    EXPECT_EQ(opened(), std::vector<std::string> { "https:///zefa/resource/ota/startEnroll?code=&os=ios" });
+    EXPECT_TRUE(opened().empty());
+
+    Log::clearRecentLines();
+    PlistValue(
+        PlistDictionary { { "dmconfig", PlistDictionary { { "dmserver", PlistDictionary { { "address", "h" } } } } } })
+        .writeFile(_home.documents() / TaskHelper::otaInfoFileName);
+    _completion->taskFinished(Result());
+    EXPECT_EQ(opened(), std::vector<std::string> { "https://h/zefa/resource/ota/startEnroll?code=&os=ios" });
     auto lines = Log::recentLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-        [](const auto& line) { return line.find("OTAInfoFile.xml") != std::string::npos; }));
+        [](const auto& line) { return line.find("dmconfig/activationCode/code") != std::string::npos; }));
 
     PlistValue(
         PlistDictionary { { "dmconfig", PlistDictionary { { "dmserver", PlistDictionary { { "address", "h" } } } } } })

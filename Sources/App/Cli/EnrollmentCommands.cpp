@@ -34,6 +34,7 @@ namespace {
     struct JoinOutcome {
         bool finished = false;
         bool failed = false;
+        std::string reason;
     };
 
     JoinOutcome& joinOutcome()
@@ -48,16 +49,19 @@ namespace {
     {
         auto completion = EnrollmentCompletion::installInto(*AppDelegate::shared());
         EnrollmentCompletion::Listener listener;
+        listener.joinFailed = [](const std::string& reason) { joinOutcome().reason = reason; };
         listener.failureShown = [](const std::string& message, double) {
             CliReport::error(message);
-            joinOutcome() = { true, true };
+            joinOutcome().finished = true;
+            joinOutcome().failed = true;
         };
         // An address that no browser took is no finished join.
         listener.enrollmentOpened = [](const std::string& url, bool opened) {
             std::cout << url << "\n";
             if (!opened)
                 CliReport::error("the enrollment address was not opened");
-            joinOutcome() = { true, !opened };
+            joinOutcome().finished = true;
+            joinOutcome().failed = !opened;
         };
         completion->setListener(std::move(listener));
     }
@@ -82,7 +86,10 @@ namespace {
         }
         if (!RunLoop::main().runUntil([] { return joinOutcome().finished; }, 300))
             return CliReport::error("the configuration download did not end");
-        return joinOutcome().failed ? ExitTaskError : ExitSuccess;
+        if (!joinOutcome().failed)
+            return ExitSuccess;
+        // The failure message is out; the reason follows when the download gave one.
+        return joinOutcome().reason.empty() ? ExitTaskError : CliReport::error(joinOutcome().reason);
     }
 
     // The device's details as name and text; without a SIM, "carrier" is "none (no SIM)" in text
