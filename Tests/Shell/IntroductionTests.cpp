@@ -113,7 +113,8 @@ TEST(WizardFolder, NamesSortByPlainComparisonAndAMissingFolderGivesNoPages)
     std::filesystem::create_directories(folder);
     for (const char* name : { "b.png", "B.png", "a10.png", "a2.png" })
         std::ofstream(folder / name) << "x";
-    EXPECT_EQ(WizardView::sortedFileNames(folder), (std::vector<std::string> { "B.png", "a10.png", "a2.png", "b.png" }));
+    EXPECT_EQ(
+        WizardView::sortedFileNames(folder), (std::vector<std::string> { "B.png", "a10.png", "a2.png", "b.png" }));
     EXPECT_TRUE(WizardView::sortedFileNames(home.path() / "missing").empty());
 }
 

@@ -70,8 +70,8 @@ TEST_F(TabShellTest, EachMoreEntryBecomesTheFifthStackUnderTheMarkedMoreTab)
         const char* title;
         bool hasFirstViewController;
     };
-    for (const Entry& entry : { Entry { dravixY, "Dravix", true }, Entry { aboutY, "关于", false },
-             Entry { settingsY, "设置", false } }) {
+    for (const Entry& entry :
+        { Entry { dravixY, "Dravix", true }, Entry { aboutY, "关于", false }, Entry { settingsY, "设置", false } }) {
         SCOPED_TRACE(entry.title);
         chooseMoreEntry(entry.y);
         ASSERT_EQ(shell().viewControllers().size(), 5u);
