@@ -51,9 +51,12 @@ namespace {
         EnrollmentCompletion::Listener listener;
         listener.joinFailed = [](const std::string& reason) { joinOutcome().reason = reason; };
         listener.failureShown = [](const std::string& message, double) {
-            CliReport::error(message);
-            joinOutcome().finished = true;
-            joinOutcome().failed = true;
+            // One line: what the screen shows, and why.
+            auto& outcome = joinOutcome();
+            CliReport::error(outcome.reason.empty() ? message : message + "（" + outcome.reason + "）");
+            outcome.reason.clear();
+            outcome.finished = true;
+            outcome.failed = true;
         };
         // An address that no browser took is no finished join.
         listener.enrollmentOpened = [](const std::string& url, bool opened) {
@@ -86,10 +89,7 @@ namespace {
         }
         if (!RunLoop::main().runUntil([] { return joinOutcome().finished; }, 300))
             return CliReport::error("the configuration download did not end");
-        if (!joinOutcome().failed)
-            return ExitSuccess;
-        // The failure message is out; the reason follows when the download gave one.
-        return joinOutcome().reason.empty() ? ExitTaskError : CliReport::error(joinOutcome().reason);
+        return joinOutcome().failed ? ExitTaskError : ExitSuccess;
     }
 
     // The device's details as name and text; without a SIM, "carrier" is "none (no SIM)" in text
