@@ -180,7 +180,7 @@ TEST_F(CoreCommandsTest, UnknownCommandIsNamed)
     EXPECT_NE(outcome.err.find("error: unknown command \"fetchh\""), std::string::npos) << outcome.err;
 }
 
-TEST(OpenCommandTest, AJoinTheServerRefusesFailsAndOpensNothing)
+TEST(RefusedJoinCommandTest, AJoinTheServerRefusesFailsAndOpensNothing)
 {
     testsupport::TemporaryHome home;
     testsupport::DevServerProcess server;
