@@ -9,6 +9,9 @@
 #include "Enrollment/Screens/SNViewController.h"
 #include "Kit/ProgressHUD.h"
 #include "Kit/Screen.h"
+#include "Notifications/Screens/MessageView.h"
+#include "Notifications/Screens/NotificationListController.h"
+#include "Shell/Base/BaseController.h"
 #include "Shell/Base/BackgroundListener.h"
 #include "Shell/CustomNavigationController.h"
 #include "Shell/NavigationBarArtwork.h"
@@ -32,6 +35,17 @@ void ApplicationShell::installProcessWiring()
         FlowDataDetector::installTaskWork();
     });
     NavigationBarArtwork::install();
+    // The area screens' bell and the list it opens come from the notification screens.
+    BaseController::Hooks bell;
+    bell.makeBell = [](std::function<void()> onTap) -> std::shared_ptr<View> {
+        auto view = MessageView::messageView();
+        view->button()->addAction([onTap](Control&) { onTap(); }, ControlEventTouchUpInside);
+        return view;
+    };
+    bell.makeNotificationList = []() -> std::shared_ptr<ViewController> {
+        return std::make_shared<NotificationListController>();
+    };
+    BaseController::setHooks(std::move(bell));
 }
 
 bool ApplicationShell::isBusy()

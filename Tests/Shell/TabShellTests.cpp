@@ -2,7 +2,10 @@
 // following pushed screens, and which stacks hear memory warnings.
 #include "ShellTestFixture.h"
 
+#include "Notifications/Screens/MessageView.h"
+#include "Notifications/Screens/NotificationListController.h"
 #include "Shell/AboutController.h"
+#include "Shell/Base/BaseController.h"
 #include "Shell/SettingController.h"
 
 using namespace veltrane;
@@ -230,6 +233,22 @@ TEST_F(TabShellTest, TheBarAndTheMenuLieWhereTheyShould)
         EXPECT_EQ(iconsSeen, 1);
         EXPECT_EQ(labelsSeen, 1);
     }
+}
+
+TEST_F(TabShellTest, EveryAreaScreenCarriesTheBellThatOpensTheNoticeList)
+{
+    for (int index = 0; index < 4; ++index) {
+        tapTab(index);
+        auto* area = dynamic_cast<BaseController*>(stack(index).viewControllers().front().get());
+        ASSERT_NE(area, nullptr) << index;
+        EXPECT_TRUE(std::dynamic_pointer_cast<MessageView>(area->bellView())) << index;
+    }
+    tapTab(0);
+    auto bell = std::dynamic_pointer_cast<MessageView>(
+        dynamic_cast<BaseController&>(*stack(0).viewControllers().front()).bellView());
+    sim().tap(*bell->button());
+    sim().settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<NotificationListController>(stack(0).topViewController()));
 }
 
 } // namespace
