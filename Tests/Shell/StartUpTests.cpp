@@ -7,10 +7,12 @@
 #include "Core/TaskHelper.h"
 #include "Enrollment/EnrollmentCompletion.h"
 #include "Enrollment/Screens/SNViewController.h"
+#include "Kit/AlertView.h"
 #include "Kit/ProgressHUD.h"
 #include "Kit/TextField.h"
 #include "Platform/TelephonyNetworkInfo.h"
 #include "Shell/Base/BackgroundListener.h"
+#include "Shell/ServerSwitchQuestion.h"
 
 #include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
@@ -393,6 +395,40 @@ TEST_F(StartUpTest, LocationUpdatesTriggerTheCarrierReportPastTheDistanceFilter)
         _location->deliver(fix.where);
         settleTasks();
         EXPECT_EQ(_server.count(report), before + fix.reports) << fix.where.longitude;
+    }
+}
+
+TEST_F(StartUpTest, AJoinedHandsetAsksBeforeAnOutsideAddressMovesItToAnotherServer)
+{
+    storeServer();
+    storeJoinedHandset();
+    launch();
+    auto findAlert = [this]() -> std::shared_ptr<kit::AlertView> {
+        for (const auto& view : window().subviews())
+            if (auto alert = std::dynamic_pointer_cast<kit::AlertView>(view); alert && alert->isVisible())
+                return alert;
+        return nullptr;
+    };
+    // Another server on the loopback where nothing listens: the download that follows fails at once.
+    const std::string other = "zefa://127.0.0.2:9?code=" + code20;
+    struct Answer {
+        const char* button;
+        std::string serverAfter;
+    };
+    for (const Answer& answer : { Answer { ServerSwitchQuestion::cancelTitle, _server.baseUrl() },
+             Answer { ServerSwitchQuestion::switchTitle, "http://127.0.0.2:9" } }) {
+        SCOPED_TRACE(answer.button);
+        EXPECT_TRUE(kit::Application::shared().driveOpenURL(other));
+        sim().settle();
+        auto alert = findAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), ServerSwitchQuestion::title);
+        EXPECT_NE(alert->message().find("http://127.0.0.2:9"), std::string::npos);
+        EXPECT_EQ(SettingsStore::shared().string(SettingsKey::ServerUrl), _server.baseUrl()); // not yet
+        ASSERT_TRUE(sim().tapText(answer.button));
+        sim().settle();
+        EXPECT_FALSE(findAlert());
+        EXPECT_EQ(SettingsStore::shared().string(SettingsKey::ServerUrl), answer.serverAfter);
     }
 }
 
