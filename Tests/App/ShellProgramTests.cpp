@@ -130,5 +130,25 @@ namespace {
         EXPECT_TRUE(controllersIn("gallery").count("GalleryViewController"));
     }
 
+    TEST_F(ShellProgramTest, AnAddressHandedOverByASecondLaunchJoinsTheRunningApp)
+    {
+        // The first instance runs on the real clock long enough for the second to reach it.
+        ProgramRun first(
+            ProgramRun::veltraneProgram(), arguments("wait 4\nuntil-idle\ndump after\n", { "--headless" }));
+        auto socket = _folder / "home" / "veltrane.sock";
+        for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+            usleep(10000); // waiting for the first instance's socket to appear
+        ASSERT_TRUE(std::filesystem::exists(socket));
+        // A loopback port where nothing listens: the download that follows fails at once.
+        ProgramRun second(ProgramRun::veltraneProgram(),
+            { "--home", (_folder / "home").string(), "--headless", "zefa://127.0.0.1:9?code=ABCDEFGHIJ0123456789" });
+        EXPECT_EQ(second.wait(), 0) << second.standardError();
+        ASSERT_EQ(first.wait(), 0) << first.standardError();
+        auto settings = PlistValue::readFile(_folder / "home" / "Documents" / "Settings.plist");
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->get("ServerUrl")->string(), "http://127.0.0.1:9");
+        EXPECT_EQ(settings->get("CodeKey")->string(), ""); // the download has run (and failed)
+    }
+
 } // namespace
 } // namespace veltrane
