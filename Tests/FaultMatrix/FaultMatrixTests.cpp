@@ -1,0 +1,252 @@
+// One table: each exchange of the management interface × each way a server can fail. A cell runs
+// the veltrane-cli command that makes the exchange against a development server staging that one
+// fault, then checks the exit code (0 done, 1 error, 3 no usable answer) and that every file the
+// handset had stored before is still there, unchanged, unless the command may legitimately rewrite
+// it even when the exchange fails (a traffic pass keeps its ledger; opening a notice marks it read)
+// or a usable answer replaces it (the offline copy of a feed).
+#include "Cli/CliProcess.h"
+
+#include "Platform/PlistValue.h"
+#include "Support/DevServerProcess.h"
+#include "Support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace veltrane;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum Fault { Refused, Stall, Reset, Garbage, WrongRoot, ServerError, FaultCount };
+constexpr std::array<const char*, FaultCount> faultNames
+    = { "refused", "stall", "reset", "garbage", "wrong root", "500 + good body" };
+// The dev server's mode for each fault (refused has no server at all).
+constexpr std::array<const char*, FaultCount> faultModes = { "", "delay:3", "reset", "garbage", "wrongroot", "500" };
+// The handset gives up on a stalled server after this long (the server answers after 3 s).
+constexpr const char* requestTimeout = "1";
+
+constexpr int done = 0, error = 1, unusable = 3;
+
+struct Exchange {
+    std::string name;
+    std::string where; // the fault selector of the dev server
+    std::vector<std::vector<std::string>> prepare; // run against a healthy server first
+    std::vector<std::string> command;
+    std::set<std::string> mayChange; // file names the command may rewrite whatever the answer
+    std::array<int, FaultCount> expected;
+    std::set<std::string> refreshed = {}; // what a usable answer replaces (an offline copy)
+};
+
+const std::vector<Exchange>& exchanges()
+{
+    const std::vector<std::string> join = { "join", "DEMO0000000000000001", "--no-browser" };
+    const std::vector<std::string> oneContact = { "contacts", "add", "--last", "张三" };
+    static const std::vector<Exchange> table = {
+        { "configuration (sif)", "/zefa/resource/sif", {}, join, { "Settings.plist" },
+            { error, error, error, done, done, done } },
+        { "enrollment file (dmc)", "/zefa/resource/dmc", {}, join, { "Settings.plist" },
+            { error, error, error, error, error, done } },
+        // The app ignores a failed carrier report; the command says that the report did not get through.
+        { "carrier report", "/zefa/resource/deviceinfo", {}, { "report", "carrier" }, {},
+            { error, error, error, done, done, done } },
+        { "notification list", "/zefa/resource/notificationSurvey", { { "notifications" } }, { "notifications" }, {},
+            { error, error, error, unusable, unusable, done }, { "NotificationsCache.plist" } },
+        { "notification detail", "/zefa/resource/notificationSurvey?id", { { "notifications" } },
+            { "notifications", "open", "5" }, { "ReadStatus.plist" },
+            { error, error, error, unusable, unusable, done } },
+        { "news list", "/zefa/resource/informationList?start", { { "news" } }, { "news" }, {},
+            { error, error, error, unusable, unusable, done }, { "NewsCache.plist" } },
+        { "news detail", "/zefa/resource/informationList?id", { { "news" } }, { "news", "show", "48" }, {},
+            { error, error, error, unusable, unusable, done } },
+        { "application catalogue", "/zefa/resource/softwarelist", { { "apps" } }, { "apps" }, {},
+            { error, error, error, unusable, unusable, done }, { "AppsCache.plist" } },
+        { "traffic summary post", "/zefa/resource/traffic", {}, { "traffic", "pass", "--counters", "{counters}" },
+            { "Settings.plist", "flowdata.fd", "{year}flowdata.xml" }, { done, done, done, done, done, done } },
+        { "contacts backup", "POST /zefa/resource/addressbook", { oneContact }, { "contacts", "backup" }, {},
+            { error, error, error, error, error, error } },
+        { "contacts latest version", "/zefa/resource/addressbook?status", { oneContact, { "contacts", "backup" } },
+            { "contacts", "count" }, {}, { error, error, error, error, error, error } },
+        { "contacts version records", "/zefa/resource/addressbook?version",
+            { oneContact, { "contacts", "backup" }, { "contacts", "delete", "1" } }, { "contacts", "restore" }, {},
+            { error, error, error, error, error, error } },
+    };
+    return table;
+}
+
+std::map<std::string, std::string> storedFiles(const fs::path& home)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(home))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream input(entry.path(), std::ios::binary);
+        files[fs::relative(entry.path(), home).string()] = std::string((std::istreambuf_iterator<char>(input)), {});
+    }
+    return files;
+}
+
+// The settings file without the traffic baselines: the first use of the loader runs a traffic pass,
+// which moves them whatever the exchange under test does.
+std::string comparableSettings(const std::string& bytes)
+{
+    auto settings = PlistValue::parse(bytes);
+    if (!settings || !settings->isDictionary())
+        return bytes;
+    PlistDictionary kept;
+    for (const auto& [key, value] : settings->dictionary())
+        if (!key.starts_with("LastBase"))
+            kept.set(key, value);
+    return PlistValue(kept).toXml();
+}
+
+int closedPort()
+{
+    int socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(socketFd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(socketFd); // nobody listens there now
+    return ntohs(address.sin_port);
+}
+
+std::string yearNow()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    return std::to_string(1900 + local.tm_year);
+}
+
+class FaultMatrix : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        _seeded = new testsupport::TemporaryHome();
+        testsupport::DevServerProcess seeding;
+        seeding.start(_seeded->path() / "server");
+        seeding.stop();
+        ::setenv("VELTRANE_REQUEST_TIMEOUT", requestTimeout, 1);
+    }
+    static void TearDownTestSuite()
+    {
+        delete _seeded;
+        _seeded = nullptr;
+    }
+
+    // Runs one cell; the exit code it gave, and what went wrong with the stored files (if anything).
+    std::pair<int, std::string> runCell(const Exchange& exchange, Fault fault)
+    {
+        testsupport::TemporaryHome scratch;
+        fs::path home = scratch.path() / "handset";
+        fs::path data = scratch.path() / "server";
+        fs::copy(_seeded->path() / "server", data, fs::copy_options::recursive);
+        fs::path counters = scratch.path() / "counters.txt";
+        std::ofstream(counters) << "en0 1000 2000\npdp_ip0 10 20\n";
+        auto cli = [&](std::vector<std::string> arguments) {
+            for (auto& argument : arguments)
+                if (argument == "{counters}")
+                    argument = counters.string();
+            arguments.insert(arguments.begin(), { "--home", home.string() });
+            return testsupport::runCli(arguments);
+        };
+        auto pointAt = [&](const std::string& server) {
+            cli({ "settings", "set", "ServerUrl", server });
+            // The activation screen's server comes from the PList resource.
+            fs::create_directories(scratch.path() / "resources");
+            PlistDictionary resource;
+            resource.set("Cert", PlistValue(server));
+            PlistValue(resource).writeFile(scratch.path() / "resources" / "PList.plist");
+            ::setenv("VELTRANE_RESOURCES_DIR", (scratch.path() / "resources").c_str(), 1);
+        };
+
+        if (!exchange.prepare.empty()) {
+            testsupport::DevServerProcess healthy;
+            healthy.start(data);
+            pointAt(healthy.baseUrl());
+            for (const auto& step : exchange.prepare) {
+                auto outcome = cli(step);
+                EXPECT_EQ(outcome.exitCode, 0)
+                    << exchange.name << ": preparing with " << step.front() << ": " << outcome.err;
+            }
+            healthy.stop();
+        }
+
+        testsupport::DevServerProcess faulty;
+        if (fault == Refused)
+            pointAt("http://127.0.0.1:" + std::to_string(closedPort()));
+        else {
+            faulty.start(data, { "--fault", exchange.where + "=" + faultModes[fault] });
+            pointAt(faulty.baseUrl());
+        }
+        auto before = storedFiles(home);
+        auto outcome = cli(exchange.command);
+        auto after = storedFiles(home);
+
+        std::string lost;
+        for (const auto& [path, bytes] : before) {
+            std::string name = fs::path(path).filename().string();
+            bool allowed = false;
+            for (auto pattern : exchange.mayChange) {
+                if (auto year = pattern.find("{year}"); year != std::string::npos)
+                    pattern.replace(year, 6, yearNow());
+                allowed = allowed || pattern == name;
+            }
+            allowed = allowed || (outcome.exitCode == done && exchange.refreshed.contains(name));
+            auto found = after.find(path);
+            if (found == after.end())
+                lost += " " + path + " removed;";
+            else if (!allowed && name == "Settings.plist"
+                && comparableSettings(found->second) != comparableSettings(bytes))
+                lost += " " + path + " changed;";
+            else if (!allowed && name != "Settings.plist" && found->second != bytes)
+                lost += " " + path + " changed;";
+        }
+        ::unsetenv("VELTRANE_RESOURCES_DIR");
+        return { outcome.exitCode, lost };
+    }
+
+    static testsupport::TemporaryHome* _seeded;
+};
+
+testsupport::TemporaryHome* FaultMatrix::_seeded = nullptr;
+
+TEST_F(FaultMatrix, EveryExchangeUnderEveryFault)
+{
+    std::ostringstream table;
+    table << std::left << std::setw(28) << "exchange";
+    for (auto name : faultNames)
+        table << std::setw(17) << name;
+    table << "\n";
+    for (const auto& exchange : exchanges()) {
+        table << std::setw(28) << exchange.name;
+        for (int fault = 0; fault < FaultCount; ++fault) {
+            auto [exitCode, lost] = runCell(exchange, static_cast<Fault>(fault));
+            EXPECT_EQ(exitCode, exchange.expected[fault]) << exchange.name << " / " << faultNames[fault];
+            EXPECT_EQ(lost, "") << exchange.name << " / " << faultNames[fault];
+            std::string cell = "exit " + std::to_string(exitCode) + (lost.empty() ? ", kept" : ", LOST");
+            table << std::setw(17) << cell;
+        }
+        table << "\n";
+    }
+    std::cout << table.str();
+}
+
+} // namespace
