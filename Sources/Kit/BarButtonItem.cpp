@@ -30,16 +30,17 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem
     auto item = std::make_shared<BarButtonItem>();
     item->_systemItem = systemItem;
     item->_style = BarButtonItemStyle::Bordered;
+    // The handsets run in Chinese, so the platform's own items carry their Chinese titles.
     switch (systemItem) {
     case BarButtonSystemItem::Done:
-        item->_title = "Done";
+        item->_title = "完成";
         item->_style = BarButtonItemStyle::Done;
         break;
     case BarButtonSystemItem::Cancel:
-        item->_title = "Cancel";
+        item->_title = "取消";
         break;
     case BarButtonSystemItem::Edit:
-        item->_title = "Edit";
+        item->_title = "编辑";
         break;
     case BarButtonSystemItem::Add:
         item->_title = "+";

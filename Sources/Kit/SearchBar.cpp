@@ -73,7 +73,7 @@ void SearchBar::setShowsCancelButton(bool shows)
 {
     if (shows && !_cancelButton) {
         _cancelButton = std::make_shared<Button>(ButtonType::Custom, Rect { 0, 0, 60, 30 });
-        _cancelButton->setTitle("Cancel");
+        _cancelButton->setTitle("取消"); // the platform's own title, in the handsets' language
         std::weak_ptr<Relay> relay = _relay;
         _cancelButton->addAction(
             [relay](Control&) {

@@ -221,7 +221,7 @@ void TableViewCell::setShowingDeleteConfirmation(bool showing)
     _showingDeleteConfirmation = showing;
     if (showing && !_deleteButton) {
         _deleteButton = std::make_shared<Button>(ButtonType::Custom, Rect { 0, 0, 64, 30 });
-        _deleteButton->setTitle("Delete");
+        _deleteButton->setTitle("删除"); // the platform's own title, in the handsets' language
         _deleteButton->setBackgroundColor(Color::redColor());
         _deleteButton->mutableLayer().cornerRadius = 5;
         std::weak_ptr<View> weak = weak_from_this();
