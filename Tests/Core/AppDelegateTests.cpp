@@ -8,6 +8,9 @@
 
 #include "Support/LoopbackServer.h"
 
+#include <chrono>
+#include <future>
+
 using namespace veltrane;
 
 namespace {
@@ -59,7 +62,14 @@ TEST(AppDelegateToken, DescriptionGroupsFourBytes)
 
 TEST_F(AppDelegateTest, LaunchAddressSetsServerAndCodeAndQueuesOneDownload)
 {
+    // The server holds its answer until the test has looked, so the download is still queued then.
+    std::promise<void> looked;
+    std::shared_future<void> lookedFuture = looked.get_future().share();
     testsupport::LoopbackServer server;
+    server.server().Get(".*", [lookedFuture](const httplib::Request&, httplib::Response& response) {
+        lookedFuture.wait_for(std::chrono::seconds(10));
+        response.status = 404;
+    });
     server.start();
     std::string code(20, 'C');
     std::string address = "zefa://127.0.0.1:" + std::to_string(server.port()) + "/any/path?code=" + code;
@@ -67,6 +77,8 @@ TEST_F(AppDelegateTest, LaunchAddressSetsServerAndCodeAndQueuesOneDownload)
     EXPECT_EQ(SettingsStore::shared().string(SettingsKey::ServerUrl), server.baseUrl());
     EXPECT_EQ(SettingsStore::shared().string(SettingsKey::CodeKey), code);
     EXPECT_TRUE(DataLoader::loader().holdsTaskOfType(TaskTypeConfigFiles));
+    looked.set_value();
+    DataLoader::loader().waitUntilIdle();
     SettingsStore::shared().resetForTesting();
     EXPECT_EQ(SettingsStore::shared().string(SettingsKey::CodeKey), code); // saved
 }
