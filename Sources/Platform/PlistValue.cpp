@@ -201,12 +201,10 @@ namespace {
             return PlistValue(std::string(view));
         }
         case PLIST_DATA: {
-            char* bytes = nullptr;
+            // Read in place: the copying getter would allocate a buffer only to be copied again.
             std::uint64_t length = 0;
-            plist_get_data_val(node, &bytes, &length);
-            PlistData data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
-            std::free(bytes);
-            return PlistValue(std::move(data));
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(plist_get_data_ptr(node, &length));
+            return PlistValue(bytes ? PlistData(bytes, bytes + length) : PlistData());
         }
         case PLIST_DATE:
             return PlistValue(PlistDate { propertyListEpoch + dateSince2001(node) });
@@ -246,6 +244,8 @@ namespace {
             plist_dict_new_iter(node, &iterator);
             bool ok = true;
             for (;;) {
+                // libplist hands keys out only as fresh copies (its in-place text reader refuses key
+                // nodes): one copy into the entry, then the buffer goes.
                 char* key = nullptr;
                 plist_t child = nullptr;
                 plist_dict_next_item(node, iterator, &key, &child);
@@ -253,14 +253,15 @@ namespace {
                     std::free(key);
                     break;
                 }
-                auto value = fromNode(child, depth + 1);
-                if (!value || !key || !Utf8Text::isValid(key)) {
+                std::string_view keyText(key ? key : "");
+                auto value = key && Utf8Text::isValid(keyText) ? fromNode(child, depth + 1) : std::nullopt;
+                if (!value) {
                     std::free(key);
                     ok = false;
                     break;
                 }
                 // libplist has already folded duplicate keys (the last wins), so no lookup is needed.
-                entries.append(std::string(key), std::move(*value));
+                entries.append(std::string(keyText), std::move(*value));
                 std::free(key);
             }
             std::free(iterator);
@@ -280,6 +281,15 @@ namespace {
         if (Utf8Text::isValid(text))
             return plist_new_string(text.c_str());
         return plist_new_string(Utf8Text::withReplacements(text).c_str());
+    }
+
+    // A valid key goes in as it is; only a damaged one is copied to be cleaned.
+    void setEntry(plist_t dictionary, const std::string& key, plist_t item)
+    {
+        if (Utf8Text::isValid(key))
+            plist_dict_set_item(dictionary, key.c_str(), item);
+        else
+            plist_dict_set_item(dictionary, Utf8Text::withReplacements(key).c_str(), item);
     }
 
     // XML carries dates in whole seconds with four-digit years.
@@ -324,7 +334,7 @@ namespace {
         case PlistValue::Kind::Dictionary: {
             plist_t dictionary = plist_new_dict();
             for (const auto& [key, item] : value.dictionary())
-                plist_dict_set_item(dictionary, Utf8Text::withReplacements(key).c_str(), toNode(item, format));
+                setEntry(dictionary, key, toNode(item, format));
             return dictionary;
         }
         }

@@ -215,6 +215,13 @@ std::optional<PlistXmlScan> PlistXmlScan::scan(std::string_view xml, std::size_t
         bool closing = rest.starts_with('/');
         if (closing)
             rest.remove_prefix(1);
+        // Most tags are keys and strings, and most closing tags end them: only the containers
+        // (a, d) and the checked values (i, r, d) need a closer look.
+        char first = rest.empty() ? '\0' : rest.front();
+        if (first != 'a' && first != 'd' && (closing || (first != 'i' && first != 'r'))) {
+            at = open + 1;
+            continue;
+        }
         std::size_t nameLength = 0;
         while (nameLength < rest.size()
             && ((rest[nameLength] >= 'a' && rest[nameLength] <= 'z')
