@@ -9,9 +9,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     auto parsed = veltrane::PlistValue::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (parsed) {
-        auto again = veltrane::PlistValue::parse(parsed->toXml());
-        (void)again;
-        (void)parsed->toBinary();
+        // Whatever we read, we write in a form that reads back.
+        auto xml = parsed->toXml();
+        if (!xml.empty() && !veltrane::PlistValue::parse(xml))
+            __builtin_trap();
+        auto binary = parsed->toBinary();
+        if (!binary.empty() && binary.size() <= veltrane::PlistValue::maximumBinaryBytes
+            && !veltrane::PlistValue::parse(binary))
+            __builtin_trap();
     }
     return 0;
 }

@@ -54,6 +54,11 @@ bool PlistDictionary::remove(std::string_view key)
     return true;
 }
 
+PlistValue& PlistDictionary::appendEmpty(std::string key)
+{
+    return _entries.emplace_back(std::move(key), PlistValue()).second;
+}
+
 void PlistDictionary::reserve(std::size_t count)
 {
     _entries.reserve(count);

@@ -33,6 +33,8 @@ public:
     void reserve(std::size_t count);
     // Appends without looking for an existing key; for parsers that already know keys are new.
     void append(std::string key, PlistValue value);
+    // Appends the key with an empty value and answers that value, for parsers that fill it in place.
+    PlistValue& appendEmpty(std::string key);
 
     std::size_t size() const;
     bool empty() const;

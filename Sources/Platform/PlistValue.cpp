@@ -168,109 +168,126 @@ namespace {
         return seconds + (seconds < 0 ? -microseconds : microseconds) / 1e6;
     }
 
-    std::optional<PlistValue> fromNode(plist_t node, std::size_t depth)
+    // One pass over libplist's tree, each value made where it will stay: containers are filled in
+    // place, so nothing is moved once made. False when the tree holds what we do not take.
+    bool readNode(plist_t node, std::size_t depth, PlistValue& out);
+
+    bool readArray(plist_t node, std::size_t depth, PlistValue& out)
+    {
+        out = PlistValue(PlistArray());
+        auto& items = out.array();
+        // The iterator, not indexed access: libplist finds an index by walking from the start.
+        items.reserve(plist_array_get_size(node));
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        bool ok = true;
+        for (;;) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, iterator, &child);
+            if (!child)
+                break;
+            if (!readNode(child, depth + 1, items.emplace_back())) {
+                ok = false;
+                break;
+            }
+        }
+        std::free(iterator);
+        return ok;
+    }
+
+    bool readDictionary(plist_t node, std::size_t depth, PlistValue& out)
+    {
+        out = PlistValue(PlistDictionary());
+        auto& entries = out.dictionary();
+        entries.reserve(plist_dict_get_size(node));
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        bool ok = true;
+        for (;;) {
+            // libplist hands keys out only as fresh copies (its in-place text reader refuses key
+            // nodes): one copy into the entry, then the buffer goes.
+            char* key = nullptr;
+            plist_t child = nullptr;
+            plist_dict_next_item(node, iterator, &key, &child);
+            if (!child) {
+                std::free(key);
+                break;
+            }
+            std::string_view keyText(key ? key : "");
+            // libplist has already folded duplicate keys (the last wins), so no lookup is needed.
+            ok = key && Utf8Text::isValid(keyText)
+                && readNode(child, depth + 1, entries.appendEmpty(std::string(keyText)));
+            std::free(key);
+            if (!ok)
+                break;
+        }
+        std::free(iterator);
+        return ok;
+    }
+
+    bool readString(plist_t node, PlistValue& out)
+    {
+        // The pointer form keeps the stored length; the copying getter asserts on embedded NULs.
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        std::string_view view(text ? text : "", text ? length : 0);
+        if (!Utf8Text::isValid(view))
+            return false; // property-list text is Unicode
+        out = PlistValue(std::string(view));
+        return true;
+    }
+
+    bool readNode(plist_t node, std::size_t depth, PlistValue& out)
     {
         if (depth > PlistValue::maximumDepth)
-            return std::nullopt;
+            return false;
         switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             std::uint8_t flag = 0;
             plist_get_bool_val(node, &flag);
-            return PlistValue(flag != 0);
+            out = PlistValue(flag != 0);
+            return true;
         }
         case PLIST_UINT: {
             std::uint64_t bits = 0;
             plist_get_uint_val(node, &bits);
             if (bits > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) && isWideUnsigned(node))
-                return PlistValue(static_cast<unsigned long long>(bits));
-            return PlistValue(static_cast<long long>(bits));
+                out = PlistValue(static_cast<unsigned long long>(bits));
+            else
+                out = PlistValue(static_cast<long long>(bits));
+            return true;
         }
         case PLIST_REAL: {
             double number = 0;
             plist_get_real_val(node, &number);
-            return PlistValue(number);
+            out = PlistValue(number);
+            return true;
         }
         case PLIST_STRING:
-        case PLIST_KEY: {
-            // The pointer form keeps the stored length; the copying getter asserts on embedded NULs.
-            std::uint64_t length = 0;
-            const char* text = plist_get_string_ptr(node, &length);
-            std::string_view view(text ? text : "", text ? length : 0);
-            if (!Utf8Text::isValid(view))
-                return std::nullopt; // property-list text is Unicode
-            return PlistValue(std::string(view));
-        }
+        case PLIST_KEY:
+            return readString(node, out);
         case PLIST_DATA: {
             // Read in place: the copying getter would allocate a buffer only to be copied again.
             std::uint64_t length = 0;
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(plist_get_data_ptr(node, &length));
-            return PlistValue(bytes ? PlistData(bytes, bytes + length) : PlistData());
+            out = PlistValue(bytes ? PlistData(bytes, bytes + length) : PlistData());
+            return true;
         }
         case PLIST_DATE:
-            return PlistValue(PlistDate { propertyListEpoch + dateSince2001(node) });
+            out = PlistValue(PlistDate { propertyListEpoch + dateSince2001(node) });
+            return true;
         case PLIST_UID: {
             std::uint64_t uid = 0;
             plist_get_uid_val(node, &uid);
-            return PlistValue(PlistUid { uid });
+            out = PlistValue(PlistUid { uid });
+            return true;
         }
-        case PLIST_ARRAY: {
-            // The iterator, not indexed access: libplist finds an index by walking from the start.
-            PlistArray items;
-            items.reserve(plist_array_get_size(node));
-            plist_array_iter iterator = nullptr;
-            plist_array_new_iter(node, &iterator);
-            bool ok = true;
-            for (;;) {
-                plist_t child = nullptr;
-                plist_array_next_item(node, iterator, &child);
-                if (!child)
-                    break;
-                auto item = fromNode(child, depth + 1);
-                if (!item) {
-                    ok = false;
-                    break;
-                }
-                items.push_back(std::move(*item));
-            }
-            std::free(iterator);
-            if (!ok)
-                return std::nullopt;
-            return PlistValue(std::move(items));
-        }
-        case PLIST_DICT: {
-            PlistDictionary entries;
-            entries.reserve(plist_dict_get_size(node));
-            plist_dict_iter iterator = nullptr;
-            plist_dict_new_iter(node, &iterator);
-            bool ok = true;
-            for (;;) {
-                // libplist hands keys out only as fresh copies (its in-place text reader refuses key
-                // nodes): one copy into the entry, then the buffer goes.
-                char* key = nullptr;
-                plist_t child = nullptr;
-                plist_dict_next_item(node, iterator, &key, &child);
-                if (!child) {
-                    std::free(key);
-                    break;
-                }
-                std::string_view keyText(key ? key : "");
-                auto value = key && Utf8Text::isValid(keyText) ? fromNode(child, depth + 1) : std::nullopt;
-                if (!value) {
-                    std::free(key);
-                    ok = false;
-                    break;
-                }
-                // libplist has already folded duplicate keys (the last wins), so no lookup is needed.
-                entries.append(std::string(keyText), std::move(*value));
-                std::free(key);
-            }
-            std::free(iterator);
-            if (!ok)
-                return std::nullopt;
-            return PlistValue(std::move(entries));
-        }
+        case PLIST_ARRAY:
+            return readArray(node, depth, out);
+        case PLIST_DICT:
+            return readDictionary(node, depth, out);
         default:
-            return std::nullopt;
+            return false;
         }
     }
 
@@ -445,11 +462,13 @@ std::optional<PlistValue> PlistValue::parse(std::string_view bytes, std::string*
         setError(error, std::string(notAPropertyList));
         return std::nullopt;
     }
-    auto value = fromNode(root, 0);
-    if (!value)
+    PlistValue value;
+    if (!readNode(root, 0, value)) {
         setError(error, std::string(notAPropertyList));
-    else if (scan && !scan->datesWithFractions().empty())
-        addDateFractions(*value, scan->datesWithFractions());
+        return std::nullopt;
+    }
+    if (scan && !scan->datesWithFractions().empty())
+        addDateFractions(value, scan->datesWithFractions());
     return value;
 }
 

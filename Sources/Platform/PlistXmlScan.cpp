@@ -220,6 +220,13 @@ std::optional<PlistXmlScan> PlistXmlScan::scan(std::string_view xml, std::size_t
         char first = rest.empty() ? '\0' : rest.front();
         if (first != 'a' && first != 'd' && (closing || (first != 'i' && first != 'r'))) {
             at = open + 1;
+            // A key's or a string's text holds no '<' but in a comment or character data, so the
+            // next tag is usually its closing one: step over both at once.
+            if (!closing && (first == 'k' || first == 's')) {
+                std::size_t next = xml.find('<', at);
+                if (next != std::string_view::npos && next + 1 < xml.size() && xml[next + 1] == '/')
+                    at = next + 2;
+            }
             continue;
         }
         std::size_t nameLength = 0;
