@@ -107,7 +107,9 @@ public:
     bool operator==(const PlistValue& other) const { return _storage == other._storage; }
 
     static constexpr std::size_t maximumDepth = 512;
-    static constexpr std::size_t maximumXmlBytes = 64u << 20;
+    // An address book of 100,000 persons travels as about 110 MB of XML (a backup, its restore
+    // answer, the last-posted snapshot), so the XML bound leaves room for several times that.
+    static constexpr std::size_t maximumXmlBytes = 512u << 20;
     static constexpr std::size_t maximumBinaryBytes = 256u << 10;
 
 private:
