@@ -144,6 +144,10 @@ protected:
         seeding.start(_seeded->path() / "server");
         seeding.stop();
         ::setenv("VELTRANE_REQUEST_TIMEOUT", requestTimeout, 1);
+        // The loader's first use runs a traffic pass; fixed counters keep its ledger as it was, so
+        // the machine's own traffic between two commands does not count as a change.
+        std::ofstream(_seeded->path() / "counters.txt") << "en0 500 700\n";
+        ::setenv("VELTRANE_COUNTERS_FILE", (_seeded->path() / "counters.txt").c_str(), 1);
     }
     static void TearDownTestSuite()
     {
