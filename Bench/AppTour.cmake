@@ -1,0 +1,2 @@
+target_link_libraries(bench_AppTour PRIVATE veltrane_shell veltrane_render veltrane_kit)
+add_dependencies(bench_AppTour veltrane-devserver)
