@@ -5,10 +5,16 @@
 #include "Kit/Image.h"
 #include "Kit/ImageView.h"
 #include "Kit/Label.h"
+#include "Kit/NavigationController.h"
 #include "Kit/ProgressHUD.h"
 #include "Kit/Screen.h"
+#include "Traffic/DataPlan.h"
 #include "Traffic/FlowDataDetector.h"
 #include "Traffic/FlowDataRows.h"
+#include "Traffic/Screens/DataPlanAlert.h"
+#include "Traffic/Screens/DataPlanView.h"
+#include "Traffic/Screens/DataPlanViewController.h"
+#include "Traffic/Screens/TrafficChartView.h"
 
 namespace veltrane {
 
@@ -35,11 +41,16 @@ namespace {
 
 } // namespace
 
-FlowDataViewController::FlowDataViewController() = default;
+// The plan's alerts may come from the start-up pass, before this tab is first shown.
+FlowDataViewController::FlowDataViewController()
+{
+    DataPlanAlert::install();
+}
 
 FlowDataViewController::FlowDataViewController(Sources sources)
     : _sources(sources)
 {
+    DataPlanAlert::install();
 }
 
 DataLoader& FlowDataViewController::loader() const
@@ -73,11 +84,41 @@ void FlowDataViewController::loadView()
     setView(root);
 }
 
-std::shared_ptr<kit::View> FlowDataViewController::makeTableHeader() const
+// Above the months: the chart of the last twelve and the data plan, once the ledger has a month;
+// then the 10-point gap the months start under.
+std::shared_ptr<kit::View> FlowDataViewController::makeTableHeader()
 {
-    auto header = kit::make<kit::View>(kit::Rect(0, 0, _tableView->bounds().width(), headerHeight));
+    double width = _tableView->bounds().width();
+    auto header = kit::make<kit::View>(kit::Rect(0, 0, width, headerHeight));
     header->setBackgroundColor(kit::Color::clearColor());
+    _chartView.reset();
+    _planView.reset();
+    if (!_records || _records->empty())
+        return header;
+
+    double inset = groupBarInset();
+    double y = headerHeight;
+    _chartView = kit::make<TrafficChartView>(kit::Rect(inset, y, width - 2 * inset, TrafficChartView::preferredHeight));
+    _chartView->setRecords(*_records);
+    header->addSubview(_chartView);
+    y = _chartView->frame().maxY() + headerHeight;
+
+    _planView = kit::make<DataPlanView>(width - 2 * inset);
+    // Every appearance runs a pass, so the newest month is the one in progress.
+    _planView->update(DataPlan::limit(), _records->front());
+    _planView->setFrame(kit::Rect(inset, y, width - 2 * inset, _planView->frame().height()));
+    _planView->addAction(weakAction(&FlowDataViewController::editDataPlan), kit::ControlEventTouchUpInside);
+    header->addSubview(_planView);
+    y = _planView->frame().maxY() + headerHeight;
+
+    header->setFrame(kit::Rect(0, 0, width, y));
     return header;
+}
+
+void FlowDataViewController::editDataPlan()
+{
+    if (auto* stack = navigationController())
+        stack->pushViewController(kit::make<DataPlanViewController>(), true);
 }
 
 void FlowDataViewController::viewWillAppear(bool animated)
@@ -132,6 +173,7 @@ void FlowDataViewController::onDetectFlowDataFailed()
 void FlowDataViewController::reloadLedger()
 {
     _records = detector().recordArray();
+    _tableView->setTableHeaderView(makeTableHeader());
     _tableView->reloadData();
 }
 

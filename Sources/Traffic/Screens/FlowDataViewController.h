@@ -11,7 +11,9 @@
 namespace veltrane {
 
 class DataLoader;
+class DataPlanView;
 class FlowDataDetector;
+class TrafficChartView;
 
 // The traffic tab: the monthly ledger, newest month first, one section of four rows per month. Each
 // appearance asks for an accounting pass and shows the figures already known while it runs.
@@ -36,6 +38,11 @@ public:
     void onDetectFlowDataFailed();
 
     std::shared_ptr<kit::TableView> tableView() const { return _tableView; }
+    // The chart and the plan row above the months (nothing while the ledger is empty).
+    std::shared_ptr<TrafficChartView> chartView() const { return _chartView; }
+    std::shared_ptr<DataPlanView> planView() const { return _planView; }
+    // Pushes the screen that sets the plan.
+    void editDataPlan();
 
     int numberOfSectionsInTableView(kit::TableView& table) override;
     int numberOfRowsInSection(kit::TableView& table, int section) override;
@@ -53,10 +60,12 @@ private:
     DataLoader& loader() const;
     FlowDataDetector& detector() const;
     void reloadLedger();
-    std::shared_ptr<kit::View> makeTableHeader() const;
+    std::shared_ptr<kit::View> makeTableHeader();
 
     Sources _sources;
     std::shared_ptr<kit::TableView> _tableView;
+    std::shared_ptr<TrafficChartView> _chartView;
+    std::shared_ptr<DataPlanView> _planView;
     // The ledger as last read: the table shows this copy while a pass replaces the detector's.
     std::shared_ptr<const std::vector<MonthFlowData>> _records;
     NotificationCenter::Token _passObservation;

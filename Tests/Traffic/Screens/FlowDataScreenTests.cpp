@@ -75,8 +75,13 @@ namespace {
         EXPECT_EQ(table().frame(), kit::Rect(0, 0, root->bounds().width(), root->bounds().height() - 49));
         EXPECT_EQ(table().style(), kit::TableViewStyle::Grouped);
         EXPECT_EQ(table().separatorStyle(), kit::TableViewSeparatorStyle::None);
-        ASSERT_TRUE(table().tableHeaderView());
-        EXPECT_EQ(table().tableHeaderView()->frame().height(), 10);
+        // Above the months: 10 points, the chart, 10, the plan row, and 10 more before the first month.
+        auto tableHeader = table().tableHeaderView();
+        ASSERT_TRUE(tableHeader && _screen->chartView() && _screen->planView());
+        EXPECT_EQ(_screen->chartView()->frame(), kit::Rect(9, 10, table().bounds().width() - 18, 170));
+        EXPECT_EQ(_screen->planView()->frame().y(), 190);
+        EXPECT_EQ(tableHeader->frame().height(), _screen->planView()->frame().maxY() + 10);
+        EXPECT_EQ(table().rectForHeaderInSection(0).y(), tableHeader->frame().height());
 
         auto header = table().headerViewForSection(0);
         ASSERT_TRUE(header);

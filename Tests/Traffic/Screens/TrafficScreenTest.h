@@ -9,7 +9,9 @@
 #include "Kit/ProgressHUD.h"
 #include "Kit/ViewQuery.h"
 #include "Support/MainLoopWait.h"
+#include "Traffic/Screens/DataPlanView.h"
 #include "Traffic/Screens/FlowDataViewController.h"
+#include "Traffic/Screens/TrafficChartView.h"
 
 namespace veltrane::testsupport {
 
