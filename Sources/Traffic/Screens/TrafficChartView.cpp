@@ -75,7 +75,9 @@ std::vector<std::shared_ptr<kit::View>> TrafficChartView::barsOfMonth(int month)
 
 void TrafficChartView::rebuild()
 {
-    for (auto child : subviews())
+    // A copy: removing a child changes the list being walked.
+    auto children = subviews();
+    for (const auto& child : children)
         child->removeFromSuperview();
     _bars.clear();
     _layout.emplace(_records, bounds().size);

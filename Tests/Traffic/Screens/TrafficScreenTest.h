@@ -4,6 +4,7 @@
 
 #include "Core/DataLoader.h"
 #include "Core/TaskHelper.h"
+#include "Kit/AlertView.h"
 #include "Kit/KitTestSupport.h"
 #include "Kit/NavigationController.h"
 #include "Kit/ProgressHUD.h"

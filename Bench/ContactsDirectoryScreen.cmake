@@ -1,0 +1,1 @@
+target_link_libraries(bench_ContactsDirectoryScreen PRIVATE veltrane_contacts_screens veltrane_render veltrane_kit)

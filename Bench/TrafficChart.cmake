@@ -1,0 +1,1 @@
+target_link_libraries(bench_TrafficChart PRIVATE veltrane_traffic_screens veltrane_render veltrane_kit)
