@@ -123,4 +123,6 @@ void HttpClient::sendAsync(HttpRequest request, Completion completion)
 
 void HttpClient::waitForAsyncIdle() { asyncPool().waitIdle(); }
 
+bool HttpClient::hasAsyncWork() { return !asyncPool().isIdle(); }
+
 } // namespace veltrane

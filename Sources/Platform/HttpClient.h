@@ -43,6 +43,8 @@ public:
 
     // Waits until every asynchronous exchange has finished (their completions are posted).
     static void waitForAsyncIdle();
+    // Whether an asynchronous exchange is still on its way (scripted runs wait for it).
+    static bool hasAsyncWork();
 };
 
 } // namespace veltrane

@@ -11,8 +11,9 @@
 #include "Kit/Screen.h"
 #include "Notifications/Screens/MessageView.h"
 #include "Notifications/Screens/NotificationListController.h"
-#include "Shell/Base/BaseController.h"
+#include "Platform/HttpClient.h"
 #include "Shell/Base/BackgroundListener.h"
+#include "Shell/Base/BaseController.h"
 #include "Shell/CustomNavigationController.h"
 #include "Shell/NavigationBarArtwork.h"
 #include "Shell/ServerSwitchQuestion.h"
@@ -42,9 +43,8 @@ void ApplicationShell::installProcessWiring()
         view->button()->addAction([onTap](Control&) { onTap(); }, ControlEventTouchUpInside);
         return view;
     };
-    bell.makeNotificationList = []() -> std::shared_ptr<ViewController> {
-        return std::make_shared<NotificationListController>();
-    };
+    bell.makeNotificationList
+        = []() -> std::shared_ptr<ViewController> { return std::make_shared<NotificationListController>(); };
     BaseController::setHooks(std::move(bell));
 }
 
@@ -52,6 +52,9 @@ bool ApplicationShell::isBusy()
 {
     // Pictures on their way count too, so that a scripted shot shows them.
     if (!ImageFetchPool::isIdle())
+        return true;
+    // Asynchronous exchanges too: the company directory's list comes that way.
+    if (HttpClient::hasAsyncWork())
         return true;
     auto& loader = DataLoader::loader();
     for (int type = TaskTypeConfigFiles; type <= TaskTypeContactsCount; ++type)

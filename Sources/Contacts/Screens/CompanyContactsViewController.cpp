@@ -60,7 +60,9 @@ kit::NavigationController* CompanyContactsViewController::storedNavigationContro
 void CompanyContactsViewController::GetContactFromSvr()
 {
     if (!SettingsStore::shared().exists()) {
-        TextOverlay::show(notJoinedMessage, *this);
+        // A results screen not yet on screen says it when its view loads and asks again.
+        if (isViewLoaded())
+            TextOverlay::show(notJoinedMessage, *this);
         return;
     }
     auto url = _sSearch ? DataLoader::getCompanyDirectorySearchUrl(*_sSearch) : DataLoader::getCompanyDirectoryUrl();

@@ -1,12 +1,17 @@
 #include "Contacts/Screens/CompanyDirectoryList.h"
 
+#include "Contacts/Screens/OpenStepPlistParser.h"
+
 #include <algorithm>
 
 namespace veltrane {
 
 std::optional<CompanyDirectoryList> CompanyDirectoryList::fromAnswer(std::string_view body, Kind kind)
 {
+    // XML (or binary) first; older servers answer in the text form.
     auto root = PlistValue::parse(body);
+    if (!root)
+        root = OpenStepPlistParser::parse(body);
     if (!root)
         return std::nullopt;
     CompanyDirectoryList list;

@@ -9,6 +9,7 @@
 #include "Kit/Image.h"
 #include "Kit/ProgressHUD.h"
 #include "Kit/Screen.h"
+#include "Platform/Log.h"
 
 namespace veltrane {
 
@@ -106,8 +107,45 @@ void PersonalContactsController::backupPersonalContacts()
 
 void PersonalContactsController::restorePersonalContacts()
 {
+    if (_previewing)
+        return;
+    // Before the user decides, the confirmation says what the restore would do; working that out
+    // reads the server's version and the whole book, so it runs off the main thread.
+    _previewing = true;
+    kit::ProgressHUD::showHUDAddedTo(*view(), true)->setLabelText(previewingText);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    detector().previewRestoreInBackground([weak](const Result& preview) {
+        auto page = std::dynamic_pointer_cast<PersonalContactsController>(weak.lock());
+        if (!page)
+            return;
+        page->_previewing = false;
+        kit::ProgressHUD::hideHUDForView(*page->view(), false);
+        page->confirmRestore(restorePreviewMessage(preview));
+    });
+}
+
+std::string PersonalContactsController::restorePreviewMessage(const Result& preview)
+{
+    const auto* counts = preview.dictionary();
+    if (!counts) {
+        // The restore itself will say what went wrong; the question is asked without the counts.
+        if (const auto* error = preview.error())
+            Log::info("restore preview: " + error->description);
+        return {};
+    }
+    auto count = [&](const char* key) {
+        const PlistValue* value = counts->find(key);
+        return value && value->isInteger() ? static_cast<long long>(value->integer().asSigned()) : 0LL;
+    };
+    return "将新增" + std::to_string(count(ContactRecord::statusNew)) + "人，更新"
+        + std::to_string(count(ContactRecord::statusUpdate)) + "人，"
+        + std::to_string(count(ContactsDetector::previewUnchangedKey)) + "人保持不变";
+}
+
+void PersonalContactsController::confirmRestore(const std::string& message)
+{
     auto alert = kit::make<kit::AlertView>(
-        "是否恢复通讯录？", "", self<kit::AlertViewDelegate>(), "取消", std::vector<std::string> { "确定恢复" });
+        "是否恢复通讯录？", message, self<kit::AlertViewDelegate>(), "取消", std::vector<std::string> { "确定恢复" });
     alert->setTag(RestoreAlert);
     alert->show();
 }

@@ -172,6 +172,8 @@ void FlowDataViewController::onDetectFlowDataFailed()
 
 void FlowDataViewController::reloadLedger()
 {
+    if (!_tableView)
+        view(); // a container may announce the appearance before it asks for the view
     _records = detector().recordArray();
     _tableView->setTableHeaderView(makeTableHeader());
     _tableView->reloadData();

@@ -58,6 +58,20 @@ namespace {
         EXPECT_TRUE(matches("Personal"));
     }
 
+    // The restore's confirmation with its preview: one person on the server, the handset without them.
+    TEST_F(ContactsGolden, RestoreConfirmation)
+    {
+        auto person = addPerson("伟", "张");
+        ContactsDetector::detector().checkChangesAndPost();
+        ASSERT_TRUE(_book->removePerson(person));
+        addPerson("芳", "王");
+        showContactsTab();
+        sim().tap(*personal().restoreButton());
+        waitFor([&] { return shownAlert() != nullptr; });
+        EXPECT_EQ(shownAlert()->message(), "将新增1人，更新0人，1人保持不变");
+        EXPECT_TRUE(matches("RestoreConfirmation"));
+    }
+
     TEST_F(ContactsGolden, Directory)
     {
         showFixedDirectory();

@@ -62,6 +62,7 @@ namespace {
         const char* name;
         bool backup;
         const char* title;
+        const char* message;
         const char* confirm;
     };
 
@@ -71,18 +72,20 @@ namespace {
         ContactsDetector::detector().checkChangesAndPost();
         showContactsTab();
         const ConfirmedTask tasks[] = {
-            { "backup", true, "是否备份通讯录？", "确定备份" },
-            { "restore", false, "是否恢复通讯录？", "确定恢复" },
+            { "backup", true, "是否备份通讯录？", "", "确定备份" },
+            // The restore asks with its preview: the one person here is the server's already.
+            { "restore", false, "是否恢复通讯录？", "将新增0人，更新0人，1人保持不变", "确定恢复" },
         };
         for (const auto& task : tasks) {
             SCOPED_TRACE(task.name);
             auto button = task.backup ? personal().backupButton() : personal().restoreButton();
             ASSERT_TRUE(button);
             sim().tap(*button);
-            sim().settle();
+            waitFor([&] { return shownAlert() != nullptr; });
             auto alert = shownAlert();
             ASSERT_TRUE(alert);
             EXPECT_EQ(alert->title(), task.title);
+            EXPECT_EQ(alert->message(), task.message);
             EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), "取消");
             ASSERT_TRUE(sim().tapText("取消"));
             sim().settle();
@@ -91,7 +94,7 @@ namespace {
             EXPECT_TRUE(overlaysOn(*personal().view()).empty());
 
             sim().tap(*(task.backup ? personal().backupButton() : personal().restoreButton()));
-            sim().settle();
+            waitFor([&] { return shownAlert() != nullptr; });
             ASSERT_TRUE(sim().tapText(task.confirm));
             sim().settle();
             finishTasks();
@@ -178,7 +181,11 @@ namespace {
                     barTitle = bar->titleLabel()->text();
             });
         sim().tap(*personal().restoreButton());
-        sim().settle();
+        EXPECT_EQ(overlaysOn(*personal().view()).front()->labelText(), "正在比较云端与本地...");
+        waitFor([&] { return shownAlert() != nullptr; });
+        // The preview's counts are the ones the restore then reports.
+        EXPECT_EQ(shownAlert()->message(), "将新增2人，更新1人，0人保持不变");
+        EXPECT_TRUE(overlaysOn(*personal().view()).empty());
         ASSERT_TRUE(sim().tapText("确定恢复"));
         finishTasks();
         EXPECT_EQ(barTitle, "正在恢复...");

@@ -117,6 +117,20 @@ namespace {
         EXPECT_TRUE(overlays().empty());
     }
 
+    // A container may announce the appearance before it asks for the view: the screen loads it then.
+    TEST_F(TrafficScreenTest, AppearanceBeforeTheViewIsAskedForLoadsIt)
+    {
+        makeDetector();
+        auto screen
+            = std::make_shared<FlowDataViewController>(FlowDataViewController::Sources { &_loader, _detector.get() });
+        screen->viewWillAppear(false);
+        EXPECT_TRUE(screen->isViewLoaded());
+        ASSERT_TRUE(screen->tableView());
+        finishPass();
+        EXPECT_EQ(screen->tableView()->numberOfSections(), 1);
+        screen->viewWillDisappear(false);
+    }
+
     TEST_F(TrafficScreenTest, OneOverlayWhilePassesRunAndNoneAfter)
     {
         showScreenAndFinishPass();
