@@ -17,8 +17,9 @@ ContactsViewController::ContactsViewController(
     std::shared_ptr<PersonalContactsController> personal, std::shared_ptr<CompanyContactsViewController> company)
     : _controllers { std::move(personal), std::move(company) }
 {
+    // The pages are children: the one shown gets the tab's appearance calls, both its memory warnings.
     for (auto& page : _controllers)
-        page->setParentViewController(this);
+        addChildViewController(page);
 }
 
 std::shared_ptr<PersonalContactsController> ContactsViewController::personalPage() const
@@ -98,59 +99,13 @@ void ContactsViewController::onSelectionChanged(int index)
     auto current = _activeViewController.lock();
     if (current == next)
         return;
-    // Pages hear appearance calls only while the tab itself is on screen.
-    bool onScreen = isAppearing();
-    if (current) {
-        if (onScreen)
-            current->viewWillDisappear(false);
-        current->view()->removeFromSuperview();
-        if (onScreen)
-            current->viewDidDisappear(false);
-    }
+    if (current)
+        hideChildViewController(*current);
     _activeViewController = next;
-    if (onScreen)
-        next->viewWillAppear(false);
-    auto page = next->view();
-    kit::Rect frame = page->frame();
-    page->setFrame(kit::Rect(frame.x(), 0, frame.width(), view()->bounds().height()));
-    _contentViewForController->addSubview(page);
-    if (onScreen)
-        next->viewDidAppear(false);
-}
-
-void ContactsViewController::viewWillAppear(bool animated)
-{
-    BaseController::viewWillAppear(animated);
-    if (auto page = activeViewController())
-        page->viewWillAppear(animated);
-}
-
-void ContactsViewController::viewDidAppear(bool animated)
-{
-    BaseController::viewDidAppear(animated);
-    if (auto page = activeViewController())
-        page->viewDidAppear(animated);
-}
-
-void ContactsViewController::viewWillDisappear(bool animated)
-{
-    BaseController::viewWillDisappear(animated);
-    if (auto page = activeViewController())
-        page->viewWillDisappear(animated);
-}
-
-void ContactsViewController::viewDidDisappear(bool animated)
-{
-    BaseController::viewDidDisappear(animated);
-    if (auto page = activeViewController())
-        page->viewDidDisappear(animated);
-}
-
-void ContactsViewController::didReceiveMemoryWarning()
-{
-    BaseController::didReceiveMemoryWarning();
-    for (auto& page : _controllers)
-        page->didReceiveMemoryWarning();
+    // The page keeps its own x and width and gets the tab's whole height, from the top.
+    kit::Rect frame = next->view()->frame();
+    showChildViewController(
+        *next, *_contentViewForController, kit::Rect(frame.x(), 0, frame.width(), view()->bounds().height()));
 }
 
 } // namespace veltrane

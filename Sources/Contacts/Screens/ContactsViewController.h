@@ -23,11 +23,6 @@ public:
     std::string iconImageName() const override { return "Contacts"; }
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
-    void didReceiveMemoryWarning() override;
 
     void onButtonTapped(kit::Control& button);
     // Shows page 0 (personal) or 1 (company directory).
