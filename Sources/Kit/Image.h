@@ -41,6 +41,8 @@ public:
     Size size() const;
     double scale() const { return _scale; }
     const Bitmap* bitmap() const { return _bitmap.get(); }
+    // For caches keyed by the pixels that must not keep them alive.
+    std::weak_ptr<const Bitmap> weakBitmap() const { return _bitmap; }
     // Where the image came from, for inspection ("Icon.png"); empty for decoded bytes.
     const std::string& name() const { return _name; }
 

@@ -52,6 +52,8 @@ bool FrameRenderer::renderIfNeeded(kit::View& window, double now)
 void FrameRenderer::render(kit::View& window, double now)
 {
     window.layoutIfNeeded();
+    // A closed screen's pictures are gone by now; their surfaces go with them.
+    _images.releaseUnused();
     cairo_t* cairo = cairo_create(_surface.get());
     // The window's own background, black where nothing is drawn, as the handset's screen.
     cairo_set_source_rgb(cairo, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace veltrane::render {
 
@@ -45,12 +46,16 @@ cairo_surface_t* ImageSurfaceCache::surfaceFor(const kit::Image& image)
         || bitmap->rgba.size() < static_cast<std::size_t>(bitmap->width) * bitmap->height * 4)
         return nullptr;
     if (auto found = _index.find(bitmap); found != _index.end()) {
-        _entries.splice(_entries.begin(), _entries, found->second);
-        return found->second->surface;
+        if (!found->second->bitmap.expired()) {
+            _entries.splice(_entries.begin(), _entries, found->second);
+            return found->second->surface;
+        }
+        erase(found->second);
     }
+    releaseUnused();
     cairo_surface_t* surface = makeSurface(*bitmap);
     std::size_t bytes = static_cast<std::size_t>(bitmap->width) * bitmap->height * 4;
-    _entries.push_front({ bitmap, image, surface, bytes });
+    _entries.push_front({ bitmap, image.weakBitmap(), surface, bytes });
     _index[bitmap] = _entries.begin();
     _bytes += bytes;
     evictOverBudget();
@@ -60,13 +65,26 @@ cairo_surface_t* ImageSurfaceCache::surfaceFor(const kit::Image& image)
 void ImageSurfaceCache::evictOverBudget()
 {
     // The entry just added stays even when it alone is over the budget.
-    while (_bytes > _budget && _entries.size() > 1) {
-        Entry& oldest = _entries.back();
-        _bytes -= oldest.bytes;
-        cairo_surface_destroy(oldest.surface);
-        _index.erase(oldest.key);
-        _entries.pop_back();
+    while (_bytes > _budget && _entries.size() > 1)
+        erase(std::prev(_entries.end()));
+}
+
+void ImageSurfaceCache::releaseUnused()
+{
+    for (auto entry = _entries.begin(); entry != _entries.end();) {
+        auto next = std::next(entry);
+        if (entry->bitmap.expired())
+            erase(entry);
+        entry = next;
     }
+}
+
+void ImageSurfaceCache::erase(std::list<Entry>::iterator entry)
+{
+    _bytes -= entry->bytes;
+    cairo_surface_destroy(entry->surface);
+    _index.erase(entry->key);
+    _entries.erase(entry);
 }
 
 } // namespace veltrane::render
