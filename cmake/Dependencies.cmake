@@ -15,6 +15,8 @@ pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 # cpp-httplib is a compiled library on Debian: its pkg-config flags fix the class layout.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(AVAHI REQUIRED IMPORTED_TARGET avahi-client)
+# GIO: D-Bus to the desktop's location service.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(PANGOCAIRO IMPORTED_TARGET pangocairo)
 pkg_check_modules(STB IMPORTED_TARGET stb)
 find_package(SDL2 QUIET)

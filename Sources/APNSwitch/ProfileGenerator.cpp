@@ -1,9 +1,9 @@
-#include "BuildPaths.h"
 #include "APNSwitch/ProfileGenerator.h"
 
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
 #include "Platform/PlistValue.h"
+#include "Platform/ResourceDirectory.h"
 
 #include <algorithm>
 #include <fstream>
@@ -58,7 +58,7 @@ namespace {
 
 std::filesystem::path ProfileGenerator::defaultTemplatePath()
 {
-    return std::filesystem::path(VELTRANE_RESOURCES_DIR) / templateFileName;
+    return ResourceDirectory::path() / templateFileName;
 }
 
 ProfileGenerator::ProfileGenerator(std::filesystem::path templatePath)

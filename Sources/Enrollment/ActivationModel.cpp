@@ -1,9 +1,9 @@
-#include "BuildPaths.h"
 #include "Enrollment/ActivationModel.h"
 
 #include "Core/AppDelegate.h"
 #include "Platform/Log.h"
 #include "Platform/PlistValue.h"
+#include "Platform/ResourceDirectory.h"
 #include "Platform/UrlEncoding.h"
 
 #include <curl/curl.h>
@@ -60,9 +60,7 @@ std::optional<std::string> ActivationModel::launchAddressFor(
 
 std::filesystem::path ActivationModel::plistResourcePath()
 {
-    if (const char* folder = std::getenv("VELTRANE_RESOURCES_DIR"); folder && *folder)
-        return std::filesystem::path(folder) / "PList.plist";
-    return std::filesystem::path(VELTRANE_RESOURCES_DIR) / "PList.plist";
+    return ResourceDirectory::path() / "PList.plist";
 }
 
 std::optional<std::string> ActivationModel::certAddress(const std::filesystem::path& plistResource)

@@ -33,7 +33,7 @@ public:
     static std::optional<std::string> launchAddressFor(const std::string& certAddress, const std::string& typedCode);
     // The "Cert" text of the PList resource, when the resource holds one.
     static std::optional<std::string> certAddress(const std::filesystem::path& plistResource = plistResourcePath());
-    // Resources/PList.plist; VELTRANE_RESOURCES_DIR in the environment overrides the folder.
+    // PList.plist in the application's resources (ResourceDirectory).
     static std::filesystem::path plistResourcePath();
 
     static constexpr int codeLength = 20;

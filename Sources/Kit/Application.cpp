@@ -2,7 +2,11 @@
 
 #include "Kit/ViewController.h"
 #include "Kit/Window.h"
+#include "Platform/PlistValue.h"
 #include "Platform/UrlOpener.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace veltrane::kit {
 
@@ -86,6 +90,19 @@ void Application::driveRegistrationToken(const std::string& token)
 {
     if (auto d = _delegate)
         d->didRegisterForRemoteNotificationsWithDeviceToken(*this, token);
+}
+
+void Application::driveRemoteNotification(const PlistDictionary& payload)
+{
+    if (_active) {
+        if (auto d = _delegate)
+            d->didReceiveRemoteNotification(*this, payload);
+        return;
+    }
+    const PlistValue* aps = payload.find("aps");
+    const PlistValue* badge = aps && aps->isDictionary() ? aps->dictionary().find("badge") : nullptr;
+    if (badge && badge->isInteger())
+        _badge = static_cast<int>(std::clamp<std::int64_t>(badge->integer().asSigned(), 0, 999999));
 }
 
 void Application::driveMemoryWarning()

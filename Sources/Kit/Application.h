@@ -100,6 +100,9 @@ public:
     void driveEnterForeground();
     bool driveOpenURL(const std::string& url);
     void driveRegistrationToken(const std::string& token);
+    // A push as the platform hands it: to the delegate while the app is active; otherwise the
+    // payload's "aps" badge goes on the icon, as the system shows it for an app in the background.
+    void driveRemoteNotification(const PlistDictionary& payload);
     // Tells the key window's root controller (which passes it on to its children).
     void driveMemoryWarning();
 

@@ -1,6 +1,8 @@
 #include "Kit/Image.h"
 #include "BuildPaths.h"
 
+#include "Platform/ResourceDirectory.h"
+
 #include <stb_image.h>
 
 #include <fstream>
@@ -20,7 +22,7 @@ namespace {
 
     std::filesystem::path& resourcesFolder()
     {
-        static std::filesystem::path folder = VELTRANE_RESOURCES_DIR;
+        static std::filesystem::path folder = ResourceDirectory::path();
         return folder;
     }
 

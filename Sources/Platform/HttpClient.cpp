@@ -10,6 +10,8 @@
 #include <strings.h>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace veltrane {
 
@@ -46,9 +48,38 @@ WorkerPool& asyncPool()
     return *pool;
 }
 
+int stopWhenCancelled(void* cancellation, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<HttpCancellation*>(cancellation)->isCancelled() ? 1 : 0;
+}
+
+curl_socket_t openCancellableSocket(void* cancellation, curlsocktype, curl_sockaddr* address)
+{
+    int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket < 0)
+        return CURL_SOCKET_BAD;
+    if (!static_cast<HttpCancellation*>(cancellation)->attach(socket)) {
+        ::close(socket);
+        return CURL_SOCKET_BAD;
+    }
+    return socket;
+}
+
+int closeCancellableSocket(void* cancellation, curl_socket_t socket)
+{
+    static_cast<HttpCancellation*>(cancellation)->detach(socket);
+    return ::close(socket);
+}
+
 } // namespace
 
 HttpResult HttpClient::send(const HttpRequest& request)
+{
+    HttpCancellation never;
+    return send(request, never);
+}
+
+HttpResult HttpClient::send(const HttpRequest& request, HttpCancellation& cancellation)
 {
     initialiseCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
@@ -68,6 +99,13 @@ HttpResult HttpClient::send(const HttpRequest& request)
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancellation);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openCancellableSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &cancellation);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeCancellableSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &cancellation);
 
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
     auto addHeader = [&](const std::string& line) { headers.reset(curl_slist_append(headers.release(), line.c_str())); };

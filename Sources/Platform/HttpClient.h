@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Error.h"
+#include "Platform/HttpCancellation.h"
 
 #include <functional>
 #include <optional>
@@ -37,6 +38,8 @@ public:
     using Completion = std::function<void(const HttpResult&)>;
 
     static HttpResult send(const HttpRequest& request);
+    // The same, ended with an error as soon as `cancellation` is cancelled (from any thread).
+    static HttpResult send(const HttpRequest& request, HttpCancellation& cancellation);
     static void sendAsync(HttpRequest request, Completion completion);
     static HttpResult get(const std::string& url, double timeoutSeconds = 30);
     static HttpResult post(const std::string& url, std::string body, double timeoutSeconds = 30);

@@ -26,6 +26,8 @@ public:
     virtual void receivePush() = 0;
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
+    // A position fix, as the desktop's location service would give it.
+    virtual void deliverLocation(double latitude, double longitude) = 0;
 };
 
 } // namespace veltrane::render

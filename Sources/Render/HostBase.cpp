@@ -4,7 +4,10 @@
 #include "Kit/Application.h"
 #include "Kit/ScrollView.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DesktopLocationProvider.h"
+#include "Platform/LocationManager.h"
 #include "Platform/Log.h"
+#include "Platform/ManualLocationProvider.h"
 #include "Platform/RunLoop.h"
 #include "Render/HtmlImageStore.h"
 #include "Render/ViewTreeDump.h"
@@ -94,7 +97,19 @@ bool HostBase::writeShot(const std::filesystem::path& path)
 std::string HostBase::dumpText() const
 {
     kit::Window* current = window();
-    return current ? ViewTreeDump::dumpText(*current) : std::string("{}\n");
+    if (!current)
+        return "{}\n";
+    auto tree = ViewTreeDump::dump(*current);
+    const auto& app = kit::Application::shared();
+    tree["applicationIconBadgeNumber"] = app.applicationIconBadgeNumber();
+    tree["statusBarHidden"] = app.isStatusBarHidden();
+    return tree.dump(2) + "\n";
+}
+
+std::string HostBase::windowTitle()
+{
+    int badge = kit::Application::shared().applicationIconBadgeNumber();
+    return badge > 0 ? "Veltrane (" + std::to_string(badge) + ")" : std::string("Veltrane");
 }
 
 bool HostBase::writeDump(const std::filesystem::path& path)
@@ -127,6 +142,19 @@ void HostBase::enterBackground()
 void HostBase::enterForeground()
 {
     kit::Application::shared().driveEnterForeground();
+    pump(0);
+}
+
+void HostBase::deliverLocation(double latitude, double longitude)
+{
+    // The fix enters where the platform's own fixes do: the process's location service.
+    auto provider = LocationManager::sharedProvider();
+    if (auto desktop = std::dynamic_pointer_cast<DesktopLocationProvider>(provider))
+        desktop->deliver({ latitude, longitude });
+    else if (auto manual = std::dynamic_pointer_cast<ManualLocationProvider>(provider))
+        manual->deliver({ latitude, longitude });
+    else
+        Log::info("location: no location service to take the script's fix");
     pump(0);
 }
 

@@ -42,14 +42,18 @@ public:
     void receivePush() override;
     void enterBackground() override;
     void enterForeground() override;
+    void deliverLocation(double latitude, double longitude) override;
 
     // No animation that ends by itself (repeating ones are not waited for), no moving scroll view, no
     // picture of a page on its way, no app work.
     bool isIdle() const;
     // Server tasks or pictures of a page still on their way.
     bool isWaitingForOutsideWork() const;
-    // The view tree of the current window as JSON text (empty object without a window).
+    // The view tree of the current window as JSON text (empty object without a window), with the
+    // application's icon badge number and whether the status bar shows.
     std::string dumpText() const;
+    // What the desktop shows for the app: its name, and the icon badge number when there is one.
+    static std::string windowTitle();
     // Addresses handed over by a second instance arrive through this channel (not owned).
     void setInstanceChannel(InstanceChannel* channel) { _channel = channel; }
 

@@ -30,6 +30,7 @@ namespace {
             { "push", { Kind::Push, 0, false } },
             { "background", { Kind::Background, 0, false } },
             { "foreground", { Kind::Foreground, 0, false } },
+            { "location", { Kind::Location, 2, false } },
         };
         return table;
     }
@@ -117,6 +118,9 @@ HostScript::Parsed HostScript::parse(const std::string& text)
         if ((command.kind == ScriptCommand::Kind::Wait && command.numbers[0] < 0)
             || (command.kind == ScriptCommand::Kind::Drag && command.numbers[4] < 0))
             return fail("a duration cannot be negative");
+        if (command.kind == ScriptCommand::Kind::Location
+            && (std::abs(command.numbers[0]) > 90 || std::abs(command.numbers[1]) > 180))
+            return fail("a location is a latitude from -90 to 90 and a longitude from -180 to 180");
         parsed.commands.push_back(std::move(command));
     }
     return parsed;

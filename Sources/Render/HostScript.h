@@ -8,9 +8,9 @@ namespace veltrane::render {
 
 // One line of a host script, read.
 struct ScriptCommand {
-    enum class Kind { Tap, Drag, Type, Key, Wait, UntilIdle, Shot, Dump, Open, Push, Background, Foreground };
+    enum class Kind { Tap, Drag, Type, Key, Wait, UntilIdle, Shot, Dump, Open, Push, Background, Foreground, Location };
     Kind kind = Kind::Wait;
-    std::vector<double> numbers; // tap: x y; drag: x1 y1 x2 y2 seconds; wait: seconds
+    std::vector<double> numbers; // tap: x y; drag: x1 y1 x2 y2 seconds; wait: seconds; location: lat lon
     std::string text; // type: the text; key: "return" or "backspace"; shot/dump: a name; open: a URL
     int line = 0;
 };

@@ -58,6 +58,9 @@ std::optional<std::string> ScriptRunner::run(const ScriptCommand& command)
     case Kind::Foreground:
         _host.enterForeground();
         break;
+    case Kind::Location:
+        _host.deliverLocation(n[0], n[1]);
+        break;
     }
     return std::nullopt;
 }

@@ -129,6 +129,11 @@ void WindowHost::pump(double seconds)
 
 void WindowHost::present(bool force)
 {
+    // The desktop has no icon badge on a window: the number goes in the title.
+    if (std::string title = windowTitle(); title != _shownTitle) {
+        SDL_SetWindowTitle(_window, title.c_str());
+        _shownTitle = title;
+    }
     kit::Window* current = window();
     bool drew = false;
     if (current) {

@@ -45,6 +45,7 @@ private:
     kit::Point pointOf(int x, int y) const;
 
     SDL_Window* _window = nullptr;
+    std::string _shownTitle;
     SDL_Renderer* _renderer = nullptr;
     SDL_Texture* _texture = nullptr;
     bool _quit = false;

@@ -29,9 +29,10 @@ namespace {
                                         "open zefa://host:8080?code=1\n"
                                         "push\n"
                                         "background\n"
-                                        "  foreground  \n");
+                                        "  foreground  \n"
+                                        "location 39.9042 -116.4074\n");
         ASSERT_FALSE(parsed.error) << *parsed.error;
-        ASSERT_EQ(parsed.commands.size(), 12u);
+        ASSERT_EQ(parsed.commands.size(), 13u);
         EXPECT_EQ(parsed.commands[0].kind, Kind::Tap);
         EXPECT_EQ(parsed.commands[0].numbers, (std::vector<double> { 160, 240 }));
         EXPECT_EQ(parsed.commands[0].line, 2);
@@ -43,6 +44,8 @@ namespace {
         EXPECT_EQ(parsed.commands[6].text, "home");
         EXPECT_EQ(parsed.commands[8].text, "zefa://host:8080?code=1");
         EXPECT_EQ(parsed.commands[11].kind, Kind::Foreground);
+        EXPECT_EQ(parsed.commands[12].kind, Kind::Location);
+        EXPECT_EQ(parsed.commands[12].numbers, (std::vector<double> { 39.9042, -116.4074 }));
     }
 
     TEST(HostScriptTest, StopsAtTheFirstBadLineNamingIt)
@@ -63,6 +66,10 @@ namespace {
             { "shot ../outside\n", "line 1: \"../outside\" is not a plain file name" },
             { "\n\n# fine\ndump\n", "line 4: \"dump\" needs an argument" },
             { "push now\n", "line 1: unexpected \"now\" after \"push\"" },
+            { "location 39.9\n", "line 1: \"location\" needs 2 numbers" },
+            { "location 91 0\n", "line 1: a location is a latitude from -90 to 90 and a longitude from -180 to 180" },
+            { "location 0 -180.5\n",
+                "line 1: a location is a latitude from -90 to 90 and a longitude from -180 to 180" },
         };
         for (const auto& c : cases) {
             auto parsed = HostScript::parse(c.script);

@@ -1,6 +1,8 @@
 #include "BuildPaths.h"
 #include "Support/DevServerProcess.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -101,7 +103,17 @@ DevServerPorts DevServerProcess::start(const std::filesystem::path& dataDir, con
         throw std::runtime_error("devserver already started");
     std::vector<std::string> args = {binaryPath().string(), "--host", "127.0.0.1", "--port", "0",
         "--tls-port", "0", "--apn-port", "0", "--data", dataDir.string()};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    // A port given by the caller (a restart on the same port) replaces the free-port default.
+    for (std::size_t i = 0; i < extraArgs.size(); ++i) {
+        auto fixed = std::find(args.begin(), args.end(), extraArgs[i]);
+        bool isPort = extraArgs[i] == "--port" || extraArgs[i] == "--tls-port" || extraArgs[i] == "--apn-port";
+        if (isPort && fixed != args.end() && i + 1 < extraArgs.size())
+            *(fixed + 1) = extraArgs[++i];
+        else
+            args.push_back(extraArgs[i]);
+    }
+    _output.clear();
+    _ports = {};
 
     _pid = spawn(args, &_outputFd);
     if (_pid < 0)

@@ -29,7 +29,8 @@ public:
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;
 
-    // Extra arguments go after the defaults (e.g. {"--fault", "/zefa/resource/softwarelist=500"}).
+    // Extra arguments go after the defaults (e.g. {"--fault", "/zefa/resource/softwarelist=500"});
+    // "--port N" (and the other two) replace the free-port defaults, so a restart keeps its port.
     // Throws std::runtime_error when the server does not come up within the safety bound.
     DevServerPorts start(const std::filesystem::path& dataDir, const std::vector<std::string>& extraArgs = {});
     // SIGTERM and wait; returns the exit status (0 for a clean shutdown), -1 when not running.

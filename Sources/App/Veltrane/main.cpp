@@ -1,11 +1,14 @@
 // veltrane: the handset client in a phone-sized window, or headless for scripted runs and pictures.
 #include "App/Veltrane/ApplicationRoot.h"
+#include "App/Veltrane/PushRegistration.h"
 
 #include "Core/DataLoader.h"
 #include "Kit/Application.h"
 #include "Kit/Screen.h"
 #include "Platform/Clock.h"
+#include "Platform/DesktopLocationProvider.h"
 #include "Platform/HttpClient.h"
+#include "Platform/LocationManager.h"
 #include "Platform/Log.h"
 #include "Platform/MainScreen.h"
 #include "Platform/PlistValue.h"
@@ -76,6 +79,7 @@ void launchApplication(const Options& options)
         app.setDelegate(app::makeGalleryDelegate());
     else
         app.setDelegate(std::make_shared<ApplicationShell>());
+    app::PushRegistration::install(app);
     PlistDictionary launchOptions;
     if (!options.launchAddress.empty())
         launchOptions.set(kit::Application::launchOptionsURLKey, PlistValue(options.launchAddress));
@@ -177,6 +181,9 @@ int main(int argc, char** argv)
 
     render::InstanceChannel channel;
     channel.listen(socketPath);
+    // The shell's location manager listens to the desktop's location service (and the script's fixes).
+    auto location = std::make_shared<DesktopLocationProvider>();
+    LocationManager::setSharedProvider(location);
     launchApplication(options);
 
     std::function<bool()> isBusy = [] { return false; };
@@ -185,6 +192,8 @@ int main(int argc, char** argv)
     render::HostOptions hostOptions { screen, static_cast<double>(options.scale), options.virtualClock, isBusy };
     int status = options.headless ? runHeadless(hostOptions, commands, options, channel)
                                   : runWindow(hostOptions, commands, options, channel);
+    app::PushRegistration::shutdown();
+    location->shutdown();
     // No worker may still run while the process tears down its statics.
     DataLoader::waitForSharedLoaderIdle();
     HttpClient::waitForAsyncIdle();
