@@ -1,5 +1,4 @@
 #include "Kit/Image.h"
-#include "BuildPaths.h"
 
 #include "Platform/ResourceDirectory.h"
 
