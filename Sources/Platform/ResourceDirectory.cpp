@@ -8,10 +8,10 @@ namespace veltrane {
 
 namespace {
 
-    std::filesystem::path find()
+    // Where this program's resources are when no variable names them: looked up once, since the
+    // answer cannot change while the program runs.
+    std::filesystem::path besideTheProgram()
     {
-        if (const char* folder = std::getenv("VELTRANE_RESOURCES_DIR"); folder && *folder)
-            return folder;
         std::error_code error;
         auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
         if (!error) {
@@ -26,8 +26,10 @@ namespace {
 
 std::filesystem::path ResourceDirectory::path()
 {
-    // Looked up once: the answer cannot change while the program runs.
-    static const std::filesystem::path folder = find();
+    // The variable is read each time: a tool or test may point it elsewhere while running.
+    if (const char* folder = std::getenv("VELTRANE_RESOURCES_DIR"); folder && *folder)
+        return folder;
+    static const std::filesystem::path folder = besideTheProgram();
     return folder;
 }
 
