@@ -1,0 +1,69 @@
+# What `cmake --install` puts under the prefix, and the Debian package CPack makes of it:
+# the three programs, their resources (found beside bin/ at run time), the desktop entry that
+# handles zefa:// links, the icon and man pages made from each program's --help.
+include(GNUInstallDirs)
+
+set(veltrane_programs veltrane-cli veltrane-devserver)
+if(TARGET veltrane)
+  list(PREPEND veltrane_programs veltrane)
+endif()
+install(TARGETS ${veltrane_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/Resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/veltrane/Resources)
+
+if(TARGET veltrane)
+  # The entry names the installed program by its full path, so a prefix off $PATH works too;
+  # the prefix is the one given at install time (cmake --install --prefix, or CPack's /usr).
+  set(desktop_template ${CMAKE_SOURCE_DIR}/cmake/desktop/veltrane.desktop.in)
+  set(desktop_file ${CMAKE_BINARY_DIR}/desktop/veltrane.desktop)
+  install(CODE "
+    file(READ \"${desktop_template}\" entry)
+    string(REPLACE \"@BINDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" entry \"\${entry}\")
+    file(WRITE \"${desktop_file}\" \"\${entry}\")")
+  install(FILES ${desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/Resources/Icon@2x.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps RENAME veltrane.png)
+endif()
+
+# Man pages from --help (help2man); a machine without it builds and installs the rest.
+find_program(HELP2MAN help2man)
+if(HELP2MAN)
+  set(veltrane_summary "the enterprise handset client, in a phone-sized window or headless")
+  set(veltrane-cli_summary "the handset client's engine without a screen")
+  set(veltrane-devserver_summary "a development management server for the handset client")
+  set(man_pages)
+  foreach(program ${veltrane_programs})
+    set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+    add_custom_command(OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${HELP2MAN} --no-info --no-discard-stderr --version-string=${PROJECT_VERSION}
+              --name=${${program}_summary} --output=${page} $<TARGET_FILE:${program}>
+      DEPENDS ${program}
+      COMMENT "Man page of ${program}"
+      VERBATIM)
+    list(APPEND man_pages ${page})
+  endforeach()
+  add_custom_target(manpages ALL DEPENDS ${man_pages})
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  message(STATUS "help2man not found: no man pages (scripts/setup installs it)")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME veltrane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Veltrane")
+set(CPACK_PACKAGE_CONTACT "Veltrane developers <veltrane@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Enterprise handset client for device management")
+set(CPACK_PACKAGE_DESCRIPTION "The handset client of an enterprise device-management service in a phone-sized
+window: join with an activation code, company news, recommended applications, notifications and
+surveys, address-book backup, company directory, monthly traffic and APN profiles. Ships the
+command-line engine and a development management server.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Text is drawn in WenQuanYi Micro Hei; links open through xdg-open; positions come from GeoClue.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "geoclue-2.0")
+include(CPack)
