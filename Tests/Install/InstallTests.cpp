@@ -166,7 +166,9 @@ namespace {
         auto opened = runToEnd("/usr/bin/xdg-open", { "zefa://127.0.0.1:1?code=XDGOPEN0000000000077" }, environment);
         EXPECT_EQ(opened.status, 0) << opened.output << opened.errors;
         EXPECT_TRUE(contains(opened.output, "handed to the running instance")) << opened.output;
-        EXPECT_TRUE(waitForFileToHold(_scratch.path() / "home/Documents/Settings.plist", "XDGOPEN0000000000077"))
+        // The server address stays written whatever the failed download then does with the code.
+        EXPECT_TRUE(
+            waitForFileToHold(_scratch.path() / "home/Documents/Settings.plist", "<string>http://127.0.0.1:1</string>"))
             << running.standardError();
     }
 
