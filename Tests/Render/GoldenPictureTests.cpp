@@ -178,7 +178,7 @@ namespace {
                 field->setText("secret");
                 return card(220, 47, field);
             } },
-        { "ImageViewAspectFit",
+        { "ImageViewScaledToFit",
             [] {
                 auto image = make<ImageView>(Rect { 5, 5, 60, 30 });
                 image->setImage(testsupport::redBlueImage(20, 20));
