@@ -56,4 +56,13 @@ CliOutcome runCli(const std::vector<std::string>& arguments)
     return outcome;
 }
 
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        result.push_back(line);
+    return result;
+}
+
 } // namespace veltrane::testsupport

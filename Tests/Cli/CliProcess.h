@@ -14,4 +14,7 @@ struct CliOutcome {
 // Runs the built veltrane-cli with `arguments` (argument vector, no shell) and collects its output.
 CliOutcome runCli(const std::vector<std::string>& arguments);
 
+// The lines of a command's output, without their line breaks.
+std::vector<std::string> lines(const std::string& text);
+
 } // namespace veltrane::testsupport

@@ -13,18 +13,10 @@
 #include <sstream>
 
 using namespace veltrane;
+using testsupport::lines;
 using testsupport::runCli;
 
 namespace {
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        result.push_back(line);
-    return result;
-}
 
 class CoreCommandsTest : public ::testing::Test {
 protected:
