@@ -8,8 +8,8 @@
 namespace veltrane {
 
 PredictScrollView::PredictScrollView(kit::Rect frame, double leftRightPad)
-    : kit::ScrollView({frame.x() - leftRightPad / 2, frame.y(), frame.width() + leftRightPad, frame.height()}),
-      _leftRightPad(leftRightPad)
+    : kit::ScrollView({ frame.x() - leftRightPad / 2, frame.y(), frame.width() + leftRightPad, frame.height() })
+    , _leftRightPad(leftRightPad)
 {
     setPagingEnabled(true);
     setBackgroundColor(kit::Color::blackColor());
@@ -20,7 +20,7 @@ PredictScrollView::~PredictScrollView() = default;
 kit::Rect PredictScrollView::frameForPage(int page) const
 {
     double width = pageWidth();
-    return {width * page + _leftRightPad / 2, 0, width - _leftRightPad, frame().height()};
+    return { width * page + _leftRightPad / 2, 0, width - _leftRightPad, frame().height() };
 }
 
 std::shared_ptr<kit::View> PredictScrollView::pageView(int page) const
@@ -127,7 +127,7 @@ void PredictScrollView::setCurrentPage(int page)
         loadPages();
         return;
     }
-    kit::Point target{pageWidth() * page, contentOffset().y};
+    kit::Point target { pageWidth() * page, contentOffset().y };
     if (target == contentOffset()) {
         // Already scrolled there (the page count changed under it): no scroll callback will come.
         _currentPage = page;
@@ -149,6 +149,16 @@ void PredictScrollView::setNumberOfPages(unsigned count)
     updateContentSize();
 }
 
+void PredictScrollView::showPages(unsigned count)
+{
+    bool first = numberOfPages() == 0;
+    setNumberOfPages(count);
+    if (first)
+        setCurrentPage(0);
+    else if (count > 0)
+        refreshCurrentPage();
+}
+
 void PredictScrollView::refreshCurrentPage()
 {
     for (int page = _currentPage - 1; page <= _currentPage + 1; ++page)
@@ -163,11 +173,11 @@ void PredictScrollView::setFrame(kit::Rect frame)
     for (int page = _currentPage - 1; page <= _currentPage + 1; ++page) {
         if (auto view = pageView(page)) {
             kit::Rect pageFrame = view->frame();
-            view->setFrame({pageFrame.x(), pageFrame.y(), pageFrame.width(), frame.height()});
+            view->setFrame({ pageFrame.x(), pageFrame.y(), pageFrame.width(), frame.height() });
         }
     }
     updateContentSize();
-    setContentOffset({pageWidth() * _currentPage, contentOffset().y}, kit::Animated::No);
+    setContentOffset({ pageWidth() * _currentPage, contentOffset().y }, kit::Animated::No);
     bIgnore = false;
 }
 
@@ -179,7 +189,7 @@ void PredictScrollView::layoutSubviews()
 
 void PredictScrollView::updateContentSize()
 {
-    setContentSize({pageWidth() * _numberOfPages, frame().height()});
+    setContentSize({ pageWidth() * _numberOfPages, frame().height() });
 }
 
 } // namespace veltrane

@@ -44,6 +44,9 @@ public:
     void setCurrentPage(int page);
     // Drops the current page and its neighbours and asks the page source for them again.
     void refreshCurrentPage();
+    // Shows a new list of `count` pages: from page 0 the first time, on the current page (asked
+    // for again) after that, and no pages for an empty list, whose old pages would point past it.
+    void showPages(unsigned count);
     virtual void loadPages();
 
     std::weak_ptr<PredictScrollViewDelegate> delegate2() const { return _delegate2; }

@@ -32,17 +32,7 @@ void FocusHeaderAppView::setNewsArray(PlistArray applications)
 {
     _array = std::move(applications);
     _scrollView->setDelegate2(self<FocusHeaderAppView>());
-    auto count = static_cast<unsigned>(_array.size());
-    if (_scrollView->numberOfPages() == 0) {
-        _scrollView->setNumberOfPages(count);
-        _scrollView->setCurrentPage(0);
-    } else if (count > 0) {
-        _scrollView->setNumberOfPages(count);
-        _scrollView->refreshCurrentPage();
-    } else {
-        // Nothing featured any more: the old pages would point past the new list.
-        _scrollView->setNumberOfPages(0);
-    }
+    _scrollView->showPages(static_cast<unsigned>(_array.size()));
     auto dots = _scrollView->pageCtrl();
     dots->setHidesForSinglePage(true);
     dots->setUserInteractionEnabled(false);

@@ -51,17 +51,7 @@ void FocusHeaderImageNewsView::setNewsArray(PlistArray entries)
 {
     _newsArray = std::move(entries);
     _scrollView->setDelegate2(self<FocusHeaderImageNewsView>());
-    auto count = static_cast<unsigned>(_newsArray.size());
-    if (_scrollView->numberOfPages() == 0) {
-        _scrollView->setNumberOfPages(count);
-        _scrollView->setCurrentPage(0);
-    } else if (count > 0) {
-        _scrollView->setNumberOfPages(count);
-        _scrollView->refreshCurrentPage();
-    } else {
-        // No focus entries any more: the old pages would point past the new list.
-        _scrollView->setNumberOfPages(0);
-    }
+    _scrollView->showPages(static_cast<unsigned>(_newsArray.size()));
     auto dots = _scrollView->pageCtrl();
     dots->setHidesForSinglePage(true);
     dots->setUserInteractionEnabled(false);
