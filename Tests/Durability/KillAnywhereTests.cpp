@@ -123,7 +123,7 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Stores, KillAnywhere,
-        ::testing::Values("settings", "readstate", "ledger", "apn", "addressbook", "picturecache"),
+        ::testing::Values("settings", "readstate", "ledger", "apn", "addressbook", "picturecache", "offlinecaches"),
         [](const auto& info) { return info.param; });
 
 } // namespace

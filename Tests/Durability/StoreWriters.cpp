@@ -4,6 +4,7 @@
 #include "APNSwitch/ApnStore.h"
 #include "APNSwitch/ProfileGenerator.h"
 #include "APNSwitch/ProfilePublisher.h"
+#include "Core/FeedCache.h"
 #include "Core/SettingsStore.h"
 #include "Notifications/NotificationReadState.h"
 #include "Platform/AddressBook.h"
@@ -289,6 +290,63 @@ namespace {
         return "the cached picture is torn";
     }
 
+    // --- the offline caches of news, applications and notices -----------------------------------------
+
+    std::vector<FeedCache> offlineCaches()
+    {
+        return { FeedCache::news(), FeedCache::apps(), FeedCache::notifications() };
+    }
+
+    // A cache as a fresh answer would leave it: many entries, each carrying the generation.
+    PlistValue feedFor(const FeedCache& cache, std::int64_t generation)
+    {
+        PlistArray entries;
+        for (int index = 0; index < 200; ++index) {
+            PlistDictionary entry;
+            entry.set("generation", PlistValue(static_cast<long long>(generation)));
+            entry.set("title", PlistValue(std::string(300, static_cast<char>('a' + index % 26))));
+            entries.emplace_back(std::move(entry));
+        }
+        if (cache.fileName() != FeedCache::appsFileName)
+            return PlistValue(std::move(entries));
+        PlistDictionary catalogue;
+        catalogue.set("generation", PlistValue(static_cast<long long>(generation)));
+        catalogue.set("apps", PlistValue(std::move(entries)));
+        return PlistValue(std::move(catalogue));
+    }
+
+    void writeOfflineCachesForever()
+    {
+        auto caches = offlineCaches();
+        for (std::int64_t generation = 1;; ++generation)
+            for (const auto& cache : caches)
+                cache.write(feedFor(cache, generation));
+    }
+
+    std::optional<std::int64_t> generationOfFeed(const PlistValue& root)
+    {
+        if (root.isDictionary())
+            return integerUnder(root, "generation");
+        if (!root.isArray() || root.array().empty() || !root.array().front().isDictionary())
+            return std::nullopt;
+        return integerUnder(root.array().front(), "generation");
+    }
+
+    std::optional<std::string> checkOfflineCaches()
+    {
+        for (const auto& cache : offlineCaches()) {
+            if (!std::filesystem::exists(cache.path()))
+                continue;
+            auto root = PlistValue::readFile(cache.path());
+            auto generation = root ? generationOfFeed(*root) : std::nullopt;
+            if (!generation || !(*root == feedFor(cache, *generation)))
+                return cache.fileName() + " does not read back as a whole generation";
+            if (!cache.read())
+                return "the next start does not use " + cache.fileName();
+        }
+        return std::nullopt;
+    }
+
 } // namespace
 
 const std::vector<StoreWriter>& storeWriters()
@@ -300,6 +358,7 @@ const std::vector<StoreWriter>& storeWriters()
         { "apn", writeApnForever, checkApn },
         { "addressbook", writeAddressBookForever, checkAddressBook },
         { "picturecache", writePictureCacheForever, checkPictureCache },
+        { "offlinecaches", writeOfflineCachesForever, checkOfflineCaches },
     };
     return writers;
 }
