@@ -3,6 +3,8 @@
 #include "DevServer/InputChecks.h"
 #include "DevServer/ReleasedMemory.h"
 
+#include <future>
+
 namespace veltrane::devserver {
 
 namespace {
@@ -70,12 +72,16 @@ void AddressBookRoutes::backupPost(ServerContext& context, const httplib::Reques
         context.store.storeIdMap(*udid, *idMap, request.body);
         return Router::answerPlist(response, PlistValue(PlistDictionary { { "status", "ok" } }));
     }
+    // The device's latest state is read beside the upload: the two parses are most of the work.
+    auto latest = std::async(std::launch::async, [&] { return context.store.latestBackup(*udid); });
     auto upload = AddressBookBackup::parseUpload(request.body, &reason);
-    if (!upload)
+    if (!upload) {
+        latest.wait(); // it reads `udid` and the store
         return Router::refuse(response, 400, reason);
-    std::string versionId = context.store.storeBackup(*udid, std::move(*upload));
-    Router::answerPlist(response, PlistValue(PlistDictionary { { "status", "ok" }, { "version", versionId } }));
-    ReleasedMemory::afterLargeRequest();
+    }
+    auto stored = context.store.storeBackup(*udid, std::move(*upload), latest.get());
+    Router::answerPlist(response, PlistValue(PlistDictionary { { "status", "ok" }, { "version", stored.versionId } }));
+    ReleasedMemory::releaseInBackground(std::move(stored.state));
 }
 
 PlistValue AddressBookRoutes::directorySections(const std::vector<DirectoryPerson>& persons)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/PlistValue.h"
+
 namespace veltrane::devserver {
 
 // The allocator's hold on memory the server no longer uses. A backup of a whole address book
@@ -11,6 +13,9 @@ public:
     static void limitArenas();
     // After a request that built large trees: their freed pages go back to the system.
     static void afterLargeRequest();
+    // Frees a large tree and then gives the pages back on a thread of its own, so that the
+    // request that built it answers without waiting for either.
+    static void releaseInBackground(PlistValue tree);
 };
 
 } // namespace veltrane::devserver

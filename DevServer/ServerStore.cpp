@@ -1,6 +1,7 @@
 #include "DevServer/ServerStore.h"
 
 #include <ctime>
+#include <optional>
 
 namespace veltrane::devserver {
 
@@ -90,7 +91,29 @@ std::string answerFromState(std::string blob)
     return PlistValue(PlistDictionary{{kRecordListKey, PlistValue(recordsFromBlob(blob))}}).toXml();
 }
 
-BackupVersion readBackup(const SqliteStatement& row) { return BackupVersion{row.text(0), row.integer(1), recordsFromState(row.text(2))}; }
+// A version's row as stored, its state still text: the parse is left until the lock is released.
+struct StoredBackup {
+    std::string versionId;
+    std::int64_t personCount = 0;
+    std::string state;
+};
+
+StoredBackup readStoredBackup(const SqliteStatement& row)
+{
+    return StoredBackup { row.text(0), row.integer(1), row.text(2) };
+}
+
+std::optional<BackupVersion> parsedBackup(std::optional<StoredBackup> stored)
+{
+    if (!stored)
+        return std::nullopt;
+    return BackupVersion { std::move(stored->versionId), stored->personCount, recordsFromState(stored->state) };
+}
+
+std::optional<std::string> versionIdOf(const auto& version)
+{
+    return version ? std::optional<std::string>(version->versionId) : std::nullopt;
+}
 
 std::string readText(const SqliteStatement& row) { return row.text(0); }
 
@@ -376,10 +399,14 @@ void ServerStore::saveTraffic(const std::string& udid, const std::string& year, 
 
 std::optional<BackupVersion> ServerStore::latestBackup(const std::string& udid)
 {
-    Lock lock(_mutex);
-    SqliteStatement query(_database, std::string(kBackupColumns) + " WHERE udid = ?1 ORDER BY id DESC LIMIT 1");
-    query.bind(1, udid);
-    return firstRow(query, readBackup);
+    std::optional<StoredBackup> stored;
+    {
+        Lock lock(_mutex);
+        SqliteStatement query(_database, std::string(kBackupColumns) + " WHERE udid = ?1 ORDER BY id DESC LIMIT 1");
+        query.bind(1, udid);
+        stored = firstRow(query, readStoredBackup);
+    }
+    return parsedBackup(std::move(stored));
 }
 
 std::optional<BackupSummary> ServerStore::latestBackupSummary(const std::string& udid)
@@ -403,37 +430,57 @@ std::optional<std::string> ServerStore::backupAnswer(const std::string& udid, co
 
 std::optional<BackupVersion> ServerStore::backupVersion(const std::string& udid, const std::string& versionId)
 {
-    Lock lock(_mutex);
-    SqliteStatement query(_database, std::string(kBackupColumns) + " WHERE udid = ?1 AND version_id = ?2");
-    query.bindAll(udid, versionId);
-    return firstRow(query, readBackup);
+    std::optional<StoredBackup> stored;
+    {
+        Lock lock(_mutex);
+        SqliteStatement query(_database, std::string(kBackupColumns) + " WHERE udid = ?1 AND version_id = ?2");
+        query.bindAll(udid, versionId);
+        stored = firstRow(query, readStoredBackup);
+    }
+    return parsedBackup(std::move(stored));
 }
 
-std::string ServerStore::insertBackupVersion(const std::string& udid, const BackupUpload& upload, PlistArray state)
+std::string ServerStore::insertBackupVersion(
+    const std::string& udid, const BackupUpload& upload, const PlistValue& answerValue)
 {
-    const auto personCount = static_cast<std::int64_t>(state.size());
-    auto answer = PlistValue(PlistDictionary{{kRecordListKey, PlistValue(std::move(state))}}).toXml();
-    SqliteStatement(_database,
-        "INSERT INTO backups (udid, client_version, name, description, person_count, state, created) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bindAll(udid, upload.clientVersion, upload.name, upload.description, personCount, SqliteBlob{answer}, nowText())
-        .run();
-    std::int64_t row = _database.lastInsertId();
+    const auto personCount = static_cast<std::int64_t>(answerValue.dictionary().find(kRecordListKey)->array().size());
+    auto answer = answerValue.toXml();
+    // The row's id is the one SQLite would choose (one past the largest), taken first so the version
+    // id goes in with the row: setting it afterwards rewrote the whole state a second time.
+    SqliteStatement next(_database, "SELECT COALESCE(MAX(id), 0) + 1 FROM backups");
+    const std::int64_t row
+        = firstRow(next, [](const SqliteStatement& result) { return result.integer(0); }).value_or(1);
     // Version ids are opaque to the handset; a prefix keeps them from reading as counts.
     std::string versionId = "v" + std::to_string(row);
-    SqliteStatement(_database, "UPDATE backups SET version_id = ?1 WHERE id = ?2").bindAll(versionId, row).run();
+    SqliteStatement(_database,
+        "INSERT INTO backups (id, version_id, udid, client_version, name, description, person_count, state, created) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+        .bindAll(row, versionId, udid, upload.clientVersion, upload.name, upload.description, personCount,
+            SqliteBlob { answer }, nowText())
+        .run();
     return versionId;
 }
 
 std::string ServerStore::storeBackup(const std::string& udid, BackupUpload upload)
 {
+    return storeBackup(udid, std::move(upload), latestBackup(udid)).versionId;
+}
+
+ServerStore::StoredVersion ServerStore::storeBackup(
+    const std::string& udid, BackupUpload upload, std::optional<BackupVersion> latest)
+{
     Lock lock(_mutex);
     SqliteTransaction transaction(_database);
-    auto latest = latestBackup(udid);
-    PlistArray state = AddressBookBackup::applyChanges(latest ? std::move(latest->records) : PlistArray{}, std::move(upload.content));
-    std::string versionId = insertBackupVersion(udid, upload, std::move(state));
+    // Another upload of the device may have landed since `latest` was read.
+    if (versionIdOf(latestBackupSummary(udid)) != versionIdOf(latest))
+        latest = latestBackup(udid);
+    StoredVersion stored;
+    stored.state = PlistValue(PlistDictionary { { kRecordListKey,
+        PlistValue(AddressBookBackup::applyChanges(
+            latest ? std::move(latest->records) : PlistArray {}, std::move(upload.content))) } });
+    stored.versionId = insertBackupVersion(udid, upload, stored.state);
     transaction.commit();
-    return versionId;
+    return stored;
 }
 
 void ServerStore::storeIdMap(const std::string& udid, const ContactIdMap& idMap, const std::string& rawBody)
@@ -447,7 +494,9 @@ void ServerStore::storeIdMap(const std::string& udid, const ContactIdMap& idMap,
     if (latest && !idMap.empty()) {
         BackupUpload renumbering;
         renumbering.name = "id update";
-        insertBackupVersion(udid, renumbering, AddressBookBackup::applyIdMap(std::move(latest->records), idMap));
+        PlistValue answer(PlistDictionary {
+            { kRecordListKey, PlistValue(AddressBookBackup::applyIdMap(std::move(latest->records), idMap)) } });
+        insertBackupVersion(udid, renumbering, answer);
     }
     transaction.commit();
 }

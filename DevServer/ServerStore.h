@@ -137,6 +137,15 @@ public:
     std::optional<std::string> backupAnswer(const std::string& udid, const std::string& versionId);
     // Applies the upload to the device's latest state and keeps the result as a new version.
     std::string storeBackup(const std::string& udid, BackupUpload upload);
+    // A new version and its state as stored ({"recordlist": [...]}), handed back so the caller
+    // chooses when the large tree is freed.
+    struct StoredVersion {
+        std::string versionId;
+        PlistValue state;
+    };
+    // The same with the latest version already read (its parse may run beside the upload's);
+    // should another upload have landed since, the state it made is read again.
+    StoredVersion storeBackup(const std::string& udid, BackupUpload upload, std::optional<BackupVersion> latest);
     // Keeps the map and, when the device has a backup, a new version with the identifiers replaced.
     void storeIdMap(const std::string& udid, const ContactIdMap& idMap, const std::string& rawBody);
 
@@ -154,7 +163,8 @@ public:
 
 private:
     void createSchema();
-    std::string insertBackupVersion(const std::string& udid, const BackupUpload& upload, PlistArray state);
+    // `answer` is the version's records answer; its state is kept as that answer's XML.
+    std::string insertBackupVersion(const std::string& udid, const BackupUpload& upload, const PlistValue& answer);
 
     std::recursive_mutex _mutex;
     SqliteDatabase _database;

@@ -14,6 +14,9 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& path)
         throw SqliteError("cannot open " + path.string() + ": " + message);
     }
     sqlite3_busy_timeout(_handle, 10000);
+    // Large pages for a new database (an existing one keeps its own): a backup's state is a blob of
+    // megabytes, which in 4 KiB pages took thousands of writes, and a checkpoint on every backup.
+    execute("PRAGMA page_size=65536");
     execute("PRAGMA journal_mode=WAL");
     execute("PRAGMA synchronous=NORMAL");
     execute("PRAGMA foreign_keys=ON");
