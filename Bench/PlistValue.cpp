@@ -1,5 +1,7 @@
 // Property-list parse and write of a 6000-person company directory (about 1 MB of XML), through
-// PlistValue and through libplist alone, to keep the wrapper's overhead in sight; and a 6000-record
+// PlistValue and through libplist alone (writing a tree it already holds, and building that tree
+// from plain structs first as a program without our layer would), to keep the wrapper's overhead
+// in sight; and a 6000-record
 // list (about 2.7 MB) against Python's plistlib. sideBySide reports the ratios in one run.
 #include "Platform/PlistValue.h"
 
@@ -22,28 +24,86 @@ using namespace veltrane;
 
 namespace {
 
+// The directory as a program without our layer would hold it: plain structs, one list per section.
+struct DirectoryPerson {
+    std::string name, department, mobile, phone, email, title;
+};
+struct DirectorySection {
+    std::string title;
+    std::vector<DirectoryPerson> persons;
+};
+
+const std::vector<DirectorySection>& directorySections()
+{
+    static const std::vector<DirectorySection> sections = [] {
+        std::vector<DirectorySection> made;
+        const char* surnames[] = { "王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴" };
+        for (int letter = 0; letter < 26; ++letter) {
+            auto& section = made.emplace_back();
+            section.title = std::string(1, static_cast<char>('A' + letter));
+            for (int index = 0; index < 6000 / 26 + 1; ++index) {
+                int number = letter * 1000 + index;
+                section.persons.push_back({ std::string(surnames[number % 10]) + "小" + std::to_string(number),
+                    "市场部", "138" + std::to_string(10000000 + number), "010-" + std::to_string(60000000 + number),
+                    "person" + std::to_string(number) + "@example.com", "工程师" });
+            }
+        }
+        return made;
+    }();
+    return sections;
+}
+
 const std::string& directoryXml()
 {
     static const std::string xml = [] {
         PlistDictionary sections;
-        const char* surnames[] = { "王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴" };
-        for (int letter = 0; letter < 26; ++letter) {
+        for (const auto& section : directorySections()) {
             PlistArray persons;
-            for (int index = 0; index < 6000 / 26 + 1; ++index) {
-                int number = letter * 1000 + index;
+            for (const auto& person : section.persons)
                 persons.push_back(PlistDictionary {
-                    { "name", std::string(surnames[number % 10]) + "小" + std::to_string(number) },
-                    { "department", "市场部" },
-                    { "mobile", "138" + std::to_string(10000000 + number) },
-                    { "phone", "010-" + std::to_string(60000000 + number) },
-                    { "email", "person" + std::to_string(number) + "@example.com" },
-                    { "title", "工程师" },
+                    { "name", person.name },
+                    { "department", person.department },
+                    { "mobile", person.mobile },
+                    { "phone", person.phone },
+                    { "email", person.email },
+                    { "title", person.title },
                 });
-            }
-            sections.set(std::string(1, static_cast<char>('A' + letter)), PlistValue(std::move(persons)));
+            sections.set(section.title, PlistValue(std::move(persons)));
         }
         return PlistValue(std::move(sections)).toXml();
     }();
+    return xml;
+}
+
+// What a program using libplist alone does to write the directory: its node tree built from the
+// structs, written, freed (the text is kept only when asked, to check it matches ours). The
+// like-for-like measure of our write, which builds the same tree from our values.
+std::string libplistWriteFromStructs(const std::vector<DirectorySection>& sections, bool keepText = false)
+{
+    plist_t root = plist_new_dict();
+    for (const auto& section : sections) {
+        plist_t persons = plist_new_array();
+        for (const auto& person : section.persons) {
+            plist_t entry = plist_new_dict();
+            plist_dict_set_item(entry, "name", plist_new_string(person.name.c_str()));
+            plist_dict_set_item(entry, "department", plist_new_string(person.department.c_str()));
+            plist_dict_set_item(entry, "mobile", plist_new_string(person.mobile.c_str()));
+            plist_dict_set_item(entry, "phone", plist_new_string(person.phone.c_str()));
+            plist_dict_set_item(entry, "email", plist_new_string(person.email.c_str()));
+            plist_dict_set_item(entry, "title", plist_new_string(person.title.c_str()));
+            plist_array_append_item(persons, entry);
+        }
+        plist_dict_set_item(root, section.title.c_str(), persons);
+    }
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &out, &length);
+    benchmark::DoNotOptimize(out);
+    std::string xml;
+    if (keepText)
+        xml.assign(out ? out : "", length);
+    plist_to_xml_free(out);
+    plist_free(root);
     return xml;
 }
 
@@ -87,6 +147,13 @@ void writeThroughLibplist(benchmark::State& state)
         plist_to_xml_free(out);
     }
     plist_free(root);
+}
+
+void writeThroughLibplistFromStructs(benchmark::State& state)
+{
+    const auto& sections = directorySections();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(libplistWriteFromStructs(sections));
 }
 
 // The document of the comparison with Python: 6000 dictionaries of 8 fields (texts, an integer and
@@ -194,6 +261,16 @@ void sideBySide(benchmark::State& state)
         state.counters["write_ms"] = writeOurs;
         state.counters["write_libplist_ms"] = writeRaw;
         state.counters["write_x_libplist"] = writeOurs / writeRaw;
+        // Like for like: libplist alone building its tree from plain structs, writing and freeing it.
+        const auto& sections = directorySections();
+        if (libplistWriteFromStructs(sections, true) != directory) {
+            state.SkipWithError("libplist alone wrote a different directory");
+            return;
+        }
+        double writeFromStructs
+            = medianMilliseconds(15, [&] { benchmark::DoNotOptimize(libplistWriteFromStructs(sections)); });
+        state.counters["write_libplist_tree_ms"] = writeFromStructs;
+        state.counters["write_x_libplist_tree"] = writeOurs / writeFromStructs;
 
         const auto& records = recordsXml();
         auto recordsValue = *PlistValue::parse(records);
@@ -218,3 +295,4 @@ BENCHMARK(parseThroughPlistValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseThroughLibplist)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeThroughPlistValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeThroughLibplist)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeThroughLibplistFromStructs)->Unit(benchmark::kMillisecond);
