@@ -2,13 +2,29 @@
 
 #include "Platform/HttpClient.h"
 
+#include <atomic>
+
 namespace veltrane {
+
+namespace {
+    std::atomic<double> exchangeTimeoutSeconds { HttpRequest {}.timeoutSeconds };
+}
+
+double AsyncRequest::timeoutSeconds()
+{
+    return exchangeTimeoutSeconds.load();
+}
+void AsyncRequest::setTimeoutSeconds(double seconds)
+{
+    exchangeTimeoutSeconds.store(seconds);
+}
 
 std::shared_ptr<AsyncRequest> AsyncRequest::startGet(std::string url, std::weak_ptr<AsyncRequestDelegate> delegate)
 {
     auto request = std::make_shared<AsyncRequest>(url);
     HttpRequest exchange;
     exchange.url = std::move(url);
+    exchange.timeoutSeconds = timeoutSeconds();
     // The completion keeps the request alive until the delegate has read it.
     HttpClient::sendAsync(std::move(exchange), [request, delegate](const HttpResult& result) {
         request->_finished = true;

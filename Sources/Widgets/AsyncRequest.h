@@ -26,13 +26,21 @@ class AsyncRequest {
 public:
     static std::shared_ptr<AsyncRequest> startGet(std::string url, std::weak_ptr<AsyncRequestDelegate> delegate);
 
+    // How long an exchange may take before it counts as failed: the HTTP client's default, which
+    // tests that stage a stalled server shorten.
+    static double timeoutSeconds();
+    static void setTimeoutSeconds(double seconds);
+
     const std::string& url() const { return _url; }
     bool isFinished() const { return _finished; }
     long responseStatusCode() const { return _status; }
     const std::string& responseString() const { return _body; }
     const std::optional<Error>& error() const { return _error; }
 
-    explicit AsyncRequest(std::string url) : _url(std::move(url)) {}
+    explicit AsyncRequest(std::string url)
+        : _url(std::move(url))
+    {
+    }
 
 private:
     std::string _url;

@@ -1,0 +1,627 @@
+// The screens' side of the fault table: the real app, launched in a fresh home, works against a
+// development server; once a screen holds what a healthy server gave it, the server comes back on
+// the same port staging one fault (or not at all), and the finger makes one exchange again. Each
+// cell checks what the window shows afterwards and that every file stored before is still there,
+// unchanged (unless the exchange may rewrite it: an offline copy refreshed by a usable answer, a
+// notice marked read when opened). The table is printed at the end.
+#include "Shell/ShellTestFixture.h"
+
+#include "Apps/Screens/AppListController.h"
+#include "Apps/Screens/AppsViewController.h"
+#include "Contacts/Screens/CompanyContactsViewController.h"
+#include "Contacts/Screens/ContactsViewController.h"
+#include "Contacts/Screens/PersonalContactsController.h"
+#include "Core/TaskHelper.h"
+#include "Core/TaskType.h"
+#include "Enrollment/EnrollmentCompletion.h"
+#include "Kit/ProgressHUD.h"
+#include "Kit/TableView.h"
+#include "Kit/ViewQuery.h"
+#include "News/Screens/NewsReader.h"
+#include "News/Screens/NewsViewController.h"
+#include "Notifications/Screens/MessageView.h"
+#include "Notifications/Screens/NotificationDetailController.h"
+#include "Notifications/Screens/NotificationListController.h"
+#include "Platform/AddressBook.h"
+#include "Platform/AddressBookProperty.h"
+#include "Platform/HttpClient.h"
+#include "Widgets/AsyncRequest.h"
+#include "Widgets/ImageCache.h"
+
+#include "Support/DevServerProcess.h"
+#include "Support/MainLoopWait.h"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+using namespace veltrane;
+using namespace veltrane::testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum Fault { Refused, Stall, Reset, Garbage, WrongRoot, ServerError, FaultCount };
+constexpr std::array<const char*, FaultCount> faultNames
+    = { "refused", "stall", "reset", "garbage", "wrong root", "500 + good body" };
+constexpr std::array<const char*, FaultCount> faultModes = { "", "delay:3", "reset", "garbage", "wrongroot", "500" };
+// The handset gives up on a stalled server after this long (the server answers after 3 s).
+constexpr double requestTimeout = 1;
+
+class ScreenFaultMatrix;
+
+constexpr int newsTab = 0, appsTab = 1, contactsTab = 2, trafficTab = 3;
+
+struct ScreenExchange {
+    std::string name;
+    std::string where; // the dev server's fault selector
+    // With the healthy server: brings the app to where the exchange is one gesture away.
+    std::function<void(ScreenFaultMatrix&)> prepare;
+    // With the faulty server: makes the exchange and says what the window shows afterwards.
+    std::function<std::string(ScreenFaultMatrix&)> act;
+    std::array<std::string, FaultCount> expected;
+    std::set<std::string> mayChange = {}; // files the exchange may rewrite whatever the answer
+    std::set<std::string> refreshed = {}; // files a usable answer replaces (an offline copy)
+};
+
+const std::vector<ScreenExchange>& exchanges();
+
+std::map<std::string, std::string> storedFiles(const fs::path& home)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        auto relative = fs::relative(entry.path(), home).string();
+        if (!entry.is_regular_file() || relative.starts_with("server/") || relative.starts_with("counters"))
+            continue;
+        std::ifstream input(entry.path(), std::ios::binary);
+        files[relative] = std::string((std::istreambuf_iterator<char>(input)), {});
+    }
+    return files;
+}
+
+// The settings file without the traffic baselines, which every traffic pass moves.
+std::string comparableSettings(const std::string& bytes)
+{
+    auto settings = PlistValue::parse(bytes);
+    if (!settings || !settings->isDictionary())
+        return bytes;
+    PlistDictionary kept;
+    for (const auto& [key, value] : settings->dictionary())
+        if (!key.starts_with("LastBase"))
+            kept.set(key, value);
+    return PlistValue(kept).toXml();
+}
+
+// A transport failure is described by the HTTP library in English, with ports and timings that
+// change from run to run; the system's own texts are shown as they are.
+std::string describeOverlay(const std::string& text)
+{
+    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (text.empty())
+        return "blank overlay";
+    // A long text is shown up to its first line or clause, which is enough to tell it.
+    for (const char* cut : { "\n", "，" })
+        if (auto end = text.find(cut); end != std::string::npos)
+            return "\"" + text.substr(0, end) + "…\"";
+    return ascii ? "network error" : "\"" + text + "\"";
+}
+
+class ScreenFaultMatrix : public ShellTest, public ::testing::WithParamInterface<std::tuple<std::size_t, Fault>> {
+public:
+    // The exchanges below drive the app through the fixture's own means.
+    using ShellTest::_location;
+    using ShellTest::_opener;
+    using ShellTest::launch;
+    using ShellTest::sim;
+    using ShellTest::stack;
+    using ShellTest::tapTab;
+    using ShellTest::window;
+
+    static void SetUpTestSuite()
+    {
+        _seeded = new TemporaryHome();
+        DevServerProcess seeding;
+        seeding.start(_seeded->path() / "server");
+        seeding.stop();
+    }
+    static void TearDownTestSuite()
+    {
+        std::cout << table();
+        delete _seeded;
+        _seeded = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        TaskHelper::setRequestTimeoutSeconds(requestTimeout);
+        AsyncRequest::setTimeoutSeconds(requestTimeout);
+        fs::copy(_seeded->path() / "server", data(), fs::copy_options::recursive);
+        // Fixed interface counters: the traffic passes the app makes leave the ledger as it was.
+        std::ofstream(_home.path() / "counters.txt") << "en0 500 700\n";
+        ::setenv("VELTRANE_COUNTERS_FILE", (_home.path() / "counters.txt").c_str(), 1);
+        _port = _server.start(data()).http;
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        ::unsetenv("VELTRANE_COUNTERS_FILE");
+        TaskHelper::setRequestTimeoutSeconds(30);
+        AsyncRequest::setTimeoutSeconds(HttpRequest {}.timeoutSeconds);
+    }
+
+    fs::path data() const { return _home.path() / "server"; }
+    std::string serverUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+    // A handset joined to the healthy server, launched, with its first exchanges done.
+    void launchJoined()
+    {
+        SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(serverUrl()));
+        storeJoinedHandset();
+        launch();
+        settleTasks();
+    }
+    // Lets every queued task and asynchronous exchange end and its callbacks run.
+    void settleTasks()
+    {
+        for (int round = 0; round < 3; ++round) {
+            DataLoader::loader().waitUntilIdle();
+            HttpClient::waitForAsyncIdle();
+            ImageFetchPool::waitIdle();
+            RunLoop::main().runPending();
+            sim().settle();
+        }
+    }
+    // Waits (real time, for a server's answer) until `done`, then lets everything settle.
+    void waitFor(const std::function<bool()>& done)
+    {
+        runMainLoopUntil(done);
+        settleTasks();
+    }
+
+    // The text overlay over the window, if one is showing.
+    std::optional<std::string> overlay()
+    {
+        for (const auto& hud : kit::ViewQuery::findAll<kit::ProgressHUD>(window()))
+            if (hud->isShowing() && hud->mode() == kit::ProgressHUDMode::Text)
+                return hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText();
+        return std::nullopt;
+    }
+    // Lets the exchange end (its task, its asynchronous requests and what their answers start), then
+    // says which text overlay shows, or `otherwise`. The virtual clock stands still meanwhile, so a
+    // transient overlay is still up when it is read.
+    std::string overlayOr(const std::string& otherwise)
+    {
+        std::optional<std::string> shown;
+        do {
+            DataLoader::loader().waitUntilIdle();
+            HttpClient::waitForAsyncIdle();
+            RunLoop::main().runPending();
+            if (!shown)
+                shown = overlay();
+        } while (loaderBusy() || HttpClient::hasAsyncWork());
+        settleTasks();
+        return shown ? describeOverlay(*shown) : otherwise;
+    }
+
+    // Whether the task queue still holds work of any kind.
+    static bool loaderBusy()
+    {
+        for (int type = TaskTypeConfigFiles; type <= TaskTypeContactsCount; ++type)
+            if (DataLoader::loader().holdsTaskOfType(type))
+                return true;
+        return false;
+    }
+
+    // Transient overlays run out on the virtual clock.
+    void letOverlaysGo()
+    {
+        settleTasks();
+        sim().advance(10);
+        settleTasks();
+    }
+
+    template <class Controller> Controller* top(int tab)
+    {
+        return dynamic_cast<Controller*>(stack(tab).topViewController().get());
+    }
+    // A pull of the list under the bars far enough to ask for a refresh.
+    void pullToRefresh()
+    {
+        sim().drag({ 160, 120 }, { 160, 330 }, 0.4);
+        sim().settle();
+    }
+    int rows(kit::TableView& table)
+    {
+        int count = 0;
+        for (int section = 0; section < table.numberOfSections(); ++section)
+            count += table.numberOfRowsInSection(section);
+        return count;
+    }
+    std::string badge()
+    {
+        for (const auto& bell : kit::ViewQuery::findAll<MessageView>(window()))
+            if (kit::ViewQuery::isShown(*bell))
+                return bell->badgeView()->isHidden() ? "no badge" : "badge " + bell->countLabel()->text();
+        return "no bell";
+    }
+
+    // Stops the healthy server and starts the faulty one on its port (none for a refusal).
+    void stageFault(const ScreenExchange& exchange, Fault fault)
+    {
+        settleTasks();
+        _server.stop();
+        if (fault != Refused)
+            _server.start(
+                data(), { "--port", std::to_string(_port), "--fault", exchange.where + "=" + faultModes[fault] });
+    }
+
+    // Runs one cell: what the window showed, and what went wrong with the stored files.
+    std::pair<std::string, std::string> runCell(const ScreenExchange& exchange, Fault fault)
+    {
+        exchange.prepare(*this);
+        stageFault(exchange, fault);
+        auto before = storedFiles(_home.path());
+        auto shown = exchange.act(*this);
+        settleTasks();
+        auto after = storedFiles(_home.path());
+        bool usable = shown.find("error") == std::string::npos && shown.find('"') == std::string::npos;
+
+        std::string lost;
+        for (const auto& [path, bytes] : before) {
+            std::string name = fs::path(path).filename().string();
+            bool allowed = exchange.mayChange.contains(name) || (usable && exchange.refreshed.contains(name));
+            auto found = after.find(path);
+            if (found == after.end())
+                lost += " " + path + " removed;";
+            else if (allowed)
+                continue;
+            else if (name == "Settings.plist" ? comparableSettings(found->second) != comparableSettings(bytes)
+                                              : found->second != bytes)
+                lost += " " + path + " changed;";
+        }
+        return { shown, lost };
+    }
+
+    // Pads to a column of `width` terminal cells (a CJK character takes two).
+    static std::string padded(const std::string& text, std::size_t width)
+    {
+        std::size_t cells = 0;
+        for (std::size_t index = 0; index < text.size();) {
+            auto lead = static_cast<unsigned char>(text[index]);
+            std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            cells += length == 3 && lead >= 0xE3 ? 2 : 1; // CJK and full-width forms
+            index += length;
+        }
+        return text + std::string(cells < width ? width - cells + 1 : 1, ' ');
+    }
+
+    static std::string table()
+    {
+        std::lock_guard guard(_cellsLock);
+        std::ostringstream out;
+        out << padded("exchange", 26);
+        for (auto name : faultNames)
+            out << padded(name, 40);
+        out << "\n";
+        for (const auto& exchange : exchanges()) {
+            out << padded(exchange.name, 26);
+            for (int fault = 0; fault < FaultCount; ++fault) {
+                auto found = _cells.find({ exchange.name, fault });
+                out << padded(found == _cells.end() ? "-" : found->second, 40);
+            }
+            out << "\n";
+        }
+        return out.str();
+    }
+    static void record(const std::string& exchange, int fault, const std::string& cell)
+    {
+        std::lock_guard guard(_cellsLock);
+        _cells[{ exchange, fault }] = cell;
+    }
+
+    PersonalContactsController& personalPage() { return *top<ContactsViewController>(contactsTab)->personalPage(); }
+    CompanyContactsViewController* companyPage()
+    {
+        return top<ContactsViewController>(contactsTab)->companyPage().get();
+    }
+
+    DevServerProcess _server;
+    int _port = 0;
+
+private:
+    static TemporaryHome* _seeded;
+    static std::mutex _cellsLock;
+    static std::map<std::pair<std::string, int>, std::string> _cells;
+};
+
+TemporaryHome* ScreenFaultMatrix::_seeded = nullptr;
+std::mutex ScreenFaultMatrix::_cellsLock;
+std::map<std::pair<std::string, int>, std::string> ScreenFaultMatrix::_cells;
+
+// --- the exchanges, each as a person makes it -------------------------------------------------------
+
+const std::string joinFails = describeOverlay(EnrollmentCompletion::failureMessage);
+
+void prepareUnjoined(ScreenFaultMatrix& cell)
+{
+    SettingsStore::shared().setValue(SettingsKey::WizardDone, PlistValue(true));
+    SettingsStore::shared().save();
+    cell.launch();
+    cell.settleTasks();
+}
+
+std::string joinByLaunchAddress(ScreenFaultMatrix& cell)
+{
+    // The code the dev server knows from its demo data.
+    kit::Application::shared().driveOpenURL(
+        "zefa://127.0.0.1:" + std::to_string(cell._port) + "?code=DEMO0000000000000001");
+    auto shown = cell.overlayOr("");
+    if (!shown.empty())
+        return shown;
+    return cell._opener->opened().empty() ? "nothing shown" : "enrollment page opened";
+}
+
+void prepareJoined(ScreenFaultMatrix& cell)
+{
+    cell.launchJoined();
+}
+
+// A list under a pull-to-refresh view: the overlay the pull brings, and whether the rows stayed.
+std::string refreshList(ScreenFaultMatrix& cell, kit::TableView& table)
+{
+    int before = cell.rows(table);
+    cell.pullToRefresh();
+    auto shown = cell.overlayOr("no overlay");
+    int after = cell.rows(table);
+    return shown + (after == before ? ", list kept" : ", " + std::to_string(after) + " rows");
+}
+
+std::string newsRefresh(ScreenFaultMatrix& cell)
+{
+    return refreshList(cell, *cell.top<NewsViewController>(newsTab)->tableView());
+}
+
+// The reader of the first row: its overlay, or whether the article came.
+std::string openArticle(ScreenFaultMatrix& cell)
+{
+    cell.sim().tap(kit::Point { 160, 278 });
+    std::shared_ptr<NewsReader> reader;
+    auto shown = cell.overlayOr("");
+    reader = std::dynamic_pointer_cast<NewsReader>(cell.stack(newsTab).topViewController());
+    if (!reader)
+        return "no reader";
+    return shown.empty() ? (reader->model().newsItem() ? "article shown" : "reader empty") : shown + ", reader empty";
+}
+
+void prepareApps(ScreenFaultMatrix& cell)
+{
+    cell.launchJoined();
+    cell.tapTab(appsTab);
+    cell.settleTasks();
+}
+
+std::string appsRefresh(ScreenFaultMatrix& cell)
+{
+    auto* apps = cell.top<AppsViewController>(appsTab);
+    auto lists = kit::ViewQuery::findAll<kit::TableView>(*apps->view());
+    for (const auto& list : lists)
+        if (kit::ViewQuery::isShown(*list))
+            return refreshList(cell, *list);
+    return "no list";
+}
+
+// The bell's count and the notice list, after the app comes back to the foreground (a refresh).
+void prepareNotices(ScreenFaultMatrix& cell)
+{
+    cell.launchJoined();
+    for (const auto& bell : kit::ViewQuery::findAll<MessageView>(cell.window()))
+        if (kit::ViewQuery::isShown(*bell))
+            cell.sim().tap(*bell);
+    cell.settleTasks();
+}
+
+std::string noticesAfterForeground(ScreenFaultMatrix& cell)
+{
+    auto* list = cell.top<NotificationListController>(newsTab);
+    int before = list ? cell.rows(*list->tableView()) : -1;
+    kit::Application::shared().driveEnterBackground();
+    kit::Application::shared().driveEnterForeground();
+    auto shown = cell.overlayOr("no overlay");
+    int after = list ? cell.rows(*list->tableView()) : -1;
+    return shown + (after == before ? ", list kept" : ", " + std::to_string(after) + " rows");
+}
+
+std::string openNotice(ScreenFaultMatrix& cell)
+{
+    auto* list = cell.top<NotificationListController>(newsTab);
+    cell.sim().tap(kit::ViewQuery::centerInWindow(*list->tableView()->cellForRowAtIndexPath({ 0, 0 })));
+    auto shown = cell.overlayOr("");
+    auto* detail = cell.top<NotificationDetailController>(newsTab);
+    if (!detail)
+        return "no detail screen";
+    const auto& answer = detail->model().detail();
+    std::string content = !answer ? "detail empty" : answer->empty() ? "blank notice" : "notice shown";
+    return shown.empty() ? content : shown + ", " + content;
+}
+
+// Anything on the window after an exchange the app makes without telling the user.
+std::string silentExchange(ScreenFaultMatrix& cell, const std::function<void()>& exchange)
+{
+    exchange();
+    return cell.overlayOr("nothing shown");
+}
+
+std::string carrierReport(ScreenFaultMatrix& cell)
+{
+    return silentExchange(cell, [&] { cell._location->deliver({ 39.9042, 116.4074 }); });
+}
+
+std::string pushToken(ScreenFaultMatrix& cell)
+{
+    return silentExchange(cell, [] { kit::Application::shared().driveRegistrationToken(std::string(32, '\x5a')); });
+}
+
+std::string trafficPass(ScreenFaultMatrix& cell)
+{
+    return silentExchange(cell, [&] { cell.tapTab(trafficTab); });
+}
+
+// The contacts tab: one person in the handset's book, the counts from the healthy server.
+void prepareContacts(ScreenFaultMatrix& cell, bool backedUp)
+{
+    {
+        auto book = AddressBook::open();
+        AddressBookPerson person;
+        person.setValue(kABPersonLastNameProperty, PlistValue("张三"));
+        book->addPerson(person);
+    }
+    cell.launchJoined();
+    cell.tapTab(contactsTab);
+    cell.settleTasks();
+    if (!backedUp)
+        return;
+    cell.sim().tap(*cell.personalPage().backupButton());
+    cell.sim().tapText("确定备份");
+    cell.letOverlaysGo();
+    auto book = AddressBook::open();
+    for (const auto& person : book->copyArrayOfAllPeople())
+        book->removePerson(person.recordId());
+    cell.tapTab(newsTab);
+    cell.settleTasks();
+}
+
+// The overlay a contacts exchange brings, and the counts line the page shows after it.
+std::string contactsOutcome(ScreenFaultMatrix& cell)
+{
+    auto shown = cell.overlayOr("no overlay");
+    return shown + ", " + cell.personalPage().countInfoLabel()->text();
+}
+
+std::string contactsCount(ScreenFaultMatrix& cell)
+{
+    cell.tapTab(contactsTab);
+    return contactsOutcome(cell);
+}
+
+std::string contactsBackup(ScreenFaultMatrix& cell)
+{
+    cell.sim().tap(*cell.personalPage().backupButton());
+    cell.sim().tapText("确定备份");
+    return contactsOutcome(cell);
+}
+
+std::string contactsRestore(ScreenFaultMatrix& cell)
+{
+    cell.tapTab(contactsTab);
+    cell.settleTasks();
+    cell.letOverlaysGo();
+    cell.sim().tap(*cell.personalPage().restoreButton());
+    // The confirmation waits for the preview, which reads the server's records off the main thread.
+    runMainLoopUntil([&] { return kit::ViewQuery::findWithText(cell.window(), "确定恢复") != nullptr; });
+    cell.sim().settle();
+    if (!cell.sim().tapText("确定恢复"))
+        return contactsOutcome(cell) + ", no confirmation";
+    auto shown = contactsOutcome(cell);
+    return shown + ", book " + std::to_string(AddressBook::open()->personCount());
+}
+
+void prepareDirectory(ScreenFaultMatrix& cell)
+{
+    cell.launchJoined();
+    cell.tapTab(contactsTab);
+    cell.settleTasks();
+}
+
+std::string openDirectory(ScreenFaultMatrix& cell)
+{
+    cell.sim().tap(kit::Point { 205, 42 });
+    auto* company = cell.companyPage();
+    auto listed = [&] { return company->list().sectionCount() > 0; };
+    auto shown = cell.overlayOr("");
+    std::string rows = listed() ? "directory listed" : "directory empty";
+    return shown.empty() ? rows : shown + ", " + rows;
+}
+
+// What each screen does, read with the behaviour the app promises: a transport failure shows the
+// HTTP library's description for two seconds where the screen reports failures, and nothing where
+// the exchange is one the app makes without telling; an unusable answer is no result (the news
+// list empties, the reader and a notice stay blank, the catalogue and notices keep what they had);
+// the status code is not looked at, so 500 with a good body is used, except by the address-book
+// exchanges, which treat an error status or an unexpected answer as the failure it is.
+const std::vector<ScreenExchange>& exchanges()
+{
+    const std::string opened = "enrollment page opened", nothing = "nothing shown";
+    const std::string netKept = "network error, list kept", kept = "no overlay, list kept";
+    auto each = [](const std::string& text) {
+        return std::array<std::string, FaultCount> { text, text, text, text, text, text };
+    };
+    auto contacts = [](const std::string& counts) {
+        return std::array<std::string, FaultCount> { "network error, " + counts, "network error, " + counts,
+            "network error, " + counts, "\"服务器的回答无法识别\", " + counts, "\"服务器的回答无法识别\", " + counts,
+            "\"服务器错误（HTTP 500）\", " + counts };
+    };
+    auto restore = contacts("本地:0, 云端:1, book 0");
+    restore[Refused] = "network error, 本地:1, 云端:1, book 0"; // the count on the tab's appearance failed too
+    static const std::vector<ScreenExchange> table = {
+        { "configuration (sif)", "/zefa/resource/sif", prepareUnjoined, joinByLaunchAddress,
+            { joinFails, joinFails, joinFails, opened, opened, opened }, { "Settings.plist" } },
+        { "enrollment file (dmc)", "/zefa/resource/dmc", prepareUnjoined, joinByLaunchAddress,
+            { joinFails, joinFails, joinFails, joinFails, joinFails, opened }, { "Settings.plist" } },
+        { "carrier report", "/zefa/resource/deviceinfo", prepareJoined, carrierReport, each(nothing) },
+        { "push token post", "POST /zefa/resource/notificationSurvey", prepareJoined, pushToken, each(nothing) },
+        { "notification list", "GET /zefa/resource/notificationSurvey", prepareNotices, noticesAfterForeground,
+            each(kept), {}, { "NotificationsCache.plist" } },
+        { "notification detail", "/zefa/resource/notificationSurvey?id", prepareNotices, openNotice,
+            { "network error, detail empty", "network error, detail empty", "network error, detail empty",
+                "blank notice", "blank notice", "notice shown" },
+            { "ReadStatus.plist" } },
+        { "news list", "/zefa/resource/informationList?start", prepareJoined, newsRefresh,
+            { netKept, netKept, netKept, "no overlay, 0 rows", "no overlay, 0 rows", kept }, {},
+            { "NewsCache.plist" } },
+        { "news detail", "/zefa/resource/informationList?id", prepareJoined, openArticle,
+            { "network error, reader empty", "network error, reader empty", "network error, reader empty",
+                "reader empty", "reader empty", "article shown" } },
+        { "application catalogue", "/zefa/resource/softwarelist", prepareApps, appsRefresh,
+            { netKept, netKept, netKept, kept, kept, kept }, {}, { "AppsCache.plist" } },
+        { "traffic summary post", "/zefa/resource/traffic", prepareJoined, trafficPass, each(nothing) },
+        { "contacts latest version", "/zefa/resource/addressbook?status",
+            [](ScreenFaultMatrix& cell) { prepareContacts(cell, true); }, contactsCount, contacts("本地:1, 云端:1") },
+        { "contacts backup", "POST /zefa/resource/addressbook",
+            [](ScreenFaultMatrix& cell) { prepareContacts(cell, false); }, contactsBackup, contacts("本地:1, 云端:0") },
+        { "contacts version records", "/zefa/resource/addressbook?version",
+            [](ScreenFaultMatrix& cell) { prepareContacts(cell, true); }, contactsRestore, restore },
+        { "company directory", "/zefa/resource/addressBookList", prepareDirectory, openDirectory,
+            { "directory empty", "directory empty", "directory empty", "\"服务器错误\", directory empty",
+                "\"服务器错误\", directory empty", "directory listed" } },
+    };
+    return table;
+}
+
+TEST_P(ScreenFaultMatrix, ScreenShowsWhatItShouldAndNothingStoredIsLost)
+{
+    const auto& [index, fault] = GetParam();
+    const auto& exchange = exchanges().at(index);
+    auto [shown, lost] = runCell(exchange, fault);
+    record(exchange.name, fault, shown + (lost.empty() ? "" : " LOST"));
+    EXPECT_EQ(shown, exchange.expected[fault]);
+    EXPECT_EQ(lost, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchanges, ScreenFaultMatrix,
+    ::testing::Combine(::testing::Range<std::size_t>(0, exchanges().size()),
+        ::testing::Values(Refused, Stall, Reset, Garbage, WrongRoot, ServerError)),
+    [](const auto& info) {
+        std::string name = exchanges().at(std::get<0>(info.param)).name + "_" + faultNames[std::get<1>(info.param)];
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+} // namespace
