@@ -1,1 +1,1 @@
-target_link_libraries(fuzz_DirectoryAnswer PRIVATE veltrane_contacts_screens)
+target_link_libraries(fuzz_DirectoryAnswer PRIVATE veltrane_contacts)

@@ -1,7 +1,7 @@
 // The company directory's answers, in either form: the text form's parser alone, and the answer
 // turned into the list's sections as the directory and the search results read it.
-#include "Contacts/Screens/CompanyDirectoryList.h"
-#include "Contacts/Screens/OpenStepPlistParser.h"
+#include "Contacts/CompanyDirectoryList.h"
+#include "Contacts/OpenStepPlistParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -62,7 +62,10 @@ const std::vector<Exchange>& exchanges()
         // The app ignores a failed carrier report; the command says that the report did not get through.
         { "carrier report", "/zefa/resource/deviceinfo", {}, { "report", "carrier" }, {},
             { error, error, error, done, done, done } },
-        { "notification list", "/zefa/resource/notificationSurvey", { { "notifications" } }, { "notifications" }, {},
+        // The app ignores the answer to the token post; the command says when it did not get through.
+        { "push token post", "POST /zefa/resource/notificationSurvey", {}, { "report", "push-token" },
+            { "PushToken" }, { error, error, error, done, done, done } },
+        { "notification list", "GET /zefa/resource/notificationSurvey", { { "notifications" } }, { "notifications" }, {},
             { error, error, error, unusable, unusable, done }, { "NotificationsCache.plist" } },
         { "notification detail", "/zefa/resource/notificationSurvey?id", { { "notifications" } },
             { "notifications", "open", "5" }, { "ReadStatus.plist" },
@@ -82,6 +85,8 @@ const std::vector<Exchange>& exchanges()
         { "contacts version records", "/zefa/resource/addressbook?version",
             { oneContact, { "contacts", "backup" }, { "contacts", "delete", "1" } }, { "contacts", "restore" }, {},
             { error, error, error, error, error, error } },
+        { "company directory", "/zefa/resource/addressBookList", {}, { "directory" }, {},
+            { error, error, error, unusable, unusable, done } },
     };
     return table;
 }

@@ -32,6 +32,7 @@ void registerNewsCommands(CLI::App& app, CliContext& context);
 void registerAppsCommands(CLI::App& app, CliContext& context);
 void registerNotificationsCommands(CLI::App& app, CliContext& context);
 void registerContactsCommands(CLI::App& app, CliContext& context);
+void registerDirectoryCommands(CLI::App& app, CliContext& context);
 void registerTrafficCommands(CLI::App& app, CliContext& context);
 void registerApnCommands(CLI::App& app, CliContext& context);
 

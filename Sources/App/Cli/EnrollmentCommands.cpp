@@ -12,6 +12,8 @@
 #include "Enrollment/EnrollmentCompletion.h"
 #include "Enrollment/GBDeviceInfo.h"
 #include "Platform/DeviceIdentity.h"
+#include "Platform/HttpClient.h"
+#include "Platform/PushToken.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
 #include "Platform/TelephonyNetworkInfo.h"
@@ -143,6 +145,25 @@ namespace {
         return CliReport::error("the carrier report did not run");
     }
 
+    // What the app does when the platform hands it the push token: post the token's text to the
+    // notices endpoint. The app ignores the outcome; here a failed post is reported.
+    int reportPushToken()
+    {
+        auto url = DataLoader::getNotificationListUrl();
+        if (!url)
+            return CliReport::error(std::string("nothing sent: ") + TaskHelper::noServerMessage);
+        auto token = PushToken::loadOrCreate(PushToken::defaultFile());
+        if (!token)
+            return CliReport::error("the push token could not be kept in " + PushToken::defaultFile().string());
+        auto body = AppDelegate::deviceTokenDescription(*token);
+        std::cout << body << "\n";
+        auto answer = HttpClient::post(*url, body, TaskHelper::requestTimeoutSeconds());
+        if (!answer.succeeded())
+            return CliReport::error(answer.error->description);
+        std::cerr << "sent to " << *url << " (HTTP " << answer.response->status << ")\n";
+        return ExitSuccess;
+    }
+
 } // namespace
 
 void registerEnrollmentCommands(CLI::App& app, CliContext& context)
@@ -169,6 +190,8 @@ void registerEnrollmentCommands(CLI::App& app, CliContext& context)
     report->require_subcommand(1);
     report->add_subcommand("carrier", "run the carrier report once and print the body it sent")
         ->callback(context.run(reportCarrier));
+    report->add_subcommand("push-token", "post the kept push token to the server, as the app does when it registers")
+        ->callback(context.run(reportPushToken));
 }
 
 } // namespace veltrane::cli

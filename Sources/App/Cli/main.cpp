@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     registerAppsCommands(app, context);
     registerNotificationsCommands(app, context);
     registerContactsCommands(app, context);
+    registerDirectoryCommands(app, context);
     registerTrafficCommands(app, context);
     registerApnCommands(app, context);
 

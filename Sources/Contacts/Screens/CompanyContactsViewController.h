@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Contacts/Screens/CompanyDirectoryList.h"
+#include "Contacts/CompanyDirectoryList.h"
 #include "Kit/SearchBar.h"
 #include "Kit/TableView.h"
 #include "Kit/ViewController.h"

@@ -1,6 +1,6 @@
-#include "Contacts/Screens/CompanyDirectoryList.h"
+#include "Contacts/CompanyDirectoryList.h"
 
-#include "Contacts/Screens/OpenStepPlistParser.h"
+#include "Contacts/OpenStepPlistParser.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The directory's answer in either form, read into the list's sections.
-#include "Contacts/Screens/CompanyDirectoryList.h"
-#include "Contacts/Screens/OpenStepPlistParser.h"
+#include "Contacts/CompanyDirectoryList.h"
+#include "Contacts/OpenStepPlistParser.h"
 
 #include <gtest/gtest.h>
 

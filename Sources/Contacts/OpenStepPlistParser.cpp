@@ -1,4 +1,4 @@
-#include "Contacts/Screens/OpenStepPlistParser.h"
+#include "Contacts/OpenStepPlistParser.h"
 
 #include <cctype>
 

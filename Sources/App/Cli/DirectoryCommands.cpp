@@ -1,0 +1,76 @@
+// veltrane-cli directory: the company directory as its screen asks for it, the whole list or a
+// search by name, printed one person a line under the section title.
+#include "Cli/CliContext.h"
+#include "Cli/CliReport.h"
+
+#include "Contacts/CompanyDirectoryList.h"
+#include "Core/DataLoader.h"
+#include "Core/SettingsStore.h"
+#include "Core/TaskHelper.h"
+#include "Platform/HttpClient.h"
+
+#include <iostream>
+#include <memory>
+
+namespace veltrane::cli {
+
+namespace {
+
+    // Every person of the list: section title → the persons' dictionaries, in the answer's order;
+    // a search's one untitled section is the array of its persons.
+    PlistValue listAsPlist(const CompanyDirectoryList& list, CompanyDirectoryList::Kind kind)
+    {
+        PlistDictionary sections;
+        for (std::size_t section = 0; section < list.sectionCount(); ++section) {
+            PlistArray persons;
+            for (std::size_t row = 0; row < list.namesIn(section).size(); ++row)
+                persons.emplace_back(list.person(section, row));
+            if (kind == CompanyDirectoryList::Kind::Search)
+                return PlistValue(std::move(persons));
+            sections.set(list.titles()[section], PlistValue(std::move(persons)));
+        }
+        if (kind == CompanyDirectoryList::Kind::Search)
+            return PlistValue(PlistArray {});
+        return PlistValue(std::move(sections));
+    }
+
+    int printDirectory(const std::string& name, bool asPlist)
+    {
+        if (!SettingsStore::shared().exists())
+            return CliReport::error(std::string(TaskHelper::noServerMessage));
+        auto url = name.empty() ? DataLoader::getCompanyDirectoryUrl() : DataLoader::getCompanyDirectorySearchUrl(name);
+        if (!url)
+            return CliReport::error(std::string(TaskHelper::noServerMessage));
+        // The screen reads any answer, whatever its status, and only a transport failure is one.
+        auto answer = HttpClient::get(*url, TaskHelper::requestTimeoutSeconds());
+        if (!answer.succeeded())
+            return CliReport::error(answer.error->description);
+        auto kind = name.empty() ? CompanyDirectoryList::Kind::Directory : CompanyDirectoryList::Kind::Search;
+        auto list = CompanyDirectoryList::fromAnswer(answer.response->body, kind);
+        if (!list)
+            return CliReport::noAnswer("服务器错误: the answer is not a directory property list");
+        if (asPlist) {
+            CliReport::printPlist(listAsPlist(*list, kind));
+            return ExitSuccess;
+        }
+        for (std::size_t section = 0; section < list->sectionCount(); ++section)
+            for (const auto& person : list->namesIn(section))
+                std::cout << (kind == CompanyDirectoryList::Kind::Search ? "" : list->titles()[section] + "\t")
+                          << person << "\n";
+        return ExitSuccess;
+    }
+
+} // namespace
+
+void registerDirectoryCommands(CLI::App& app, CliContext& context)
+{
+    auto name = std::make_shared<std::string>();
+    auto asPlist = std::make_shared<bool>(false);
+    auto* directory = app.add_subcommand("directory",
+        "the company directory (one line per person: section and name), or the persons a search by NAME finds");
+    directory->add_option("NAME", *name, "a name to search for (default: the whole directory)");
+    CliReport::addPlistFlag(directory, *asPlist);
+    directory->callback(context.run([name, asPlist] { return printDirectory(*name, *asPlist); }));
+}
+
+} // namespace veltrane::cli

@@ -1,0 +1,69 @@
+// veltrane-cli directory and report push-token against a real development server: what they print
+// and what reaches the server.
+#include "CliProcess.h"
+
+#include "Platform/PlistValue.h"
+#include "Support/DevServerProcess.h"
+#include "Support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace veltrane;
+using testsupport::runCli;
+
+namespace {
+
+class DirectoryAndPushCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        _server.start(_home.path() / "server");
+        ASSERT_EQ(cli({ "settings", "set", "ServerUrl", _server.baseUrl() }).exitCode, 0);
+    }
+    testsupport::CliOutcome cli(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), { "--home", _home.path().string() });
+        return runCli(arguments);
+    }
+    std::string requestsTo(const std::string& path)
+    {
+        return testsupport::DevServerProcess::runToEnd(
+            { "admin", "--data", (_home.path() / "server").string(), "list-requests", "--path", path })
+            .output;
+    }
+
+    testsupport::TemporaryHome _home;
+    testsupport::DevServerProcess _server;
+};
+
+TEST_F(DirectoryAndPushCommandsTest, TheDirectoryListsEveryPersonUnderItsSectionAndASearchOnlyTheFound)
+{
+    auto whole = cli({ "directory" });
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), 6000);
+    EXPECT_EQ(whole.out.substr(0, whole.out.find('\n')).find('\t'), 1u) << "a one-letter section, a tab, a name";
+
+    auto found = cli({ "directory", "王", "--plist" });
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    auto persons = PlistValue::parse(found.out);
+    ASSERT_TRUE(persons && persons->isArray());
+    ASSERT_FALSE(persons->array().empty());
+    for (const auto& person : persons->array())
+        EXPECT_TRUE(person.isDictionary() && person.get("name") && person.get("name")->text().starts_with("王"));
+    // The name travels percent-encoded.
+    EXPECT_NE(requestsTo("/zefa/resource/addressBookList").find("name=%E7%8E%8B"), std::string::npos);
+}
+
+TEST_F(DirectoryAndPushCommandsTest, ThePushTokenIsKeptAndPostedInItsTextFormEveryTime)
+{
+    auto first = cli({ "report", "push-token" });
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    // 32 bytes in eight groups of four: "<xxxxxxxx … xxxxxxxx>".
+    ASSERT_EQ(first.out.size(), 1 + 8 * 8 + 7 + 1 + 1);
+    EXPECT_EQ(first.out.front(), '<');
+    EXPECT_EQ(cli({ "report", "push-token" }).out, first.out);
+    std::string log = requestsTo("/zefa/resource/notificationSurvey");
+    EXPECT_NE(log.find("POST"), std::string::npos) << log;
+}
+
+} // namespace
