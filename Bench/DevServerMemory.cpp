@@ -1,6 +1,7 @@
 // The development server's memory across many address-book backups: 40 uploads of 10,000 persons
 // (each stored as a new version), the server's resident set read from /proc after 5 and after 40.
-// Flat means the figure after 40 within 20 % of the one after 5.
+// Flat means the figure after 40 within 20 % of the one after 5. Both are read once the server
+// has settled after the answer.
 #include "Contacts/ContactRecord.h"
 #include "Platform/AddressBookPerson.h"
 #include "Platform/HttpClient.h"
@@ -10,10 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using namespace veltrane;
 
@@ -60,6 +64,22 @@ double residentMegabytesOf(const std::string& marker)
     return -1;
 }
 
+// The resident set once the server has settled: a stored backup's trees are freed and trimmed on
+// a thread of its own after the answer, so a reading taken at the answer may catch them still
+// held. Read every 100 ms until two readings agree within 1 MB (at most 5 s).
+double settledMegabytesOf(const std::string& marker)
+{
+    double previous = residentMegabytesOf(marker);
+    for (int reading = 0; reading < 50; ++reading) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        double now = residentMegabytesOf(marker);
+        if (std::abs(now - previous) < 1.0)
+            return now;
+        previous = now;
+    }
+    return previous;
+}
+
 void BM_DevServerMemoryOverBackups(benchmark::State& state)
 {
     testsupport::TemporaryHome home;
@@ -76,9 +96,9 @@ void BM_DevServerMemoryOverBackups(benchmark::State& state)
                 return;
             }
             if (round == 5)
-                afterFive = residentMegabytesOf(dataDirectory.string());
+                afterFive = settledMegabytesOf(dataDirectory.string());
         }
-        double afterForty = residentMegabytesOf(dataDirectory.string());
+        double afterForty = settledMegabytesOf(dataDirectory.string());
         state.counters["rss_after_5_MB"] = afterFive;
         state.counters["rss_after_40_MB"] = afterForty;
         state.counters["rss_40_over_5"] = afterForty / afterFive;
