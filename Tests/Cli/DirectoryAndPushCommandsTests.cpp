@@ -1,40 +1,16 @@
 // veltrane-cli directory and report push-token against a real development server: what they print
 // and what reaches the server.
-#include "CliProcess.h"
+#include "JoinedCliTest.h"
 
 #include "Platform/PlistValue.h"
-#include "Support/DevServerProcess.h"
-#include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 using namespace veltrane;
-using testsupport::runCli;
 
 namespace {
 
-class DirectoryAndPushCommandsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        _server.start(_home.path() / "server");
-        ASSERT_EQ(cli({ "settings", "set", "ServerUrl", _server.baseUrl() }).exitCode, 0);
-    }
-    testsupport::CliOutcome cli(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), { "--home", _home.path().string() });
-        return runCli(arguments);
-    }
-    std::string requestsTo(const std::string& path)
-    {
-        return testsupport::DevServerProcess::runToEnd(
-            { "admin", "--data", (_home.path() / "server").string(), "list-requests", "--path", path })
-            .output;
-    }
-
-    testsupport::TemporaryHome _home;
-    testsupport::DevServerProcess _server;
-};
+using DirectoryAndPushCommandsTest = testsupport::JoinedCliTest;
 
 TEST_F(DirectoryAndPushCommandsTest, TheDirectoryListsEveryPersonUnderItsSectionAndASearchOnlyTheFound)
 {

@@ -1,6 +1,6 @@
 // The feeds' commands against the development server: what a missing entry says, and the same
 // listing as text and as a property list.
-#include "CliProcess.h"
+#include "JoinedCliTest.h"
 
 #include "Platform/PlistValue.h"
 #include "Support/DevServerProcess.h"
@@ -16,18 +16,8 @@ using testsupport::runCli;
 
 namespace {
 
-class FeedOutputTest : public ::testing::Test {
+class FeedOutputTest : public testsupport::JoinedCliTest {
 protected:
-    void SetUp() override
-    {
-        _server.start(_home.path() / "server");
-        ASSERT_EQ(cli({ "settings", "set", "ServerUrl", _server.baseUrl() }).exitCode, 0);
-    }
-    testsupport::CliOutcome cli(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), { "--home", _home.path().string() });
-        return runCli(arguments);
-    }
     PlistValue plistOf(std::vector<std::string> arguments)
     {
         auto outcome = cli(std::move(arguments));
@@ -36,8 +26,6 @@ protected:
         EXPECT_TRUE(parsed && parsed->isDictionary()) << outcome.out;
         return parsed.value_or(PlistValue(PlistDictionary {}));
     }
-    testsupport::TemporaryHome _home;
-    testsupport::DevServerProcess _server;
 };
 
 } // namespace

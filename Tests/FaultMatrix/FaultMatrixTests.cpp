@@ -6,6 +6,8 @@
 // or a usable answer replaces it (the offline copy of a feed).
 #include "Cli/CliProcess.h"
 
+#include "FaultMatrix/StagedFault.h"
+#include "FaultMatrix/StoredFiles.h"
 #include "Platform/PlistValue.h"
 #include "Support/DevServerProcess.h"
 #include "Support/TemporaryHome.h"
@@ -30,13 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Fault { Refused, Stall, Reset, Garbage, WrongRoot, ServerError, FaultCount };
-constexpr std::array<const char*, FaultCount> faultNames
-    = { "refused", "stall", "reset", "garbage", "wrong root", "500 + good body" };
-// The dev server's mode for each fault (refused has no server at all).
-constexpr std::array<const char*, FaultCount> faultModes = { "", "delay:3", "reset", "garbage", "wrongroot", "500" };
-// The handset gives up on a stalled server after this long (the server answers after 3 s).
-constexpr const char* requestTimeout = "1";
+using Fault = testsupport::StagedFault;
+using namespace veltrane::testsupport; // the staged faults and their names
 
 constexpr int done = 0, error = 1, unusable = 3;
 
@@ -63,10 +60,10 @@ const std::vector<Exchange>& exchanges()
         { "carrier report", "/zefa/resource/deviceinfo", {}, { "report", "carrier" }, {},
             { error, error, error, done, done, done } },
         // The app ignores the answer to the token post; the command says when it did not get through.
-        { "push token post", "POST /zefa/resource/notificationSurvey", {}, { "report", "push-token" },
-            { "PushToken" }, { error, error, error, done, done, done } },
-        { "notification list", "GET /zefa/resource/notificationSurvey", { { "notifications" } }, { "notifications" }, {},
-            { error, error, error, unusable, unusable, done }, { "NotificationsCache.plist" } },
+        { "push token post", "POST /zefa/resource/notificationSurvey", {}, { "report", "push-token" }, { "PushToken" },
+            { error, error, error, done, done, done } },
+        { "notification list", "GET /zefa/resource/notificationSurvey", { { "notifications" } }, { "notifications" },
+            {}, { error, error, error, unusable, unusable, done }, { "NotificationsCache.plist" } },
         { "notification detail", "/zefa/resource/notificationSurvey?id", { { "notifications" } },
             { "notifications", "open", "5" }, { "ReadStatus.plist" },
             { error, error, error, unusable, unusable, done } },
@@ -89,34 +86,6 @@ const std::vector<Exchange>& exchanges()
             { error, error, error, unusable, unusable, done } },
     };
     return table;
-}
-
-std::map<std::string, std::string> storedFiles(const fs::path& home)
-{
-    std::map<std::string, std::string> files;
-    if (!fs::exists(home))
-        return files;
-    for (const auto& entry : fs::recursive_directory_iterator(home)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream input(entry.path(), std::ios::binary);
-        files[fs::relative(entry.path(), home).string()] = std::string((std::istreambuf_iterator<char>(input)), {});
-    }
-    return files;
-}
-
-// The settings file without the traffic baselines: the first use of the loader runs a traffic pass,
-// which moves them whatever the exchange under test does.
-std::string comparableSettings(const std::string& bytes)
-{
-    auto settings = PlistValue::parse(bytes);
-    if (!settings || !settings->isDictionary())
-        return bytes;
-    PlistDictionary kept;
-    for (const auto& [key, value] : settings->dictionary())
-        if (!key.starts_with("LastBase"))
-            kept.set(key, value);
-    return PlistValue(kept).toXml();
 }
 
 int closedPort()
@@ -148,7 +117,7 @@ protected:
         testsupport::DevServerProcess seeding;
         seeding.start(_seeded->path() / "server");
         seeding.stop();
-        ::setenv("VELTRANE_REQUEST_TIMEOUT", requestTimeout, 1);
+        ::setenv("VELTRANE_REQUEST_TIMEOUT", std::to_string(testsupport::stalledRequestTimeout).c_str(), 1);
         // The loader's first use runs a traffic pass; fixed counters keep its ledger as it was, so
         // the machine's own traffic between two commands does not count as a change.
         std::ofstream(_seeded->path() / "counters.txt") << "en0 500 700\n";
@@ -205,29 +174,19 @@ protected:
             faulty.start(data, { "--fault", exchange.where + "=" + faultModes[fault] });
             pointAt(faulty.baseUrl());
         }
-        auto before = storedFiles(home);
+        auto before = testsupport::StoredFiles::read(home);
         auto outcome = cli(exchange.command);
-        auto after = storedFiles(home);
+        auto after = testsupport::StoredFiles::read(home);
 
-        std::string lost;
-        for (const auto& [path, bytes] : before) {
-            std::string name = fs::path(path).filename().string();
-            bool allowed = false;
+        auto lost = before.lostIn(after, [&](const std::string& name) {
             for (auto pattern : exchange.mayChange) {
                 if (auto year = pattern.find("{year}"); year != std::string::npos)
                     pattern.replace(year, 6, yearNow());
-                allowed = allowed || pattern == name;
+                if (pattern == name)
+                    return true;
             }
-            allowed = allowed || (outcome.exitCode == done && exchange.refreshed.contains(name));
-            auto found = after.find(path);
-            if (found == after.end())
-                lost += " " + path + " removed;";
-            else if (!allowed && name == "Settings.plist"
-                && comparableSettings(found->second) != comparableSettings(bytes))
-                lost += " " + path + " changed;";
-            else if (!allowed && name != "Settings.plist" && found->second != bytes)
-                lost += " " + path + " changed;";
-        }
+            return outcome.exitCode == done && exchange.refreshed.contains(name);
+        });
         ::unsetenv("VELTRANE_RESOURCES_DIR");
         return { outcome.exitCode, lost };
     }

@@ -6,6 +6,9 @@
 // notice marked read when opened). The table is printed at the end.
 #include "Shell/ShellTestFixture.h"
 
+#include "FaultMatrix/StagedFault.h"
+#include "FaultMatrix/StoredFiles.h"
+
 #include "Apps/Screens/AppListController.h"
 #include "Apps/Screens/AppsViewController.h"
 #include "Contacts/Screens/CompanyContactsViewController.h"
@@ -46,12 +49,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Fault { Refused, Stall, Reset, Garbage, WrongRoot, ServerError, FaultCount };
-constexpr std::array<const char*, FaultCount> faultNames
-    = { "refused", "stall", "reset", "garbage", "wrong root", "500 + good body" };
-constexpr std::array<const char*, FaultCount> faultModes = { "", "delay:3", "reset", "garbage", "wrongroot", "500" };
-// The handset gives up on a stalled server after this long (the server answers after 3 s).
-constexpr double requestTimeout = 1;
+using Fault = StagedFault;
 
 class ScreenFaultMatrix;
 
@@ -70,32 +68,6 @@ struct ScreenExchange {
 };
 
 const std::vector<ScreenExchange>& exchanges();
-
-std::map<std::string, std::string> storedFiles(const fs::path& home)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(home)) {
-        auto relative = fs::relative(entry.path(), home).string();
-        if (!entry.is_regular_file() || relative.starts_with("server/") || relative.starts_with("counters"))
-            continue;
-        std::ifstream input(entry.path(), std::ios::binary);
-        files[relative] = std::string((std::istreambuf_iterator<char>(input)), {});
-    }
-    return files;
-}
-
-// The settings file without the traffic baselines, which every traffic pass moves.
-std::string comparableSettings(const std::string& bytes)
-{
-    auto settings = PlistValue::parse(bytes);
-    if (!settings || !settings->isDictionary())
-        return bytes;
-    PlistDictionary kept;
-    for (const auto& [key, value] : settings->dictionary())
-        if (!key.starts_with("LastBase"))
-            kept.set(key, value);
-    return PlistValue(kept).toXml();
-}
 
 // A transport failure is described by the HTTP library in English, with ports and timings that
 // change from run to run; the system's own texts are shown as they are.
@@ -139,8 +111,8 @@ public:
     void SetUp() override
     {
         ShellTest::SetUp();
-        TaskHelper::setRequestTimeoutSeconds(requestTimeout);
-        AsyncRequest::setTimeoutSeconds(requestTimeout);
+        TaskHelper::setRequestTimeoutSeconds(stalledRequestTimeout);
+        AsyncRequest::setTimeoutSeconds(stalledRequestTimeout);
         fs::copy(_seeded->path() / "server", data(), fs::copy_options::recursive);
         // Fixed interface counters: the traffic passes the app makes leave the ledger as it was.
         std::ofstream(_home.path() / "counters.txt") << "en0 500 700\n";
@@ -266,25 +238,15 @@ public:
     {
         exchange.prepare(*this);
         stageFault(exchange, fault);
-        auto before = storedFiles(_home.path());
+        auto before = StoredFiles::read(_home.path(), { "server/", "counters" });
         auto shown = exchange.act(*this);
         settleTasks();
-        auto after = storedFiles(_home.path());
+        auto after = StoredFiles::read(_home.path(), { "server/", "counters" });
         bool usable = shown.find("error") == std::string::npos && shown.find('"') == std::string::npos;
 
-        std::string lost;
-        for (const auto& [path, bytes] : before) {
-            std::string name = fs::path(path).filename().string();
-            bool allowed = exchange.mayChange.contains(name) || (usable && exchange.refreshed.contains(name));
-            auto found = after.find(path);
-            if (found == after.end())
-                lost += " " + path + " removed;";
-            else if (allowed)
-                continue;
-            else if (name == "Settings.plist" ? comparableSettings(found->second) != comparableSettings(bytes)
-                                              : found->second != bytes)
-                lost += " " + path + " changed;";
-        }
+        auto lost = before.lostIn(after, [&](const std::string& name) {
+            return exchange.mayChange.contains(name) || (usable && exchange.refreshed.contains(name));
+        });
         return { shown, lost };
     }
 
