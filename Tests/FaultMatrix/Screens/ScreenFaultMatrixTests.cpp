@@ -242,7 +242,7 @@ public:
         auto shown = exchange.act(*this);
         settleTasks();
         auto after = StoredFiles::read(_home.path(), { "server/", "counters" });
-        bool usable = shown.find("error") == std::string::npos && shown.find('"') == std::string::npos;
+        bool usable = fault == ServerError; // only a good body may replace an offline copy
 
         auto lost = before.lostIn(after, [&](const std::string& name) {
             return exchange.mayChange.contains(name) || (usable && exchange.refreshed.contains(name));
