@@ -134,17 +134,55 @@ void ContactRecord::writeToPerson(const PlistDictionary& record, AddressBookPers
     }
 }
 
+namespace {
+
+    std::optional<ABRecordID> recordIdFrom(const PlistValue* value)
+    {
+        if (!value || !value->isInteger())
+            return std::nullopt;
+        auto number = value->integer().asSigned();
+        if (value->integer().isUnsigned && value->integer().bits > static_cast<std::uint64_t>(INT64_MAX))
+            return std::nullopt;
+        if (number < INT32_MIN || number > INT32_MAX)
+            return std::nullopt;
+        return static_cast<ABRecordID>(number);
+    }
+
+    bool sameModificationDateValue(const PlistValue* firstDate, const PlistValue* secondDate)
+    {
+        if (!firstDate || !secondDate)
+            return firstDate == secondDate;
+        if (firstDate->isDate() && secondDate->isDate())
+            return secondsAsKept(firstDate->date()) == secondsAsKept(secondDate->date());
+        return *firstDate == *secondDate;
+    }
+
+} // namespace
+
 std::optional<ABRecordID> ContactRecord::recordId(const PlistDictionary& record)
 {
-    const auto* value = record.find(recordIdKey);
-    if (!value || !value->isInteger())
-        return std::nullopt;
-    auto number = value->integer().asSigned();
-    if (value->integer().isUnsigned && value->integer().bits > static_cast<std::uint64_t>(INT64_MAX))
-        return std::nullopt;
-    if (number < INT32_MIN || number > INT32_MAX)
-        return std::nullopt;
-    return static_cast<ABRecordID>(number);
+    return recordIdFrom(record.find(recordIdKey));
+}
+
+ContactRecord::Identity ContactRecord::identityOf(const PlistDictionary& record)
+{
+    static const std::string modifiedKey = keyOf(kABPersonModificationDateProperty);
+    constexpr std::string_view idKey = recordIdKey;
+    const PlistValue* id = nullptr;
+    const PlistValue* modified = nullptr;
+    // The first of equal keys wins, as find() answers it.
+    for (const auto& [key, value] : record) {
+        if (!id && key == idKey)
+            id = &value;
+        else if (!modified && key == modifiedKey)
+            modified = &value;
+        if (id && modified)
+            break;
+    }
+    Identity identity { recordIdFrom(id), modified, std::nullopt };
+    if (modified && modified->isDate())
+        identity.modifiedSecondsAsKept = secondsAsKept(modified->date());
+    return identity;
 }
 
 std::string ContactRecord::status(const PlistDictionary& record)
@@ -162,13 +200,14 @@ PlistDictionary ContactRecord::withStatus(PlistDictionary record, const char* st
 bool ContactRecord::sameModificationDate(const PlistDictionary& first, const PlistDictionary& second)
 {
     const auto key = keyOf(kABPersonModificationDateProperty);
-    const auto* firstDate = first.find(key);
-    const auto* secondDate = second.find(key);
-    if (!firstDate || !secondDate)
-        return firstDate == secondDate;
-    if (firstDate->isDate() && secondDate->isDate())
-        return secondsAsKept(firstDate->date()) == secondsAsKept(secondDate->date());
-    return *firstDate == *secondDate;
+    return sameModificationDateValue(first.find(key), second.find(key));
+}
+
+bool ContactRecord::sameModificationDate(const Identity& first, const Identity& second)
+{
+    if (first.modifiedSecondsAsKept && second.modifiedSecondsAsKept)
+        return *first.modifiedSecondsAsKept == *second.modifiedSecondsAsKept;
+    return sameModificationDateValue(first.modified, second.modified);
 }
 
 bool ContactRecord::sameNames(const PlistDictionary& first, const PlistDictionary& second)

@@ -30,12 +30,23 @@ public:
 
     // The record identifier, when the record holds one that fits.
     static std::optional<ABRecordID> recordId(const PlistDictionary& record);
+    // The record identifier and the modification date (null when the record has none), found in
+    // one look over the record's entries; a date also as the whole seconds a snapshot keeps, so
+    // comparing two identities need not go back to the records.
+    struct Identity {
+        std::optional<ABRecordID> recordId;
+        const PlistValue* modified = nullptr;
+        std::optional<double> modifiedSecondsAsKept;
+    };
+    static Identity identityOf(const PlistDictionary& record);
     static std::string status(const PlistDictionary& record);
     static PlistDictionary withStatus(PlistDictionary record, const char* status);
 
     // Whether two records carry the same modification date, to the whole second that a property
     // list keeps (a date read back from a snapshot has lost its fractions).
     static bool sameModificationDate(const PlistDictionary& first, const PlistDictionary& second);
+    // The same for the two records the identities were taken from.
+    static bool sameModificationDate(const Identity& first, const Identity& second);
     // Whether a property list can carry `date` at all (any date of a calendar year below 10000).
     static bool fitsPropertyList(PlistDate date);
     // Whether the two records name the same person (first, middle and last name, organisation).

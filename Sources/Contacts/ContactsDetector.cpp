@@ -30,10 +30,13 @@ namespace {
     struct IdentifiedRecord {
         ABRecordID recordId;
         const PlistDictionary* record;
+        ContactRecord::Identity identity;
     };
 
     // The dictionary records of `list` that carry a record identifier, in ascending identifier order
-    // (stable, so equal identifiers keep their listing order).
+    // (stable, so equal identifiers keep their listing order). Each record is looked over once, for
+    // its identifier and modification date together: the walk then compares without going back
+    // to records that a large book has long pushed out of the cache.
     std::vector<IdentifiedRecord> byRecordId(const PlistArray& list)
     {
         std::vector<IdentifiedRecord> ordered;
@@ -42,8 +45,9 @@ namespace {
             const auto* record = item.dictionaryIf();
             if (!record)
                 continue;
-            if (auto recordId = ContactRecord::recordId(*record))
-                ordered.push_back({ *recordId, record });
+            auto identity = ContactRecord::identityOf(*record);
+            if (identity.recordId)
+                ordered.push_back({ *identity.recordId, record, identity });
         }
         // Both lists normally come in identifier order already: checking that is linear, sorting is not.
         auto byId = [](const auto& a, const auto& b) { return a.recordId < b.recordId; };
@@ -193,7 +197,7 @@ PlistArray ContactsDetector::changedContacts(
         const auto& now = currentRecords[i];
         const auto& then = postedRecords[j];
         if (now.recordId == then.recordId) {
-            if (!ContactRecord::sameModificationDate(*now.record, *then.record))
+            if (!ContactRecord::sameModificationDate(now.identity, then.identity))
                 updated.emplace_back(ContactRecord::withStatus(*now.record, ContactRecord::statusUpdate));
             ++i;
             ++j;

@@ -84,12 +84,25 @@ TEST(ContactRecord, ModificationDatesCompareToTheWholeSecond)
         {1700000001.0, 1700000000.0, false},
         {1700000000.0, 1700000060.0, false},
     };
+    // The records and the identities the backup's walk takes from them answer alike.
+    auto same = [](const PlistDictionary& first, const PlistDictionary& second) {
+        bool byRecords = ContactRecord::sameModificationDate(first, second);
+        EXPECT_EQ(
+            ContactRecord::sameModificationDate(ContactRecord::identityOf(first), ContactRecord::identityOf(second)),
+            byRecords);
+        return byRecords;
+    };
     for (const auto& c : cases)
-        EXPECT_EQ(ContactRecord::sameModificationDate(recordWithDate(c.first), recordWithDate(c.second)), c.same) << c.first << " vs " << c.second;
+        EXPECT_EQ(same(recordWithDate(c.first), recordWithDate(c.second)), c.same) << c.first << " vs " << c.second;
 
     PlistDictionary undated{{"200", 1}};
-    EXPECT_TRUE(ContactRecord::sameModificationDate(undated, undated));
-    EXPECT_FALSE(ContactRecord::sameModificationDate(undated, recordWithDate(1)));
+    PlistDictionary textDated { { "200", 2 },
+        { ContactRecord::keyOf(kABPersonModificationDateProperty), "yesterday" } };
+    EXPECT_TRUE(same(undated, undated));
+    EXPECT_FALSE(same(undated, recordWithDate(1)));
+    EXPECT_TRUE(same(textDated, textDated));
+    EXPECT_FALSE(same(textDated, recordWithDate(1)));
+    EXPECT_EQ(ContactRecord::identityOf(textDated).recordId, 2);
 }
 
 TEST(ContactRecord, ARecordWithFractionalDateMatchesItselfAfterASnapshotRoundTrip)
