@@ -84,11 +84,20 @@ PlistArray recordsFromState(const std::string& blob)
     return {};
 }
 
+// The records answer {"recordlist": [...]}. The records are moved in: a dictionary made from a
+// braced list copies its values, which for a whole address book was a deep copy of every record.
+PlistValue recordsAnswer(PlistArray records)
+{
+    PlistDictionary answer;
+    answer.append(kRecordListKey, PlistValue(std::move(records)));
+    return PlistValue(std::move(answer));
+}
+
 std::string answerFromState(std::string blob)
 {
     if (blob.find("<key>recordlist</key>") != std::string::npos)
         return blob;
-    return PlistValue(PlistDictionary{{kRecordListKey, PlistValue(recordsFromBlob(blob))}}).toXml();
+    return recordsAnswer(recordsFromBlob(blob)).toXml();
 }
 
 // A version's row as stored, its state still text: the parse is left until the lock is released.
@@ -475,9 +484,8 @@ ServerStore::StoredVersion ServerStore::storeBackup(
     if (versionIdOf(latestBackupSummary(udid)) != versionIdOf(latest))
         latest = latestBackup(udid);
     StoredVersion stored;
-    stored.state = PlistValue(PlistDictionary { { kRecordListKey,
-        PlistValue(AddressBookBackup::applyChanges(
-            latest ? std::move(latest->records) : PlistArray {}, std::move(upload.content))) } });
+    stored.state = recordsAnswer(AddressBookBackup::applyChanges(
+        latest ? std::move(latest->records) : PlistArray {}, std::move(upload.content)));
     stored.versionId = insertBackupVersion(udid, upload, stored.state);
     transaction.commit();
     return stored;
@@ -494,8 +502,7 @@ void ServerStore::storeIdMap(const std::string& udid, const ContactIdMap& idMap,
     if (latest && !idMap.empty()) {
         BackupUpload renumbering;
         renumbering.name = "id update";
-        PlistValue answer(PlistDictionary {
-            { kRecordListKey, PlistValue(AddressBookBackup::applyIdMap(std::move(latest->records), idMap)) } });
+        auto answer = recordsAnswer(AddressBookBackup::applyIdMap(std::move(latest->records), idMap));
         insertBackupVersion(udid, renumbering, answer);
     }
     transaction.commit();
