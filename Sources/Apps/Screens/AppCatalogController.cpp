@@ -4,6 +4,7 @@
 #include "Apps/Screens/AppListController.h"
 #include "Kit/NavigationController.h"
 #include "Kit/Screen.h"
+#include "Widgets/ListScreenLayout.h"
 
 namespace veltrane {
 
@@ -15,23 +16,8 @@ AppCatalogController::AppCatalogController(std::string mainKey, DataLoader& load
 
 void AppCatalogController::loadView()
 {
-    auto root = kit::make<kit::View>(kit::Screen::main().applicationFrame());
-    root->setAutoresizingMask(kit::FlexibleSize);
-    root->setBackgroundColor(kit::Color::clearColor());
-    setView(root);
-
-    kit::Rect frame = root->bounds();
-    if (!hidesBottomBarWhenPushed())
-        frame.size.height -= tabBarHeight;
-    _tableView = kit::make<kit::TableView>(frame, kit::TableViewStyle::Plain);
-    _tableView->setRowHeight(rowHeight);
-    _tableView->setBackgroundColor(kit::Color::clearColor());
-    _tableView->setSeparatorStyle(kit::TableViewSeparatorStyle::None);
-    _tableView->setAutoresizingMask(kit::FlexibleSize);
     auto self = this->self<AppCatalogController>();
-    _tableView->setDataSource(self);
-    _tableView->setDelegate(self);
-    root->addSubview(_tableView);
+    _tableView = ListScreenLayout::install(*this, rowHeight, self, self);
 }
 
 void AppCatalogController::viewWillAppear(bool animated)

@@ -28,7 +28,6 @@ public:
     const std::shared_ptr<kit::TableView>& tableView() const { return _tableView; }
 
     static constexpr double rowHeight = 69;
-    static constexpr double tabBarHeight = 49;
     static constexpr const char* cellIdentifier = "AppCatalog_Cell";
 
 private:

@@ -4,6 +4,7 @@
 #include "Apps/Screens/AppItemCell.h"
 #include "Kit/NavigationController.h"
 #include "Kit/Screen.h"
+#include "Widgets/ListScreenLayout.h"
 #include "Widgets/TextOverlay.h"
 
 namespace veltrane {
@@ -36,23 +37,9 @@ AppListController::AppListController(std::string catalog, std::string subCatalog
 
 void AppListController::loadView()
 {
-    auto root = kit::make<kit::View>(kit::Screen::main().applicationFrame());
-    root->setAutoresizingMask(kit::FlexibleSize);
-    root->setBackgroundColor(kit::Color::clearColor());
-    setView(root);
     auto self = this->self<AppListController>();
-
-    kit::Rect frame = root->bounds();
-    if (!hidesBottomBarWhenPushed())
-        frame.size.height -= tabBarHeight;
-    _tableView = kit::make<kit::TableView>(frame, kit::TableViewStyle::Plain);
-    _tableView->setRowHeight(rowHeight);
-    _tableView->setBackgroundColor(kit::Color::clearColor());
-    _tableView->setSeparatorStyle(kit::TableViewSeparatorStyle::None);
-    _tableView->setAutoresizingMask(kit::FlexibleSize);
-    _tableView->setDataSource(self);
-    _tableView->setDelegate(self);
-    root->addSubview(_tableView);
+    _tableView = ListScreenLayout::install(*this, rowHeight, self, self);
+    kit::Rect frame = _tableView->frame();
 
     if (_model.isCategoryList()) {
         // The category's applications as the catalogue holds them now; later refreshes leave them.

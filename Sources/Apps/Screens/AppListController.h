@@ -49,7 +49,6 @@ public:
     const std::shared_ptr<PullView>& pullView() const { return _pullView; }
 
     static constexpr double rowHeight = 69;
-    static constexpr double tabBarHeight = 49;
     static constexpr const char* cellIdentifier = "App_Cell";
     static constexpr const char* failedStampText = "载入数据失败，请检查网络可用。";
 

@@ -5,6 +5,7 @@
 #include "Kit/Screen.h"
 #include "News/Screens/NewsItemCell.h"
 #include "News/Screens/NewsReader.h"
+#include "Widgets/ListScreenLayout.h"
 #include "Widgets/TextOverlay.h"
 
 namespace veltrane {
@@ -27,23 +28,9 @@ NewsViewController::NewsViewController(DataLoader& loader)
 
 void NewsViewController::loadView()
 {
-    auto root = kit::make<kit::View>(kit::Screen::main().applicationFrame());
-    root->setAutoresizingMask(kit::FlexibleSize);
-    root->setBackgroundColor(kit::Color::clearColor());
-    setView(root);
     auto self = this->self<NewsViewController>();
-
-    kit::Rect frame = root->bounds();
-    if (!hidesBottomBarWhenPushed())
-        frame.size.height -= tabBarHeight;
-    _tableView = kit::make<kit::TableView>(frame, kit::TableViewStyle::Plain);
-    _tableView->setRowHeight(rowHeight);
-    _tableView->setBackgroundColor(kit::Color::clearColor());
-    _tableView->setSeparatorStyle(kit::TableViewSeparatorStyle::None);
-    _tableView->setAutoresizingMask(kit::FlexibleSize);
-    _tableView->setDataSource(self);
-    _tableView->setDelegate(self);
-    root->addSubview(_tableView);
+    _tableView = ListScreenLayout::install(*this, rowHeight, self, self);
+    kit::Rect frame = _tableView->frame();
 
     double width = frame.width();
     _headerNewsView = kit::make<FocusHeaderImageNewsView>(kit::Rect { 0, 0, width, width * carouselAspect });

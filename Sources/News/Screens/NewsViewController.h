@@ -49,7 +49,6 @@ public:
     const std::shared_ptr<LoadingMoreFooterView>& loadMoreFootView() const { return _loadMoreFootView; }
 
     static constexpr double rowHeight = 69;
-    static constexpr double tabBarHeight = 49;
     static constexpr double carouselAspect = 0.5625;
     static constexpr const char* cellIdentifier = "News_Cell";
     static constexpr const char* failedStampText = "载入数据失败，请检查网络可用。";

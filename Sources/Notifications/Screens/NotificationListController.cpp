@@ -6,6 +6,7 @@
 #include "Notifications/NotificationReadState.h"
 #include "Notifications/Screens/NotificationCell.h"
 #include "Notifications/Screens/NotificationDetailController.h"
+#include "Widgets/ListScreenLayout.h"
 
 namespace veltrane {
 
@@ -33,23 +34,8 @@ NotificationListController::~NotificationListController()
 
 void NotificationListController::loadView()
 {
-    auto root = kit::make<kit::View>(kit::Screen::main().applicationFrame());
-    root->setAutoresizingMask(kit::FlexibleSize);
-    root->setBackgroundColor(kit::Color::clearColor());
-    setView(root);
-
-    kit::Rect frame = root->bounds();
-    if (!hidesBottomBarWhenPushed())
-        frame.size.height -= tabBarHeight;
-    _tableView = kit::make<kit::TableView>(frame, kit::TableViewStyle::Plain);
-    _tableView->setAutoresizingMask(kit::FlexibleSize);
-    _tableView->setRowHeight(rowHeight);
-    _tableView->setBackgroundColor(kit::Color::clearColor());
-    _tableView->setSeparatorStyle(kit::TableViewSeparatorStyle::None);
     auto self = this->self<NotificationListController>();
-    _tableView->setDataSource(self);
-    _tableView->setDelegate(self);
-    root->addSubview(_tableView);
+    _tableView = ListScreenLayout::install(*this, rowHeight, self, self);
 }
 
 void NotificationListController::viewWillAppear(bool animated)

@@ -27,7 +27,6 @@ public:
     bool hasOpenedNotice() const { return _opened; }
 
     static constexpr double rowHeight = 60;
-    static constexpr double tabBarHeight = 49;
     static constexpr const char* cellIdentifier = "NotificationCell";
     static constexpr const char* screenTitle = "通知公告";
 
