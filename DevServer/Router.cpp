@@ -1,6 +1,7 @@
 #include "DevServer/Router.h"
 
 #include "DevServer/InputChecks.h"
+#include "Platform/MarkupText.h"
 
 #include <cctype>
 #include <chrono>
@@ -158,30 +159,7 @@ std::string Router::absolute(const httplib::Request& request, const std::string&
 
 std::string Router::escapeHtml(const std::string& text)
 {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char character : text) {
-        switch (character) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&#39;";
-            break;
-        default:
-            escaped += character;
-        }
-    }
-    return escaped;
+    return MarkupText::escaped(text);
 }
 
 } // namespace veltrane::devserver

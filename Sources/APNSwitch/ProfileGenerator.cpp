@@ -2,6 +2,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
+#include "Platform/MarkupText.h"
 #include "Platform/PlistValue.h"
 #include "Platform/ResourceDirectory.h"
 
@@ -23,35 +24,6 @@ namespace {
             result.append(text, start, found - start).append(value);
         result.append(text, start, std::string::npos);
         text = std::move(result);
-    }
-
-    // Values go into XML text, so markup characters in a password or a name must not end the string early.
-    std::string xmlEscaped(std::string_view value)
-    {
-        std::string escaped;
-        escaped.reserve(value.size());
-        for (char character : value) {
-            switch (character) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&apos;";
-                break;
-            default:
-                escaped += character;
-            }
-        }
-        return escaped;
     }
 
 } // namespace
@@ -95,19 +67,19 @@ std::string ProfileGenerator::profileText(std::string_view templateText, const A
 {
     // Every step works on the text the previous one left, so the order is part of the format.
     std::string text(templateText);
-    replaceAll(text, "testapn", xmlEscaped(record.apn));
-    replaceAll(text, "testuser", xmlEscaped(record.user));
-    replaceAll(text, "testpwd", xmlEscaped(record.pwd));
-    replaceAll(text, "InternetApn", xmlEscaped(record.apn));
+    replaceAll(text, "testapn", MarkupText::escaped(record.apn));
+    replaceAll(text, "testuser", MarkupText::escaped(record.user));
+    replaceAll(text, "testpwd", MarkupText::escaped(record.pwd));
+    replaceAll(text, "InternetApn", MarkupText::escaped(record.apn));
     replaceAll(text, "apnname", profileDescription);
     if (record.ip.empty()) {
         replaceAll(text, "<key>proxy</key>", "");
         replaceAll(text, "<string>testip</string>", "");
     } else {
-        replaceAll(text, "testip", xmlEscaped(record.ip));
+        replaceAll(text, "testip", MarkupText::escaped(record.ip));
     }
     // An empty <integer> is no integer: every property-list reader refuses the whole profile.
-    replaceAll(text, "testport", record.port.empty() ? std::string("0") : xmlEscaped(record.port));
+    replaceAll(text, "testport", record.port.empty() ? std::string("0") : MarkupText::escaped(record.port));
     return text;
 }
 
