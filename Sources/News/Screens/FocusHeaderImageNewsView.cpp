@@ -1,7 +1,6 @@
 #include "News/Screens/FocusHeaderImageNewsView.h"
 
 #include "Kit/Label.h"
-#include "Widgets/DelayImageView.h"
 
 namespace veltrane {
 
@@ -35,59 +34,16 @@ namespace {
 
 } // namespace
 
-FocusHeaderImageNewsView::FocusHeaderImageNewsView(kit::Rect frame)
-    : kit::View(frame)
+std::shared_ptr<DelayImageView> FocusHeaderImageNewsView::pictureForEntry(const PlistValue& entry, kit::Rect frame)
 {
-    _scrollView = kit::make<PageControlScrollView>(kit::Rect { 0, 0, frame.width(), frame.height() });
-    _scrollView->setAutoresizingMask(kit::FlexibleSize);
-    _scrollView->setShowsHorizontalScrollIndicator(false);
-    _scrollView->setShowsVerticalScrollIndicator(false);
-    _scrollView->setBounces(false);
-    _scrollView->setBackgroundColor(kit::Color::lightGrayColor());
-    addSubview(_scrollView);
-}
-
-void FocusHeaderImageNewsView::setNewsArray(PlistArray entries)
-{
-    _newsArray = std::move(entries);
-    _scrollView->setDelegate2(self<FocusHeaderImageNewsView>());
-    _scrollView->showPages(static_cast<unsigned>(_newsArray.size()));
-    auto dots = _scrollView->pageCtrl();
-    dots->setHidesForSinglePage(true);
-    dots->setUserInteractionEnabled(false);
-    _scrollView->alignDotsToRight();
-}
-
-std::shared_ptr<kit::View> FocusHeaderImageNewsView::viewForPage(PredictScrollView&, int page, kit::Rect frame)
-{
-    if (page < 0 || static_cast<std::size_t>(page) >= _newsArray.size())
-        return kit::make<kit::View>(frame);
-    const PlistValue& entry = _newsArray[static_cast<std::size_t>(page)];
     auto picture = kit::make<DelayImageView>(frame);
-    picture->setContentMode(kit::ContentMode::ScaleAspectFill);
-    picture->setClipsToBounds(true);
     std::string photo = entryText(entry, "photosPath");
     if (photo.empty())
         picture->setImage(kit::Image::named("NewsHeader.png"));
     else
         picture->setUrl(photo);
-    std::weak_ptr<kit::View> weak = weak_from_this();
-    picture->addTarget([weak](kit::View&) {
-        if (auto header = std::static_pointer_cast<FocusHeaderImageNewsView>(weak.lock()))
-            header->pageTapped();
-    });
     picture->addSubview(captionBand(frame, entryText(entry, "title")));
     return picture;
-}
-
-void FocusHeaderImageNewsView::scrollToPage(PredictScrollView&, int)
-{
-}
-
-void FocusHeaderImageNewsView::pageTapped()
-{
-    if (_openObject)
-        _openObject(_scrollView->currentPage());
 }
 
 } // namespace veltrane
