@@ -10,6 +10,7 @@
 #include "Platform/HttpClient.h"
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/PlistNodeTree.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
 #include "Platform/StoreFile.h"
@@ -54,6 +55,23 @@ namespace {
         if (!std::is_sorted(ordered.begin(), ordered.end(), byId))
             std::stable_sort(ordered.begin(), ordered.end(), byId);
         return ordered;
+    }
+
+    constexpr const char* bodyContentKey = "content";
+
+    // Whether the upload is the list itself: every record, in its order (copies of them, each saying
+    // "NEW"), as a first backup of a book read in identifier order posts it.
+    bool postsEveryRecordAsItIs(const PlistArray& upload, const PlistArray& records)
+    {
+        if (upload.size() != records.size())
+            return false;
+        for (std::size_t index = 0; index < upload.size(); ++index) {
+            const auto* posted = upload[index].dictionaryIf();
+            const auto* record = records[index].dictionaryIf();
+            if (!posted || !record || ContactRecord::recordId(*posted) != ContactRecord::recordId(*record))
+                return false;
+        }
+        return true;
     }
 
     void countUnlessZero(PlistDictionary& changes, const char* key, std::size_t count)
@@ -230,7 +248,7 @@ PlistDictionary ContactsDetector::dictionaryToPost(PlistArray records)
     body.append("name", PlistValue(""));
     body.append("description", PlistValue(""));
     body.append("version", PlistValue(secondsSince1970()));
-    body.append("content", PlistValue(std::move(records)));
+    body.append(bodyContentKey, PlistValue(std::move(records)));
     return body;
 }
 
@@ -252,12 +270,28 @@ Result ContactsDetector::checkChangesAndPost()
     if (upload.empty())
         return Error::system(nothingChangedMessage);
 
-    // The snapshot's text is made beside the body and the upload (the two serializations are most
-    // of a large backup's time); it is written only once the server holds the changes.
+    // The snapshot's text is made beside the upload (the serializations are most of a large
+    // backup's time); it is written only once the server holds the changes.
     const auto personCount = static_cast<std::int32_t>(current->size());
-    auto snapshotText
-        = std::async(std::launch::async, [records = PlistValue(std::move(*current))] { return records.toXml(); });
-    auto body = PlistValue(dictionaryToPost(std::move(upload))).toXml();
+    std::string body;
+    std::future<std::string> snapshotText;
+    if (!lastPost && postsEveryRecordAsItIs(upload, *current)) {
+        // A first backup posts the snapshot's records themselves: one node tree gives both texts,
+        // the snapshot's written while the upload travels.
+        auto tree = std::make_shared<PlistNodeTree>(PlistValue(dictionaryToPost(std::move(upload))));
+        body = tree->toXml();
+        snapshotText
+            = std::async(std::launch::async, [tree = std::move(tree), records = std::move(*current)]() mutable {
+                  auto text = tree->entryToXml(bodyContentKey);
+                  tree.reset(); // freed here rather than on the worker once the upload is answered
+                  PlistArray().swap(records);
+                  return text;
+              });
+    } else {
+        snapshotText
+            = std::async(std::launch::async, [records = PlistValue(std::move(*current))] { return records.toXml(); });
+        body = PlistValue(dictionaryToPost(std::move(upload))).toXml();
+    }
     publishProgress(85);
     if (body.empty())
         return Error::system(bodyNotSerializableMessage);

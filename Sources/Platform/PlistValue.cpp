@@ -1,6 +1,7 @@
 #include "Platform/PlistValue.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/PlistNodeTree.h"
 #include "Platform/PlistXmlScan.h"
 #include "Platform/Utf8Text.h"
 
@@ -484,24 +485,23 @@ std::optional<PlistValue> PlistValue::readFile(const std::filesystem::path& path
     return parse(contents.str(), error);
 }
 
-std::string PlistValue::toXml() const
+void* PlistValue::newNodeTree(Format format) const
 {
     if (depthOf(*this) > maximumDepth)
-        return {};
-    Node node(toNode(*this, Format::Xml));
-    char* xml = nullptr; // libplist writes nothing unless the output starts null
-    std::uint32_t length = 0;
-    plist_to_xml(node.get(), &xml, &length);
-    std::string text(xml ? xml : "", length);
-    plist_to_xml_free(xml);
-    return text;
+        return nullptr;
+    return toNode(*this, format);
+}
+
+std::string PlistValue::toXml() const
+{
+    return PlistNodeTree(*this).toXml();
 }
 
 std::string PlistValue::toBinary() const
 {
-    if (depthOf(*this) > maximumDepth)
+    Node node(static_cast<plist_t>(newNodeTree(Format::Binary)));
+    if (!node)
         return {};
-    Node node(toNode(*this, Format::Binary));
     char* bytes = nullptr;
     std::uint32_t length = 0;
     plist_to_bin(node.get(), &bytes, &length);

@@ -113,6 +113,11 @@ public:
     static constexpr std::size_t maximumBinaryBytes = 256u << 10;
 
 private:
+    friend class PlistNodeTree;
+    // libplist's node tree of the value (owned by the caller), or null when it is nested deeper
+    // than maximumDepth.
+    void* newNodeTree(Format format) const;
+
     std::variant<std::string, PlistInteger, double, bool, PlistDate, PlistData, PlistArray,
         PlistDictionary, PlistUid>
         _storage;
