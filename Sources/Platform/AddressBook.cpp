@@ -5,9 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 
@@ -277,10 +279,18 @@ bool AddressBook::createSchema()
 std::vector<AddressBookPerson> AddressBook::loadPeople(std::optional<ABRecordID> only)
 {
     std::vector<AddressBookPerson> people;
-    std::unordered_map<long long, std::size_t> indexOfPerson;
+    // The persons' ids in the order of `people`, which is ascending: rows of the other tables find
+    // their person by a binary search instead of a hash table built for the purpose.
+    std::vector<long long> ids;
     auto filter = [&](Statement& statement) {
         if (only)
             statement.bind(1, static_cast<long long>(*only));
+    };
+    auto personIndex = [&](long long id) -> std::optional<std::size_t> {
+        auto found = std::lower_bound(ids.begin(), ids.end(), id);
+        if (found == ids.end() || *found != id)
+            return std::nullopt;
+        return static_cast<std::size_t>(found - ids.begin());
     };
 
     Statement persons(_database,
@@ -292,7 +302,7 @@ std::vector<AddressBookPerson> AddressBook::loadPeople(std::optional<ABRecordID>
         person.setRecordId(static_cast<ABRecordID>(persons.integer(0)));
         person.setValue(kABPersonModificationDateProperty, PlistDate { persons.real(1) });
         person.setImageData(persons.bytes(2));
-        indexOfPerson.emplace(persons.integer(0), people.size());
+        ids.push_back(persons.integer(0));
         people.push_back(std::move(person));
     }
     if (people.empty())
@@ -303,51 +313,53 @@ std::vector<AddressBookPerson> AddressBook::loadPeople(std::optional<ABRecordID>
              : "SELECT person, property, text, date FROM single_value");
     filter(singles);
     while (singles.step()) {
-        auto found = indexOfPerson.find(singles.integer(0));
-        if (found != indexOfPerson.end())
-            people[found->second].setValue(static_cast<ABPropertyID>(singles.integer(1)), columnValue(singles, 2, 3));
+        if (auto index = personIndex(singles.integer(0)))
+            people[*index].setValue(static_cast<ABPropertyID>(singles.integer(1)), columnValue(singles, 2, 3));
     }
 
-    // Entries are gathered per person and field first, their dictionary parts after, then set.
-    struct EntryPlace {
-        std::size_t person;
-        ABPropertyID property;
-        std::size_t index;
-    };
-    std::map<std::pair<std::size_t, ABPropertyID>, std::vector<AddressBookEntry>> gathered;
-    std::unordered_map<long long, EntryPlace> placeOfEntry;
-    Statement multis(_database,
-        only ? "SELECT id, person, property, label, text, date FROM multi_value WHERE person = ?1 ORDER BY person, "
-               "property, position"
-             : "SELECT id, person, property, label, text, date FROM multi_value ORDER BY person, property, position");
-    filter(multis);
-    while (multis.step()) {
-        auto found = indexOfPerson.find(multis.integer(1));
-        if (found == indexOfPerson.end())
-            continue;
-        auto property = static_cast<ABPropertyID>(multis.integer(2));
-        PlistValue value = valueKindOfProperty(property) == ABValueKind::Dictionary ? PlistValue(PlistDictionary())
-                                                                                    : columnValue(multis, 4, 5);
-        auto& list = gathered[{ found->second, property }];
-        placeOfEntry.emplace(multis.integer(0), EntryPlace { found->second, property, list.size() });
-        list.push_back({ multis.text(3), std::move(value) });
-    }
-
+    // The dictionary parts of entries (an address's street, city, ...) are read first, so that each
+    // entry is whole when it is read and each field is set once.
+    std::unordered_map<long long, PlistDictionary> partsOfEntry;
     Statement parts(_database,
         only ? "SELECT p.entry, p.key, p.value FROM multi_value_part p JOIN multi_value m ON m.id = p.entry WHERE "
                "m.person = ?1 ORDER BY p.entry, p.position"
              : "SELECT entry, key, value FROM multi_value_part ORDER BY entry, position");
     filter(parts);
-    while (parts.step()) {
-        auto found = placeOfEntry.find(parts.integer(0));
-        if (found == placeOfEntry.end())
-            continue;
-        auto& entry = gathered[{ found->second.person, found->second.property }][found->second.index];
-        entry.value.dictionary().append(parts.text(1), PlistValue(parts.text(2)));
-    }
+    while (parts.step())
+        partsOfEntry[parts.integer(0)].append(parts.text(1), PlistValue(parts.text(2)));
 
-    for (auto& [place, entries] : gathered)
-        people[place.first].setEntries(place.second, std::move(entries));
+    // Entries come grouped by person and field, in position order: each group is set as it ends.
+    Statement multis(_database,
+        only ? "SELECT id, person, property, label, text, date FROM multi_value WHERE person = ?1 ORDER BY person, "
+               "property, position"
+             : "SELECT id, person, property, label, text, date FROM multi_value ORDER BY person, property, position");
+    filter(multis);
+    std::optional<std::pair<std::size_t, ABPropertyID>> group;
+    std::vector<AddressBookEntry> entries;
+    auto setGroup = [&] {
+        if (group && !entries.empty())
+            people[group->first].setEntries(group->second, std::move(entries));
+        entries.clear();
+    };
+    while (multis.step()) {
+        auto index = personIndex(multis.integer(1));
+        if (!index)
+            continue;
+        auto property = static_cast<ABPropertyID>(multis.integer(2));
+        if (auto place = std::make_pair(*index, property); group != place) {
+            setGroup();
+            group = place;
+        }
+        PlistValue value;
+        if (valueKindOfProperty(property) == ABValueKind::Dictionary) {
+            auto found = partsOfEntry.find(multis.integer(0));
+            value = PlistValue(found != partsOfEntry.end() ? std::move(found->second) : PlistDictionary());
+        } else {
+            value = columnValue(multis, 4, 5);
+        }
+        entries.push_back({ multis.text(3), std::move(value) });
+    }
+    setGroup();
     return people;
 }
 
