@@ -314,7 +314,9 @@ namespace {
     constexpr double earliestXmlDate = -30610224000.0 - propertyListEpoch; // 1000-01-01T00:00:00Z
     constexpr double latestXmlDate = 253402300799.0 - propertyListEpoch; // 9999-12-31T23:59:59Z
 
-    plist_t toNode(const PlistValue& value, PlistValue::Format format)
+    // Null when containers nest more than `levels` deep (the part built so far is freed): the
+    // depth is checked while building, not by a walk of its own first.
+    plist_t toNode(const PlistValue& value, PlistValue::Format format, std::size_t levels)
     {
         switch (value.kind()) {
         case PlistValue::Kind::String:
@@ -344,33 +346,31 @@ namespace {
         case PlistValue::Kind::Uid:
             return plist_new_uid(value.uid().value);
         case PlistValue::Kind::Array: {
-            plist_t array = plist_new_array();
-            for (const auto& item : value.array())
-                plist_array_append_item(array, toNode(item, format));
-            return array;
+            if (levels == 0)
+                return nullptr;
+            Node array(plist_new_array());
+            for (const auto& item : value.array()) {
+                plist_t child = toNode(item, format, levels - 1);
+                if (!child)
+                    return nullptr;
+                plist_array_append_item(array.get(), child);
+            }
+            return array.release();
         }
         case PlistValue::Kind::Dictionary: {
-            plist_t dictionary = plist_new_dict();
-            for (const auto& [key, item] : value.dictionary())
-                setEntry(dictionary, key, toNode(item, format));
-            return dictionary;
+            if (levels == 0)
+                return nullptr;
+            Node dictionary(plist_new_dict());
+            for (const auto& [key, item] : value.dictionary()) {
+                plist_t child = toNode(item, format, levels - 1);
+                if (!child)
+                    return nullptr;
+                setEntry(dictionary.get(), key, child);
+            }
+            return dictionary.release();
         }
         }
         return plist_new_string("");
-    }
-
-    std::size_t depthOf(const PlistValue& value)
-    {
-        std::size_t deepest = 0;
-        if (const auto* items = value.arrayIf())
-            for (const auto& item : *items)
-                deepest = std::max(deepest, depthOf(item));
-        else if (const auto* entries = value.dictionaryIf())
-            for (const auto& entry : *entries)
-                deepest = std::max(deepest, depthOf(entry.second));
-        else
-            return 0;
-        return deepest + 1;
     }
 
     void collectDates(PlistValue& value, std::vector<PlistValue*>& dates)
@@ -487,9 +487,7 @@ std::optional<PlistValue> PlistValue::readFile(const std::filesystem::path& path
 
 void* PlistValue::newNodeTree(Format format) const
 {
-    if (depthOf(*this) > maximumDepth)
-        return nullptr;
-    return toNode(*this, format);
+    return toNode(*this, format, maximumDepth);
 }
 
 std::string PlistValue::toXml() const
