@@ -96,8 +96,15 @@ bool ContactRecord::fitsPropertyList(PlistDate date)
 
 PlistDictionary ContactRecord::fromPerson(const AddressBookPerson& person)
 {
+    // Room for what the person holds, not for every field there is: twice the size for a typical
+    // person, and past the sizes the allocator keeps at hand for reuse.
+    std::size_t fields = 2;
+    for (auto property : kABPersonSingleValueProperties)
+        fields += person.value(property) ? 1 : 0;
+    for (auto property : kABPersonMultiValueProperties)
+        fields += person.entries(property).empty() ? 0 : 1;
     PlistDictionary record;
-    record.reserve(2 + kABPersonSingleValueProperties.size() + kABPersonMultiValueProperties.size());
+    record.reserve(fields);
     record.append(recordIdKey, PlistValue(static_cast<int>(person.recordId())));
     record.append(statusKey, PlistValue(statusNew));
     for (auto property : kABPersonSingleValueProperties) {
