@@ -28,6 +28,23 @@ namespace veltrane {
 
 namespace {
 
+    // Records are looked over in list order, each in a heap block of its own: asking for a record's
+    // entries a few records ahead lets the memory reads of a large book overlap instead of waiting
+    // one by one.
+    constexpr std::size_t prefetchDistance = 12;
+    constexpr std::size_t prefetchLines = 8;
+
+    void prefetchEntries(const PlistValue& item)
+    {
+        const auto* record = item.dictionaryIf();
+        if (!record || record->empty())
+            return;
+        const auto* first = reinterpret_cast<const char*>(&*record->begin());
+        const auto* end = reinterpret_cast<const char*>(&*(record->end() - 1) + 1);
+        for (std::size_t line = 0; line < prefetchLines && first + 64 * line < end; ++line)
+            __builtin_prefetch(first + 64 * line);
+    }
+
     struct IdentifiedRecord {
         ABRecordID recordId;
         const PlistDictionary* record;
@@ -42,8 +59,10 @@ namespace {
     {
         std::vector<IdentifiedRecord> ordered;
         ordered.reserve(list.size());
-        for (const auto& item : list) {
-            const auto* record = item.dictionaryIf();
+        for (std::size_t index = 0; index < list.size(); ++index) {
+            if (index + prefetchDistance < list.size())
+                prefetchEntries(list[index + prefetchDistance]);
+            const auto* record = list[index].dictionaryIf();
             if (!record)
                 continue;
             auto identity = ContactRecord::identityOf(*record);
