@@ -6,6 +6,7 @@
 // or a usable answer replaces it (the offline copy of a feed).
 #include "Cli/CliProcess.h"
 
+#include "FaultMatrix/RefusingPort.h"
 #include "FaultMatrix/StagedFault.h"
 #include "FaultMatrix/StoredFiles.h"
 #include "Platform/PlistValue.h"
@@ -13,10 +14,6 @@
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -88,19 +85,6 @@ const std::vector<Exchange>& exchanges()
     return table;
 }
 
-int closedPort()
-{
-    int socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(socketFd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socketFd); // nobody listens there now
-    return ntohs(address.sin_port);
-}
-
 std::string yearNow()
 {
     std::time_t now = std::time(nullptr);
@@ -168,8 +152,9 @@ protected:
         }
 
         testsupport::DevServerProcess faulty;
+        testsupport::RefusingPort refusing;
         if (fault == Refused)
-            pointAt("http://127.0.0.1:" + std::to_string(closedPort()));
+            pointAt("http://127.0.0.1:" + std::to_string(refusing.port()));
         else {
             faulty.start(data, { "--fault", exchange.where + "=" + faultModes[fault] });
             pointAt(faulty.baseUrl());

@@ -6,6 +6,7 @@
 // notice marked read when opened). The table is printed at the end.
 #include "Shell/ShellTestFixture.h"
 
+#include "FaultMatrix/RefusingPort.h"
 #include "FaultMatrix/StagedFault.h"
 #include "FaultMatrix/StoredFiles.h"
 
@@ -223,14 +224,21 @@ public:
         return "no bell";
     }
 
-    // Stops the healthy server and starts the faulty one on its port (none for a refusal).
+    // Stops the healthy server and points the handset at one staging the fault, or at a port that
+    // refuses. The faulty server takes a port of its own: giving the healthy one's back up for it
+    // could let a test running beside this one take it in between.
     void stageFault(const ScreenExchange& exchange, Fault fault)
     {
         settleTasks();
         _server.stop();
-        if (fault != Refused)
-            _server.start(
-                data(), { "--port", std::to_string(_port), "--fault", exchange.where + "=" + faultModes[fault] });
+        if (fault == Refused)
+            _port = _refusing.port();
+        else
+            _port = _server.start(data(), { "--fault", exchange.where + "=" + faultModes[fault] }).http;
+        if (!SettingsStore::shared().string(SettingsKey::ServerUrl))
+            return; // not joined: the launch address names the server
+        SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(serverUrl()));
+        SettingsStore::shared().save();
     }
 
     // Runs one cell: what the window showed, and what went wrong with the stored files.
@@ -294,6 +302,7 @@ public:
     }
 
     DevServerProcess _server;
+    RefusingPort _refusing;
     int _port = 0;
 
 private:
