@@ -107,6 +107,91 @@ std::string libplistWriteFromStructs(const std::vector<DirectorySection>& sectio
     return xml;
 }
 
+// What a program using libplist alone does to read the directory: parse into libplist's tree, copy
+// every person's fields out into the structs, free the tree. The like-for-like measure of our
+// parse, which makes our values from the same tree.
+std::vector<DirectorySection> libplistParseToStructs(const std::string& xml)
+{
+    std::vector<DirectorySection> sections;
+    plist_t root = nullptr;
+    plist_from_memory(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+    auto text = [](plist_t entry, const char* key) {
+        std::string value;
+        if (plist_t node = plist_dict_get_item(entry, key); node && plist_get_node_type(node) == PLIST_STRING) {
+            char* chars = nullptr;
+            plist_get_string_val(node, &chars);
+            value = chars ? chars : "";
+            std::free(chars);
+        }
+        return value;
+    };
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(root, &iterator);
+    for (;;) {
+        char* key = nullptr;
+        plist_t persons = nullptr;
+        plist_dict_next_item(root, iterator, &key, &persons);
+        if (!persons)
+            break;
+        auto& section = sections.emplace_back();
+        section.title = key;
+        std::free(key);
+        for (uint32_t index = 0; index < plist_array_get_size(persons); ++index) {
+            plist_t entry = plist_array_get_item(persons, index);
+            section.persons.push_back({ text(entry, "name"), text(entry, "department"), text(entry, "mobile"),
+                text(entry, "phone"), text(entry, "email"), text(entry, "title") });
+        }
+    }
+    std::free(iterator);
+    plist_free(root);
+    return sections;
+}
+
+// The record list as plain structs, and libplist alone writing it: what a program without our
+// layer could at best do against plistlib on the same document.
+struct Record {
+    std::string name, department, mobile, email, title, address;
+    int64_t id;
+    double modified;
+};
+
+std::vector<Record> recordStructs()
+{
+    std::vector<Record> records;
+    for (int number = 0; number < 6000; ++number)
+        records.push_back({ "张小" + std::to_string(number), "市场部 Marketing",
+            "138" + std::to_string(10000000 + number), "person" + std::to_string(number) + "@example.com",
+            "Senior Engineer", "北京市海淀区中关村大街" + std::to_string(number) + "号", 100000 + number,
+            1700000000.0 + number * 60 });
+    return records;
+}
+
+void libplistWriteRecords(const std::vector<Record>& records)
+{
+    plist_t root = plist_new_array();
+    for (const auto& record : records) {
+        plist_t entry = plist_new_dict();
+        plist_dict_set_item(entry, "name", plist_new_string(record.name.c_str()));
+        plist_dict_set_item(entry, "department", plist_new_string(record.department.c_str()));
+        plist_dict_set_item(entry, "mobile", plist_new_string(record.mobile.c_str()));
+        plist_dict_set_item(entry, "email", plist_new_string(record.email.c_str()));
+        plist_dict_set_item(entry, "title", plist_new_string(record.title.c_str()));
+        plist_dict_set_item(entry, "address", plist_new_string(record.address.c_str()));
+        plist_dict_set_item(entry, "id", plist_new_uint(static_cast<uint64_t>(record.id)));
+        // libplist's dates count from 2001-01-01.
+        double sinceReference = record.modified - 978307200.0;
+        auto seconds = static_cast<int32_t>(sinceReference);
+        plist_dict_set_item(entry, "modified", plist_new_date(seconds, 0));
+        plist_array_append_item(root, entry);
+    }
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &out, &length);
+    benchmark::DoNotOptimize(out);
+    plist_to_xml_free(out);
+    plist_free(root);
+}
+
 void parseThroughPlistValue(benchmark::State& state)
 {
     const auto& xml = directoryXml();
@@ -271,6 +356,10 @@ void sideBySide(benchmark::State& state)
             = medianMilliseconds(15, [&] { benchmark::DoNotOptimize(libplistWriteFromStructs(sections)); });
         state.counters["write_libplist_tree_ms"] = writeFromStructs;
         state.counters["write_x_libplist_tree"] = writeOurs / writeFromStructs;
+        double parseToStructs
+            = medianMilliseconds(15, [&] { benchmark::DoNotOptimize(libplistParseToStructs(directory)); });
+        state.counters["parse_libplist_tree_ms"] = parseToStructs;
+        state.counters["parse_x_libplist_tree"] = parseOurs / parseToStructs;
 
         const auto& records = recordsXml();
         auto recordsValue = *PlistValue::parse(records);
@@ -284,6 +373,11 @@ void sideBySide(benchmark::State& state)
             state.counters["plistlib_write_ms"] = python->second;
             state.counters["faster_parse_than_plistlib"] = python->first / recordsParse;
             state.counters["faster_write_than_plistlib"] = python->second / recordsWrite;
+            // The ceiling on libplist: how much faster than plistlib libplist alone writes the list.
+            auto structs = recordStructs();
+            double libplistAlone = medianMilliseconds(15, [&] { libplistWriteRecords(structs); });
+            state.counters["records_write_libplist_tree_ms"] = libplistAlone;
+            state.counters["libplist_alone_faster_write_than_plistlib"] = python->second / libplistAlone;
         }
     }
 }
