@@ -12,6 +12,8 @@ public:
     {
     }
 
+    bool isLoadMore() const { return _isLoadMore; }
+
     void taskStarted(int) override
     {
         if (auto listener = _model._listener.lock())
@@ -59,6 +61,12 @@ bool NewsFeedModel::refresh()
 
 bool NewsFeedModel::loadMore()
 {
+    // A next page answered but not merged yet has left the loader's queue, which would take the
+    // same start again: the list would get that page twice.
+    bool nextPagePending
+        = std::any_of(_requests.begin(), _requests.end(), [](const auto& request) { return request->isLoadMore(); });
+    if (nextPagePending)
+        return false;
     return issue(true, static_cast<int>(_items.size()));
 }
 

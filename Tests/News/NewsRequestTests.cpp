@@ -144,9 +144,17 @@ TEST_F(NewsServerTest, ScrollingWhileAPageIsPendingAsksOnce)
     EXPECT_TRUE(_feed.scrolled(978, 416, 44, 1380));
     for (int movement = 0; movement < 5; ++movement)
         EXPECT_FALSE(_feed.scrolled(990 + movement, 416, 44, 1380));
+    // Answered, out of the loader's queue, but not yet merged on this thread: asking again now
+    // would fetch the same page a second time and append it twice.
     release();
+    _loader.waitUntilIdle();
+    EXPECT_FALSE(_feed.scrolled(1000, 416, 44, 1380));
     waitForFinishes(2);
     EXPECT_EQ(asked(), (std::vector<std::string> { "0/20", "20/20" }));
+    EXPECT_EQ(_feed.items().size(), 40u);
+    EXPECT_TRUE(_feed.loadMore()); // merged: the next page is asked for from 40
+    waitForFinishes(3);
+    EXPECT_EQ(asked().back(), "40/20");
 }
 
 TEST_F(NewsServerTest, RefreshDuringAPendingNextPageLeavesThePageToBeAppended)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 using namespace veltrane;
 using kit::ViewQuery::findAll;
 
@@ -69,18 +71,30 @@ TEST_F(NewsScreensTest, AFirstPageOf20PagesOnAtTheEndAndAPullReplacesTheList)
     EXPECT_EQ(news->pullView()->frame().width(), 320);
     PlistValue firstOfFirstPage = news->feed().items()[0];
 
-    // Flinging up until the list's end comes within 30 points asks for the next page, once.
+    // Flinging up until the list's end comes within 30 points asks for the next page. A page that
+    // answers while the list is still gliding lengthens it, and the glide may reach the new end and
+    // ask for the page after: each page is asked for once, in order.
     for (int fling = 0; fling < 12 && news->feed().items().size() == 20; ++fling) {
         sim().drag({ 160, 400 }, { 160, 80 }, 0.15);
         sim().settle();
         waitForIdle();
     }
-    ASSERT_EQ(news->feed().items().size(), 40u);
-    EXPECT_EQ(table.numberOfRowsInSection(0), 40);
+    std::size_t shown = news->feed().items().size();
+    ASSERT_GE(shown, 40u);
+    EXPECT_EQ(shown % 20, 0u);
+    EXPECT_EQ(table.numberOfRowsInSection(0), static_cast<int>(shown));
     EXPECT_NE(textOf(news->feed().items()[20], "id"), textOf(news->feed().items()[0], "id"));
     std::string log = requestLog();
-    EXPECT_NE(log.find("start=20&size=20"), std::string::npos) << log;
-    EXPECT_EQ(log.find("start=40"), std::string::npos) << log;
+    auto asked = [&](std::size_t start) {
+        std::string query = "start=" + std::to_string(start) + "&size=20";
+        std::size_t count = 0;
+        for (auto at = log.find(query); at != std::string::npos; at = log.find(query, at + 1))
+            count += at == 0 || !std::isdigit(static_cast<unsigned char>(log[at - 1])); // not "start=120"
+        return count;
+    };
+    for (std::size_t start = 20; start < shown; start += 20)
+        EXPECT_EQ(asked(start), 1u) << start << "\n" << log;
+    EXPECT_EQ(asked(shown), 0u) << log;
 
     // Back at the top, a pull past the threshold refreshes: the first page replaces the forty.
     table.setContentOffset({ 0, 0 });
