@@ -166,18 +166,27 @@ public:
         return std::nullopt;
     }
     // Lets the exchange end (its task, its asynchronous requests and what their answers start), then
-    // says which text overlay shows, or `otherwise`. The virtual clock stands still meanwhile, so a
-    // transient overlay is still up when it is read.
+    // says which text overlay showed, or `otherwise`.
     std::string overlayOr(const std::string& otherwise)
     {
         std::optional<std::string> shown;
-        do {
-            DataLoader::loader().waitUntilIdle();
-            HttpClient::waitForAsyncIdle();
-            RunLoop::main().runPending();
+        auto look = [&] {
             if (!shown)
                 shown = overlay();
-        } while (loaderBusy() || HttpClient::hasAsyncWork());
+        };
+        // A second of the clock, frame by frame, every answer let in before each look: a screen that
+        // starts its exchange only once a transition has ended still has it answered, and an overlay
+        // (up for 1.5 seconds at the shortest) cannot come and go unseen.
+        for (int frame = 0; frame < 60; ++frame) {
+            do {
+                DataLoader::loader().waitUntilIdle();
+                HttpClient::waitForAsyncIdle();
+                RunLoop::main().runPending();
+                look();
+            } while (loaderBusy() || HttpClient::hasAsyncWork());
+            RunLoop::main().advance(1.0 / 60);
+            look();
+        }
         settleTasks();
         return shown ? describeOverlay(*shown) : otherwise;
     }
