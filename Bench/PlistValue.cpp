@@ -75,6 +75,21 @@ const std::string& directoryXml()
     return xml;
 }
 
+// libplist's XML of a tree it then frees; the text kept only when asked (the timed runs drop it).
+std::string writeAndFree(plist_t root, bool keepText)
+{
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &out, &length);
+    benchmark::DoNotOptimize(out);
+    std::string xml;
+    if (keepText)
+        xml.assign(out ? out : "", length);
+    plist_to_xml_free(out);
+    plist_free(root);
+    return xml;
+}
+
 // What a program using libplist alone does to write the directory: its node tree built from the
 // structs, written, freed (the text is kept only when asked, to check it matches ours). The
 // like-for-like measure of our write, which builds the same tree from our values.
@@ -95,16 +110,7 @@ std::string libplistWriteFromStructs(const std::vector<DirectorySection>& sectio
         }
         plist_dict_set_item(root, section.title.c_str(), persons);
     }
-    char* out = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &out, &length);
-    benchmark::DoNotOptimize(out);
-    std::string xml;
-    if (keepText)
-        xml.assign(out ? out : "", length);
-    plist_to_xml_free(out);
-    plist_free(root);
-    return xml;
+    return writeAndFree(root, keepText);
 }
 
 // What a program using libplist alone does to read the directory: parse into libplist's tree, copy
@@ -184,12 +190,7 @@ void libplistWriteRecords(const std::vector<Record>& records)
         plist_dict_set_item(entry, "modified", plist_new_date(seconds, 0));
         plist_array_append_item(root, entry);
     }
-    char* out = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &out, &length);
-    benchmark::DoNotOptimize(out);
-    plist_to_xml_free(out);
-    plist_free(root);
+    writeAndFree(root, false);
 }
 
 void parseThroughPlistValue(benchmark::State& state)
