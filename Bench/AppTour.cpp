@@ -19,6 +19,8 @@
 #include "Support/DevServerProcess.h"
 #include "Support/TemporaryHome.h"
 
+#include "LaunchedApp.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -50,15 +52,8 @@ struct TouredApp {
         settings.setValue(SettingsKey::CodeKey, PlistValue(""));
         settings.setValue(SettingsKey::WizardDone, PlistValue(true));
         settings.save();
-        RunLoop::main().bindToCurrentThread();
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock);
-        kit::Animation::reset();
-        kit::Application::shared().reset();
-        shell = std::make_shared<ApplicationShell>();
-        kit::Application::shared().setDelegate(shell);
-        kit::Application::shared().driveLaunch({});
-        kit::Application::shared().driveBecomeActive();
+        launched = std::make_unique<LaunchedApp>();
+        shell = launched->shell;
         finger = std::make_unique<kit::Simulator>(shell->window());
         frames.setTimeText([] { return std::string("09:41"); });
         settle();
@@ -92,7 +87,7 @@ struct TouredApp {
 
     testsupport::TemporaryHome home;
     testsupport::DevServerProcess server;
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    std::unique_ptr<LaunchedApp> launched;
     std::shared_ptr<ApplicationShell> shell;
     std::unique_ptr<kit::Simulator> finger;
     render::FrameRenderer frames { { 320, 480 }, 2 };

@@ -16,6 +16,8 @@
 
 #include "Support/TemporaryHome.h"
 
+#include "LaunchedApp.h"
+
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -70,31 +72,6 @@ void BM_ProgramStartToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProgramStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// One launched app on the virtual clock, torn down by the next.
-struct LaunchedApp {
-    LaunchedApp()
-    {
-        RunLoop::main().bindToCurrentThread();
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock);
-        kit::Animation::reset();
-        kit::Application::shared().reset();
-        shell = std::make_shared<ApplicationShell>();
-        kit::Application::shared().setDelegate(shell);
-        kit::Application::shared().driveLaunch({});
-        kit::Application::shared().driveBecomeActive();
-    }
-    ~LaunchedApp()
-    {
-        DataLoader::loader().waitUntilIdle();
-        RunLoop::main().runPending();
-        kit::Application::shared().setDelegate(nullptr);
-        AppDelegate::shared()->setHooks({});
-    }
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    std::shared_ptr<ApplicationShell> shell;
-};
 
 void BM_LaunchToFirstFrameInProcess(benchmark::State& state)
 {
