@@ -28,7 +28,8 @@ std::string requestFor(int client, int index)
     case 7:
         return "/zefa/resource/addressBookList?udid=" + udid + "&start=0&size=6000";
     default:
-        return "/zefa/resource/informationList?udid=" + udid + "&start=" + std::to_string((index % 3) * 20) + "&size=20";
+        return "/zefa/resource/informationList?udid=" + udid + "&start=" + std::to_string((index % 3) * 20)
+            + "&size=20";
     }
 }
 
@@ -44,7 +45,7 @@ void DevServerConcurrentClients(benchmark::State& state)
     for (auto _ : state) {
         std::vector<double> latencies;
         std::mutex latenciesMutex;
-        std::atomic<int> errors{0};
+        std::atomic<int> errors { 0 };
         auto started = std::chrono::steady_clock::now();
         std::vector<std::thread> clients;
         for (int client = 0; client < kClients; ++client)
@@ -55,7 +56,8 @@ void DevServerConcurrentClients(benchmark::State& state)
                 for (int index = 0; index < kRequestsPerClient; ++index) {
                     auto sent = std::chrono::steady_clock::now();
                     auto answer = connection.Get(requestFor(client, index).c_str());
-                    mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+                    mine.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
                     if (!answer || answer->status != 200 || answer->body.find("<plist") == std::string::npos)
                         ++errors;
                 }

@@ -79,7 +79,9 @@ public:
         auto nextBackup = Clock::now();
         for (int cycle = 0; Clock::now() < end; ++cycle) {
             for (int start : { 0, 20, 40 })
-                exchange("GET", "/zefa/resource/informationList?udid=" + _udid + "&start=" + std::to_string(start) + "&size=20", "");
+                exchange("GET",
+                    "/zefa/resource/informationList?udid=" + _udid + "&start=" + std::to_string(start) + "&size=20",
+                    "");
             exchange("GET", "/zefa/resource/softwarelist?os=ios&udid=" + _udid, "");
             exchange("GET", "/zefa/resource/notificationSurvey?udid=" + _udid, "");
             if (cycle % 4 == 0)
@@ -95,7 +97,8 @@ private:
     std::optional<PlistValue> exchange(const std::string& method, const std::string& path, const std::string& body)
     {
         auto sent = Clock::now();
-        auto answer = method == "GET" ? _connection.Get(path.c_str()) : _connection.Post(path.c_str(), body, "application/xml");
+        auto answer
+            = method == "GET" ? _connection.Get(path.c_str()) : _connection.Post(path.c_str(), body, "application/xml");
         double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
         {
             std::lock_guard lock(_tally.mutex);
@@ -173,7 +176,9 @@ void DevServerSoak(benchmark::State& state)
         double last = residentMegabytes(server.pid());
         std::sort(tally.latencies.begin(), tally.latencies.end());
         auto at = [&](double share) {
-            return tally.latencies.empty() ? 0.0 : tally.latencies[static_cast<std::size_t>(share * (tally.latencies.size() - 1))];
+            return tally.latencies.empty()
+                ? 0.0
+                : tally.latencies[static_cast<std::size_t>(share * (tally.latencies.size() - 1))];
         };
         state.counters["handsets"] = handsets;
         state.counters["requests"] = static_cast<double>(tally.latencies.size());

@@ -43,7 +43,7 @@ class FixedCounters final : public InterfaceCounterSource {
 public:
     std::optional<std::vector<InterfaceCounter>> interfaceCounters() const override
     {
-        return std::vector<InterfaceCounter>{{"en0", 1000, 2000}, {"pdp_ip0", 30, 40}};
+        return std::vector<InterfaceCounter> { { "en0", 1000, 2000 }, { "pdp_ip0", 30, 40 } };
     }
 };
 
@@ -55,8 +55,8 @@ void passOnTenYears(benchmark::State& state)
     FlowDataArchive::archive(ledgerOf(120)).writeFile(FlowDataDetector::ledgerPath(), PlistValue::Format::Binary);
     FlowDataDetector::Environment environment;
     environment.counters = std::make_shared<FixedCounters>();
-    environment.bootSeconds = [] { return std::int64_t{0}; };
-    environment.now = [] { return std::time_t{1924000000}; }; // December 2030
+    environment.bootSeconds = [] { return std::int64_t { 0 }; };
+    environment.now = [] { return std::time_t { 1924000000 }; }; // December 2030
     FlowDataDetector detector(environment);
     for (auto _ : state)
         detector.updateStates();

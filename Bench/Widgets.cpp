@@ -35,7 +35,7 @@ void BM_CacheHitShownFromSetUrl(benchmark::State& state)
     std::string jpeg = jpegOfAtLeast(100 * 1024);
     std::string url = "http://127.0.0.1:1/news/photo.jpg";
     ImageCache::write(ImageCache::pathForUrl(url), jpeg);
-    auto view = kit::make<DelayImageView>(kit::Rect{0, 0, 320, 180});
+    auto view = kit::make<DelayImageView>(kit::Rect { 0, 0, 320, 180 });
     for (auto _ : state) {
         view->setUrl(url);
         if (view->image().isEmpty() || view->activityView())
@@ -55,7 +55,7 @@ public:
         ++created;
         return kit::make<kit::View>(frame);
     }
-    void scrollToPage(PredictScrollView&, int) override {}
+    void scrollToPage(PredictScrollView&, int) override { }
     int created = 0;
 };
 
@@ -68,22 +68,22 @@ void BM_CarouselFlickThroughFiftyPages(benchmark::State& state)
     for (auto _ : state) {
         RunLoop::main().reset();
         kit::Animation::reset();
-        auto window = kit::make<kit::Window>(kit::Rect{0, 0, 320, 480});
+        auto window = kit::make<kit::Window>(kit::Rect { 0, 0, 320, 480 });
         auto source = std::make_shared<CarouselPages>();
-        auto pager = kit::make<PredictScrollView>(kit::Rect{0, 0, 320, 180});
+        auto pager = kit::make<PredictScrollView>(kit::Rect { 0, 0, 320, 180 });
         window->addSubview(pager);
         pager->setDelegate2(source);
         pager->setNumberOfPages(50);
         pager->setCurrentPage(0);
         auto now = [] { return RunLoop::main().now(); };
         for (int swipe = 0; swipe < 49; ++swipe) {
-            window->sendTouch(kit::TouchPhase::Began, {300, 90}, now());
+            window->sendTouch(kit::TouchPhase::Began, { 300, 90 }, now());
             for (int step = 1; step <= 8; ++step) {
                 RunLoop::main().advance(1.0 / 60);
-                window->sendTouch(kit::TouchPhase::Moved, {300 - 32.0 * step, 90}, now());
+                window->sendTouch(kit::TouchPhase::Moved, { 300 - 32.0 * step, 90 }, now());
                 mostAlive = std::max(mostAlive, pager->loadedPageCount());
             }
-            window->sendTouch(kit::TouchPhase::Ended, {44, 90}, now());
+            window->sendTouch(kit::TouchPhase::Ended, { 44, 90 }, now());
             // A quick flick: the next swipe starts before the paging animation has quite settled.
             for (int frame = 0; frame < 20; ++frame) {
                 RunLoop::main().advance(1.0 / 60);

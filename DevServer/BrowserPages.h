@@ -24,7 +24,8 @@ private:
         SurveyEntry survey;
     };
     // The survey named by `surveyuuid` for the device `udid`; answers the refusal otherwise.
-    static std::optional<SurveyRequest> requireSurvey(ServerContext& context, const httplib::Request& request, httplib::Response& response);
+    static std::optional<SurveyRequest> requireSurvey(
+        ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void enrollmentPage(ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void enrollmentProfile(ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void surveyForm(ServerContext& context, const httplib::Request& request, httplib::Response& response);

@@ -25,118 +25,120 @@ namespace veltrane::devserver {
 
 namespace {
 
-// A connection holds its worker for as long as it is kept alive, and a handset keeps two: its push
-// long-poll and its requests. 512 serves a few hundred handsets at once without queueing; with 96,
-// 200 handsets saw a p99 of 11 s. Idle workers cost only their untouched stacks.
-constexpr size_t kWorkerThreads = 512;
-constexpr int kListenBacklog = 256;
+    // A connection holds its worker for as long as it is kept alive, and a handset keeps two: its push
+    // long-poll and its requests. 512 serves a few hundred handsets at once without queueing; with 96,
+    // 200 handsets saw a p99 of 11 s. Idle workers cost only their untouched stacks.
+    constexpr size_t kWorkerThreads = 512;
+    constexpr int kListenBacklog = 256;
 
-struct Listener {
-    const char* name;
-    const char* scheme;
-    const char* purpose;
-    std::unique_ptr<httplib::Server> server;
-    int requestedPort = 0;
-    int port = 0;
-    std::thread thread;
-    // The listening socket, seen by the socket-options hook, to widen its backlog after bind.
-    std::shared_ptr<socket_t> socket = std::make_shared<socket_t>(INVALID_SOCKET);
-};
+    struct Listener {
+        const char* name;
+        const char* scheme;
+        const char* purpose;
+        std::unique_ptr<httplib::Server> server;
+        int requestedPort = 0;
+        int port = 0;
+        std::thread thread;
+        // The listening socket, seen by the socket-options hook, to widen its backlog after bind.
+        std::shared_ptr<socket_t> socket = std::make_shared<socket_t>(INVALID_SOCKET);
+    };
 
-std::string queryOf(const httplib::Request& request)
-{
-    auto mark = request.target.find('?');
-    return mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
-}
-
-// The address-book upload (a backup, an id map) is the one request that may carry a whole book.
-constexpr const char* kAddressBookPath = "/zefa/resource/addressbook";
-
-// Refuses a body past its endpoint's limit before it is read. A body without a declared length
-// (chunked) is taken only by the address-book upload, whose limit httplib enforces while reading.
-httplib::Server::HandlerResponse refuseOversizedBody(const httplib::Request& request, httplib::Response& response, const DevServerOptions& options)
-{
-    bool addressBook = request.path == kAddressBookPath;
-    size_t limit = addressBook ? options.maximumBackupBodyBytes : options.maximumBodyBytes;
-    bool declared = request.has_header("Content-Length");
-    if (!declared && !addressBook && request.has_header("Transfer-Encoding")) {
-        Router::refuse(response, 400, "a body of unknown length is taken only by the address-book upload");
-        return httplib::Server::HandlerResponse::Handled;
+    std::string queryOf(const httplib::Request& request)
+    {
+        auto mark = request.target.find('?');
+        return mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
     }
-    if (declared && request.get_header_value<uint64_t>("Content-Length") > limit) {
-        // The body is left unread, so this connection cannot carry another request.
-        response.set_header("Connection", "close");
-        Router::refuse(response, 400, "request body too large");
-        return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-}
 
-void configure(Listener& listener, ServerStore& store, const DevServerOptions& options)
-{
-    auto& server = *listener.server;
-    // SO_REUSEADDR only: httplib's default SO_REUSEPORT would let a second server share the port.
-    server.set_socket_options([seen = listener.socket](socket_t socket) {
-        int on = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        *seen = socket;
-    });
-    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    server.set_keep_alive_timeout(2);
-    server.set_payload_max_length(std::max(options.maximumBodyBytes, options.maximumBackupBodyBytes));
-    server.set_pre_routing_handler([&options](const httplib::Request& request, httplib::Response& response) {
-        return refuseOversizedBody(request, response, options);
-    });
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
-        // A body past the limit is malformed input like any other: a 400 with a plain reason.
-        if (response.status == 413) {
+    // The address-book upload (a backup, an id map) is the one request that may carry a whole book.
+    constexpr const char* kAddressBookPath = "/zefa/resource/addressbook";
+
+    // Refuses a body past its endpoint's limit before it is read. A body without a declared length
+    // (chunked) is taken only by the address-book upload, whose limit httplib enforces while reading.
+    httplib::Server::HandlerResponse refuseOversizedBody(
+        const httplib::Request& request, httplib::Response& response, const DevServerOptions& options)
+    {
+        bool addressBook = request.path == kAddressBookPath;
+        size_t limit = addressBook ? options.maximumBackupBodyBytes : options.maximumBodyBytes;
+        bool declared = request.has_header("Content-Length");
+        if (!declared && !addressBook && request.has_header("Transfer-Encoding")) {
+            Router::refuse(response, 400, "a body of unknown length is taken only by the address-book upload");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (declared && request.get_header_value<uint64_t>("Content-Length") > limit) {
+            // The body is left unread, so this connection cannot carry another request.
+            response.set_header("Connection", "close");
             Router::refuse(response, 400, "request body too large");
             return httplib::Server::HandlerResponse::Handled;
         }
-        if (response.body.empty() && response.status == 404) {
-            Router::refuse(response, 404, "not found");
-            return httplib::Server::HandlerResponse::Handled;
-        }
         return httplib::Server::HandlerResponse::Unhandled;
-    }));
-    const char* name = listener.name;
-    // Logged before the answer is written, so a client that has its answer finds its request logged.
-    server.set_post_routing_handler([&store, name](const httplib::Request& request, httplib::Response& response) {
-        // Reading the log must not grow it.
-        if (request.path.rfind("/devserver/", 0) == 0)
-            return;
-        try {
-            store.logRequest({0, {}, name, request.method, request.path, queryOf(request),
-                static_cast<std::int64_t>(request.body.size()), response.status});
-        } catch (const SqliteError& error) {
-            std::fprintf(stderr, "veltrane-devserver: request log: %s\n", error.what());
-        }
-    });
-}
-
-bool bindListener(Listener& listener, const std::string& host)
-{
-    auto& server = *listener.server;
-    if (listener.requestedPort == 0) {
-        listener.port = server.bind_to_any_port(host.c_str());
-        return listener.port > 0;
     }
-    listener.port = listener.requestedPort;
-    return server.bind_to_port(host.c_str(), listener.requestedPort);
-}
 
-// httplib listens with a backlog of 5: a burst of new connections overflows it and waits for SYN
-// retransmission (a second). Listening again on the bound socket only widens the queue.
-void widenBacklog(const Listener& listener)
-{
-    if (*listener.socket != INVALID_SOCKET)
-        ::listen(*listener.socket, kListenBacklog);
-}
+    void configure(Listener& listener, ServerStore& store, const DevServerOptions& options)
+    {
+        auto& server = *listener.server;
+        // SO_REUSEADDR only: httplib's default SO_REUSEPORT would let a second server share the port.
+        server.set_socket_options([seen = listener.socket](socket_t socket) {
+            int on = 1;
+            ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            *seen = socket;
+        });
+        server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+        server.set_keep_alive_timeout(2);
+        server.set_payload_max_length(std::max(options.maximumBodyBytes, options.maximumBackupBodyBytes));
+        server.set_pre_routing_handler([&options](const httplib::Request& request, httplib::Response& response) {
+            return refuseOversizedBody(request, response, options);
+        });
+        server.set_error_handler(
+            httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
+                // A body past the limit is malformed input like any other: a 400 with a plain reason.
+                if (response.status == 413) {
+                    Router::refuse(response, 400, "request body too large");
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+                if (response.body.empty() && response.status == 404) {
+                    Router::refuse(response, 404, "not found");
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+                return httplib::Server::HandlerResponse::Unhandled;
+            }));
+        const char* name = listener.name;
+        // Logged before the answer is written, so a client that has its answer finds its request logged.
+        server.set_post_routing_handler([&store, name](const httplib::Request& request, httplib::Response& response) {
+            // Reading the log must not grow it.
+            if (request.path.rfind("/devserver/", 0) == 0)
+                return;
+            try {
+                store.logRequest({ 0, {}, name, request.method, request.path, queryOf(request),
+                    static_cast<std::int64_t>(request.body.size()), response.status });
+            } catch (const SqliteError& error) {
+                std::fprintf(stderr, "veltrane-devserver: request log: %s\n", error.what());
+            }
+        });
+    }
 
-std::string hostForAddress(const std::string& host)
-{
-    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
-}
+    bool bindListener(Listener& listener, const std::string& host)
+    {
+        auto& server = *listener.server;
+        if (listener.requestedPort == 0) {
+            listener.port = server.bind_to_any_port(host.c_str());
+            return listener.port > 0;
+        }
+        listener.port = listener.requestedPort;
+        return server.bind_to_port(host.c_str(), listener.requestedPort);
+    }
+
+    // httplib listens with a backlog of 5: a burst of new connections overflows it and waits for SYN
+    // retransmission (a second). Listening again on the bound socket only widens the queue.
+    void widenBacklog(const Listener& listener)
+    {
+        if (*listener.socket != INVALID_SOCKET)
+            ::listen(*listener.socket, kListenBacklog);
+    }
+
+    std::string hostForAddress(const std::string& host)
+    {
+        return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    }
 
 } // namespace
 
@@ -163,7 +165,8 @@ int DevServer::run()
     std::error_code error;
     std::filesystem::create_directories(_options.dataDirectory, error);
     if (error) {
-        std::fprintf(stderr, "veltrane-devserver: cannot create %s: %s\n", _options.dataDirectory.c_str(), error.message().c_str());
+        std::fprintf(stderr, "veltrane-devserver: cannot create %s: %s\n", _options.dataDirectory.c_str(),
+            error.message().c_str());
         return 1;
     }
     std::string certificateError;
@@ -183,18 +186,22 @@ int DevServer::run()
 
     ShutdownLatch shutdown;
     PushHub push(*store, shutdown);
-    ServerContext context{*store, push, {}, _options.pushWaitSeconds, {}, {}};
+    ServerContext context { *store, push, {}, _options.pushWaitSeconds, {}, {} };
 
-    auto tlsServer = std::make_unique<httplib::SSLServer>(SelfSignedCertificate::certificatePath(_options.dataDirectory).c_str(),
-        SelfSignedCertificate::keyPath(_options.dataDirectory).c_str());
+    auto tlsServer
+        = std::make_unique<httplib::SSLServer>(SelfSignedCertificate::certificatePath(_options.dataDirectory).c_str(),
+            SelfSignedCertificate::keyPath(_options.dataDirectory).c_str());
     if (!tlsServer->is_valid()) {
-        std::fprintf(stderr, "veltrane-devserver: the TLS certificate in %s cannot be used\n", _options.dataDirectory.c_str());
+        std::fprintf(
+            stderr, "veltrane-devserver: the TLS certificate in %s cannot be used\n", _options.dataDirectory.c_str());
         return 1;
     }
     std::vector<Listener> listeners;
-    listeners.push_back({"http", "http", "management server", std::make_unique<httplib::Server>(), _options.port, 0, {}});
-    listeners.push_back({"https", "https", "enrollment", std::move(tlsServer), _options.tlsPort, 0, {}});
-    listeners.push_back({"apn", "http", "APN activation and advert", std::make_unique<httplib::Server>(), _options.apnPort, 0, {}});
+    listeners.push_back(
+        { "http", "http", "management server", std::make_unique<httplib::Server>(), _options.port, 0, {} });
+    listeners.push_back({ "https", "https", "enrollment", std::move(tlsServer), _options.tlsPort, 0, {} });
+    listeners.push_back(
+        { "apn", "http", "APN activation and advert", std::make_unique<httplib::Server>(), _options.apnPort, 0, {} });
     for (auto& listener : listeners) {
         configure(listener, *store, _options);
         if (!bindListener(listener, _options.host)) {
@@ -204,7 +211,7 @@ int DevServer::run()
         }
         widenBacklog(listener);
     }
-    context.ports = {listeners[0].port, listeners[1].port, listeners[2].port};
+    context.ports = { listeners[0].port, listeners[1].port, listeners[2].port };
 
     Router management(*listeners[0].server, _options.faults, shutdown);
     ManagementRoutes::install(management, context);
@@ -226,10 +233,11 @@ int DevServer::run()
 
     std::printf("veltrane-devserver: data in %s\n", _options.dataDirectory.c_str());
     for (const auto& listener : listeners)
-        std::printf("listening on %s://%s:%d (%s)\n", listener.scheme, hostForAddress(_options.host).c_str(), listener.port,
-            listener.purpose);
+        std::printf("listening on %s://%s:%d (%s)\n", listener.scheme, hostForAddress(_options.host).c_str(),
+            listener.port, listener.purpose);
     std::printf("demo activation code: %s\n", DemoSeeder::demoActivationCode);
-    std::printf("veltrane-devserver ready http=%d tls=%d apn=%d\n", listeners[0].port, listeners[1].port, listeners[2].port);
+    std::printf(
+        "veltrane-devserver ready http=%d tls=%d apn=%d\n", listeners[0].port, listeners[1].port, listeners[2].port);
     std::fflush(stdout);
 
     int received = 0;

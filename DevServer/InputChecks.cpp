@@ -35,7 +35,7 @@ bool InputChecks::isValidUtf8(std::string_view text)
             codePoint = (codePoint << 6) | (continuation & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr std::uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        static constexpr std::uint32_t smallest[5] = { 0, 0, 0x80, 0x800, 0x10000 };
         if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
             return false;
         index += length;
@@ -69,7 +69,8 @@ std::optional<std::int64_t> InputChecks::parseInteger(std::string_view text)
     return number;
 }
 
-std::optional<PlistValue> InputChecks::parseBody(std::string_view body, PlistValue::Kind expectedRoot, std::string* reason)
+std::optional<PlistValue> InputChecks::parseBody(
+    std::string_view body, PlistValue::Kind expectedRoot, std::string* reason)
 {
     std::string parseError;
     auto value = PlistValue::parse(body, &parseError);

@@ -18,7 +18,8 @@ public:
     // Decimal integer text (optional leading "-"), nothing else, in the int64 range.
     static std::optional<std::int64_t> parseInteger(std::string_view text);
     // A posted property list of the expected root kind with valid UTF-8 text; the reason in *reason.
-    static std::optional<PlistValue> parseBody(std::string_view body, PlistValue::Kind expectedRoot, std::string* reason);
+    static std::optional<PlistValue> parseBody(
+        std::string_view body, PlistValue::Kind expectedRoot, std::string* reason);
 };
 
 } // namespace veltrane::devserver

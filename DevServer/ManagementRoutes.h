@@ -17,7 +17,8 @@ private:
     static void newsList(ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void newsDetail(ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void notificationList(ServerContext& context, const httplib::Request& request, httplib::Response& response);
-    static void notificationDetail(ServerContext& context, const httplib::Request& request, httplib::Response& response);
+    static void notificationDetail(
+        ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void pushToken(ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void catalogue(ServerContext& context, const httplib::Request& request, httplib::Response& response);
     static void deviceInfo(ServerContext& context, const httplib::Request& request, httplib::Response& response);

@@ -7,19 +7,21 @@ namespace veltrane::devserver {
 
 namespace {
 
-// How often a waiting long-poll looks for a push that another process queued.
-constexpr std::chrono::milliseconds kPollInterval(100);
-constexpr size_t kMaximumTokenDigits = 256;
+    // How often a waiting long-poll looks for a push that another process queued.
+    constexpr std::chrono::milliseconds kPollInterval(100);
+    constexpr size_t kMaximumTokenDigits = 256;
 
 } // namespace
 
 std::int64_t PushHub::addNotificationAndPush(ServerStore& store, const NotificationEntry& entry)
 {
     std::int64_t id = store.addNotification(entry);
-    auto payload = PlistValue(PlistDictionary{
-        {"aps", PlistValue(PlistDictionary{{"alert", entry.title}, {"badge", 1}, {"sound", "default"}})},
-        {"notificationId", std::to_string(id)},
-    }).toXml();
+    auto payload = PlistValue(
+        PlistDictionary {
+            { "aps", PlistValue(PlistDictionary { { "alert", entry.title }, { "badge", 1 }, { "sound", "default" } }) },
+            { "notificationId", std::to_string(id) },
+        })
+                       .toXml();
     for (const auto& token : store.pushTokens())
         store.queuePush(token, payload);
     return id;
@@ -28,7 +30,8 @@ std::int64_t PushHub::addNotificationAndPush(ServerStore& store, const Notificat
 std::optional<std::string> PushHub::wait(const std::string& token, double timeoutSeconds)
 {
     auto deadline = std::chrono::steady_clock::now()
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(timeoutSeconds));
     while (true) {
         if (auto push = _store.takePush(token))
             return push;
@@ -45,7 +48,8 @@ std::optional<std::string> PushHub::normalizeToken(const std::string& text)
 {
     std::string digits;
     for (char character : text) {
-        if (character == '<' || character == '>' || character == ' ' || character == '\n' || character == '\r' || character == '\t')
+        if (character == '<' || character == '>' || character == ' ' || character == '\n' || character == '\r'
+            || character == '\t')
             continue;
         if (!std::isxdigit(static_cast<unsigned char>(character)))
             return std::nullopt;

@@ -13,7 +13,11 @@ namespace veltrane::devserver {
 // another process reaches a waiting device too.
 class PushHub {
 public:
-    PushHub(ServerStore& store, ShutdownLatch& shutdown) : _store(store), _shutdown(shutdown) {}
+    PushHub(ServerStore& store, ShutdownLatch& shutdown)
+        : _store(store)
+        , _shutdown(shutdown)
+    {
+    }
 
     // Adds the notice and pushes it to every registered token; returns its id.
     static std::int64_t addNotificationAndPush(ServerStore& store, const NotificationEntry& entry);

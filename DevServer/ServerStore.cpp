@@ -7,9 +7,9 @@ namespace veltrane::devserver {
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+    using Lock = std::lock_guard<std::recursive_mutex>;
 
-constexpr const char* kSchema = R"SQL(
+    constexpr const char* kSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS activation_codes (code TEXT PRIMARY KEY, company TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS news (id INTEGER PRIMARY KEY, title TEXT, summary TEXT, photos_path TEXT,
@@ -41,116 +41,121 @@ CREATE TABLE IF NOT EXISTS requests (id INTEGER PRIMARY KEY, time TEXT NOT NULL,
   method TEXT NOT NULL, path TEXT NOT NULL, query TEXT NOT NULL, body_size INTEGER NOT NULL, status INTEGER NOT NULL);
 )SQL";
 
-constexpr const char* kNewsColumns = "SELECT id, title, summary, photos_path, recommend, publisher, date, body FROM news";
-constexpr const char* kNotificationColumns = "SELECT id, title, origin, date, body, survey_id FROM notifications";
-constexpr const char* kPersonColumns = "SELECT section, name, phone, email, department FROM directory";
-constexpr const char* kBackupColumns = "SELECT version_id, person_count, state FROM backups";
+    constexpr const char* kNewsColumns
+        = "SELECT id, title, summary, photos_path, recommend, publisher, date, body FROM news";
+    constexpr const char* kNotificationColumns = "SELECT id, title, origin, date, body, survey_id FROM notifications";
+    constexpr const char* kPersonColumns = "SELECT section, name, phone, email, department FROM directory";
+    constexpr const char* kBackupColumns = "SELECT version_id, person_count, state FROM backups";
 
-NewsEntry readNews(const SqliteStatement& row)
-{
-    return NewsEntry{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6), row.text(7)};
-}
+    NewsEntry readNews(const SqliteStatement& row)
+    {
+        return NewsEntry { row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6),
+            row.text(7) };
+    }
 
-NotificationEntry readNotification(const SqliteStatement& row)
-{
-    return NotificationEntry{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5)};
-}
+    NotificationEntry readNotification(const SqliteStatement& row)
+    {
+        return NotificationEntry { row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5) };
+    }
 
-DirectoryPerson readPerson(const SqliteStatement& row)
-{
-    return DirectoryPerson{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4)};
-}
+    DirectoryPerson readPerson(const SqliteStatement& row)
+    {
+        return DirectoryPerson { row.text(0), row.text(1), row.text(2), row.text(3), row.text(4) };
+    }
 
-PlistArray recordsFromBlob(const std::string& blob)
-{
-    auto value = PlistValue::parse(blob);
-    if (!value || !value->isArray())
-        return {};
-    return std::move(value->array());
-}
-
-// A version's state is kept as its records answer, {"recordlist": [...]}; versions stored before
-// kept the bare array.
-constexpr const char* kRecordListKey = "recordlist";
-
-PlistArray recordsFromState(const std::string& blob)
-{
-    auto value = PlistValue::parse(blob);
-    if (value && value->isDictionary())
-        if (auto* records = value->dictionary().find(kRecordListKey); records && records->isArray())
-            return std::move(records->array());
-    if (value && value->isArray())
+    PlistArray recordsFromBlob(const std::string& blob)
+    {
+        auto value = PlistValue::parse(blob);
+        if (!value || !value->isArray())
+            return {};
         return std::move(value->array());
-    return {};
-}
+    }
 
-// The records answer {"recordlist": [...]}. The records are moved in: a dictionary made from a
-// braced list copies its values, which for a whole address book was a deep copy of every record.
-PlistValue recordsAnswer(PlistArray records)
-{
-    PlistDictionary answer;
-    answer.append(kRecordListKey, PlistValue(std::move(records)));
-    return PlistValue(std::move(answer));
-}
+    // A version's state is kept as its records answer, {"recordlist": [...]}; versions stored before
+    // kept the bare array.
+    constexpr const char* kRecordListKey = "recordlist";
 
-std::string answerFromState(std::string blob)
-{
-    if (blob.find("<key>recordlist</key>") != std::string::npos)
-        return blob;
-    return recordsAnswer(recordsFromBlob(blob)).toXml();
-}
+    PlistArray recordsFromState(const std::string& blob)
+    {
+        auto value = PlistValue::parse(blob);
+        if (value && value->isDictionary())
+            if (auto* records = value->dictionary().find(kRecordListKey); records && records->isArray())
+                return std::move(records->array());
+        if (value && value->isArray())
+            return std::move(value->array());
+        return {};
+    }
 
-// A version's row as stored, its state still text: the parse is left until the lock is released.
-struct StoredBackup {
-    std::string versionId;
-    std::int64_t personCount = 0;
-    std::string state;
-};
+    // The records answer {"recordlist": [...]}. The records are moved in: a dictionary made from a
+    // braced list copies its values, which for a whole address book was a deep copy of every record.
+    PlistValue recordsAnswer(PlistArray records)
+    {
+        PlistDictionary answer;
+        answer.append(kRecordListKey, PlistValue(std::move(records)));
+        return PlistValue(std::move(answer));
+    }
 
-StoredBackup readStoredBackup(const SqliteStatement& row)
-{
-    return StoredBackup { row.text(0), row.integer(1), row.text(2) };
-}
+    std::string answerFromState(std::string blob)
+    {
+        if (blob.find("<key>recordlist</key>") != std::string::npos)
+            return blob;
+        return recordsAnswer(recordsFromBlob(blob)).toXml();
+    }
 
-std::optional<BackupVersion> parsedBackup(std::optional<StoredBackup> stored)
-{
-    if (!stored)
-        return std::nullopt;
-    return BackupVersion { std::move(stored->versionId), stored->personCount, recordsFromState(stored->state) };
-}
+    // A version's row as stored, its state still text: the parse is left until the lock is released.
+    struct StoredBackup {
+        std::string versionId;
+        std::int64_t personCount = 0;
+        std::string state;
+    };
 
-std::optional<std::string> versionIdOf(const auto& version)
-{
-    return version ? std::optional<std::string>(version->versionId) : std::nullopt;
-}
+    StoredBackup readStoredBackup(const SqliteStatement& row)
+    {
+        return StoredBackup { row.text(0), row.integer(1), row.text(2) };
+    }
 
-std::string readText(const SqliteStatement& row) { return row.text(0); }
+    std::optional<BackupVersion> parsedBackup(std::optional<StoredBackup> stored)
+    {
+        if (!stored)
+            return std::nullopt;
+        return BackupVersion { std::move(stored->versionId), stored->personCount, recordsFromState(stored->state) };
+    }
 
-// Every row of the query, each made by `read`.
-template <typename Reader>
-auto allRows(SqliteStatement& query, Reader read)
-{
-    std::vector<decltype(read(query))> rows;
-    while (query.step())
-        rows.push_back(read(query));
-    return rows;
-}
+    std::optional<std::string> versionIdOf(const auto& version)
+    {
+        return version ? std::optional<std::string>(version->versionId) : std::nullopt;
+    }
 
-// The first row of the query made by `read`, or nothing when it has none.
-template <typename Reader>
-auto firstRow(SqliteStatement& query, Reader read) -> std::optional<decltype(read(query))>
-{
-    if (!query.step())
-        return std::nullopt;
-    return read(query);
-}
+    std::string readText(const SqliteStatement& row)
+    {
+        return row.text(0);
+    }
 
-// LIKE would treat "%" and "_" in the search text as wildcards; instr() matches the text as typed.
-constexpr const char* kSearchCondition = " WHERE instr(name, ?1) > 0 ORDER BY section, id";
+    // Every row of the query, each made by `read`.
+    template <typename Reader> auto allRows(SqliteStatement& query, Reader read)
+    {
+        std::vector<decltype(read(query))> rows;
+        while (query.step())
+            rows.push_back(read(query));
+        return rows;
+    }
+
+    // The first row of the query made by `read`, or nothing when it has none.
+    template <typename Reader>
+    auto firstRow(SqliteStatement& query, Reader read) -> std::optional<decltype(read(query))>
+    {
+        if (!query.step())
+            return std::nullopt;
+        return read(query);
+    }
+
+    // LIKE would treat "%" and "_" in the search text as wildcards; instr() matches the text as typed.
+    constexpr const char* kSearchCondition = " WHERE instr(name, ?1) > 0 ORDER BY section, id";
 
 } // namespace
 
-ServerStore::ServerStore(const std::filesystem::path& dataDirectory) : _database(databasePath(dataDirectory))
+ServerStore::ServerStore(const std::filesystem::path& dataDirectory)
+    : _database(databasePath(dataDirectory))
 {
     createSchema();
 }
@@ -160,12 +165,15 @@ std::filesystem::path ServerStore::databasePath(const std::filesystem::path& dat
     return dataDirectory / "devserver.sqlite";
 }
 
-void ServerStore::createSchema() { _database.execute(kSchema); }
+void ServerStore::createSchema()
+{
+    _database.execute(kSchema);
+}
 
 std::string ServerStore::nowText()
 {
     std::time_t now = std::time(nullptr);
-    std::tm parts{};
+    std::tm parts {};
     gmtime_r(&now, &parts);
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
@@ -190,13 +198,17 @@ bool ServerStore::isSeeded()
 void ServerStore::markSeeded()
 {
     Lock lock(_mutex);
-    SqliteStatement(_database, "INSERT OR REPLACE INTO meta (key, value) VALUES ('seeded', ?1)").bind(1, nowText()).run();
+    SqliteStatement(_database, "INSERT OR REPLACE INTO meta (key, value) VALUES ('seeded', ?1)")
+        .bind(1, nowText())
+        .run();
 }
 
 void ServerStore::addActivationCode(const std::string& code, const std::string& company)
 {
     Lock lock(_mutex);
-    SqliteStatement(_database, "INSERT OR REPLACE INTO activation_codes (code, company) VALUES (?1, ?2)").bindAll(code, company).run();
+    SqliteStatement(_database, "INSERT OR REPLACE INTO activation_codes (code, company) VALUES (?1, ?2)")
+        .bindAll(code, company)
+        .run();
 }
 
 std::optional<std::string> ServerStore::companyForCode(const std::string& code)
@@ -218,8 +230,10 @@ std::int64_t ServerStore::addNews(const NewsEntry& entry)
 {
     Lock lock(_mutex);
     SqliteStatement(_database,
-        "INSERT INTO news (title, summary, photos_path, recommend, publisher, date, body) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bindAll(entry.title, entry.summary, entry.photosPath, entry.recommend, entry.publisher, entry.date, entry.bodyHtml)
+        "INSERT INTO news (title, summary, photos_path, recommend, publisher, date, body) VALUES (?1, ?2, ?3, ?4, ?5, "
+        "?6, ?7)")
+        .bindAll(
+            entry.title, entry.summary, entry.photosPath, entry.recommend, entry.publisher, entry.date, entry.bodyHtml)
         .run();
     return _database.lastInsertId();
 }
@@ -245,7 +259,7 @@ void ServerStore::putPicture(const std::string& name, const std::string& content
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT OR REPLACE INTO pictures (name, content_type, bytes) VALUES (?1, ?2, ?3)")
-        .bindAll(name, contentType, SqliteBlob{bytes})
+        .bindAll(name, contentType, SqliteBlob { bytes })
         .run();
 }
 
@@ -254,14 +268,15 @@ std::optional<Picture> ServerStore::picture(const std::string& name)
     Lock lock(_mutex);
     SqliteStatement query(_database, "SELECT content_type, bytes FROM pictures WHERE name = ?1");
     query.bind(1, name);
-    return firstRow(query, [](const SqliteStatement& row) { return Picture{row.text(0), row.text(1)}; });
+    return firstRow(query, [](const SqliteStatement& row) { return Picture { row.text(0), row.text(1) }; });
 }
 
 void ServerStore::addApplication(const StoredApplication& application)
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT INTO applications (owner, category, focus, plist) VALUES (?1, ?2, ?3, ?4)")
-        .bindAll(application.owner, application.category, application.focus ? 1 : 0, SqliteBlob{application.application.toXml()})
+        .bindAll(application.owner, application.category, application.focus ? 1 : 0,
+            SqliteBlob { application.application.toXml() })
         .run();
 }
 
@@ -273,7 +288,7 @@ std::vector<StoredApplication> ServerStore::applications()
     while (query.step()) {
         auto value = PlistValue::parse(query.text(3));
         if (value && value->isDictionary())
-            applications.push_back({query.text(0), query.text(1), query.integer(2) != 0, std::move(*value)});
+            applications.push_back({ query.text(0), query.text(1), query.integer(2) != 0, std::move(*value) });
     }
     return applications;
 }
@@ -281,8 +296,8 @@ std::vector<StoredApplication> ServerStore::applications()
 std::int64_t ServerStore::addNotification(const NotificationEntry& entry)
 {
     Lock lock(_mutex);
-    SqliteStatement(_database,
-        "INSERT INTO notifications (title, origin, date, body, survey_id) VALUES (?1, ?2, ?3, ?4, ?5)")
+    SqliteStatement(
+        _database, "INSERT INTO notifications (title, origin, date, body, survey_id) VALUES (?1, ?2, ?3, ?4, ?5)")
         .bindAll(entry.title, entry.origin, entry.date, entry.body, entry.surveyId)
         .run();
     return _database.lastInsertId();
@@ -314,7 +329,7 @@ void ServerStore::addSurvey(const SurveyEntry& survey)
     }
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT OR REPLACE INTO surveys (uuid, title, questions) VALUES (?1, ?2, ?3)")
-        .bindAll(survey.uuid, survey.title, SqliteBlob{PlistValue(std::move(questions)).toXml()})
+        .bindAll(survey.uuid, survey.title, SqliteBlob { PlistValue(std::move(questions)).toXml() })
         .run();
 }
 
@@ -325,7 +340,7 @@ std::optional<SurveyEntry> ServerStore::survey(const std::string& uuid)
     query.bind(1, uuid);
     if (!query.step())
         return std::nullopt;
-    SurveyEntry survey{query.text(0), query.text(1), {}};
+    SurveyEntry survey { query.text(0), query.text(1), {} };
     for (const auto& question : recordsFromBlob(query.text(2))) {
         std::vector<std::string> parts;
         if (const auto* items = question.arrayIf())
@@ -341,7 +356,7 @@ void ServerStore::saveSurveyAnswers(const std::string& uuid, const std::string& 
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT INTO survey_answers (uuid, udid, answers, created) VALUES (?1, ?2, ?3, ?4)")
-        .bindAll(uuid, udid, SqliteBlob{answers.toXml()}, nowText())
+        .bindAll(uuid, udid, SqliteBlob { answers.toXml() }, nowText())
         .run();
 }
 
@@ -372,14 +387,17 @@ std::vector<std::string> ServerStore::pushTokens()
 void ServerStore::queuePush(const std::string& token, const std::string& payload)
 {
     Lock lock(_mutex);
-    SqliteStatement(_database, "INSERT INTO pushes (token, payload) VALUES (?1, ?2)").bindAll(token, SqliteBlob{payload}).run();
+    SqliteStatement(_database, "INSERT INTO pushes (token, payload) VALUES (?1, ?2)")
+        .bindAll(token, SqliteBlob { payload })
+        .run();
 }
 
 std::optional<std::string> ServerStore::takePush(const std::string& token)
 {
     Lock lock(_mutex);
     SqliteTransaction transaction(_database);
-    SqliteStatement query(_database, "SELECT id, payload FROM pushes WHERE token = ?1 AND delivered = 0 ORDER BY id LIMIT 1");
+    SqliteStatement query(
+        _database, "SELECT id, payload FROM pushes WHERE token = ?1 AND delivered = 0 ORDER BY id LIMIT 1");
     query.bind(1, token);
     if (!query.step())
         return std::nullopt;
@@ -402,7 +420,7 @@ void ServerStore::saveTraffic(const std::string& udid, const std::string& year, 
 {
     Lock lock(_mutex);
     SqliteStatement(_database, "INSERT OR REPLACE INTO traffic (udid, year, summary, received) VALUES (?1, ?2, ?3, ?4)")
-        .bindAll(udid, year, SqliteBlob{summaryXml}, nowText())
+        .bindAll(udid, year, SqliteBlob { summaryXml }, nowText())
         .run();
 }
 
@@ -421,9 +439,10 @@ std::optional<BackupVersion> ServerStore::latestBackup(const std::string& udid)
 std::optional<BackupSummary> ServerStore::latestBackupSummary(const std::string& udid)
 {
     Lock lock(_mutex);
-    SqliteStatement query(_database, "SELECT version_id, person_count FROM backups WHERE udid = ?1 ORDER BY id DESC LIMIT 1");
+    SqliteStatement query(
+        _database, "SELECT version_id, person_count FROM backups WHERE udid = ?1 ORDER BY id DESC LIMIT 1");
     query.bind(1, udid);
-    return firstRow(query, [](const SqliteStatement& row) { return BackupSummary{row.text(0), row.integer(1)}; });
+    return firstRow(query, [](const SqliteStatement& row) { return BackupSummary { row.text(0), row.integer(1) }; });
 }
 
 std::optional<std::string> ServerStore::backupAnswer(const std::string& udid, const std::string& versionId)
@@ -496,7 +515,7 @@ void ServerStore::storeIdMap(const std::string& udid, const ContactIdMap& idMap,
     Lock lock(_mutex);
     SqliteTransaction transaction(_database);
     SqliteStatement(_database, "INSERT INTO id_maps (udid, body, created) VALUES (?1, ?2, ?3)")
-        .bindAll(udid, SqliteBlob{rawBody}, nowText())
+        .bindAll(udid, SqliteBlob { rawBody }, nowText())
         .run();
     auto latest = latestBackup(udid);
     if (latest && !idMap.empty()) {
@@ -511,7 +530,8 @@ void ServerStore::storeIdMap(const std::string& udid, const ContactIdMap& idMap,
 void ServerStore::addDirectoryPerson(const DirectoryPerson& person)
 {
     Lock lock(_mutex);
-    SqliteStatement(_database, "INSERT INTO directory (section, name, phone, email, department) VALUES (?1, ?2, ?3, ?4, ?5)")
+    SqliteStatement(
+        _database, "INSERT INTO directory (section, name, phone, email, department) VALUES (?1, ?2, ?3, ?4, ?5)")
         .bindAll(person.section, person.name, person.phone, person.email, person.department)
         .run();
 }
@@ -536,9 +556,10 @@ void ServerStore::logRequest(const RequestLogEntry& entry)
 {
     Lock lock(_mutex);
     SqliteStatement(_database,
-        "INSERT INTO requests (time, listener, method, path, query, body_size, status) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bindAll(entry.time.empty() ? nowText() : entry.time, entry.listener, entry.method, entry.path, entry.query, entry.bodySize,
-            entry.status)
+        "INSERT INTO requests (time, listener, method, path, query, body_size, status) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+        "?7)")
+        .bindAll(entry.time.empty() ? nowText() : entry.time, entry.listener, entry.method, entry.path, entry.query,
+            entry.bodySize, entry.status)
         .run();
 }
 
@@ -552,8 +573,8 @@ std::vector<RequestLogEntry> ServerStore::requests(std::int64_t limit, const std
         ") ORDER BY id");
     query.bindAll(pathFilter, limit);
     return allRows(query, [](const SqliteStatement& row) {
-        return RequestLogEntry{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.integer(6),
-            static_cast<int>(row.integer(7))};
+        return RequestLogEntry { row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
+            row.integer(6), static_cast<int>(row.integer(7)) };
     });
 }
 
@@ -598,7 +619,8 @@ PlistValue ServerStore::deviceSummary(const std::string& udid)
         query.bind(1, udid);
         PlistArray versions;
         while (query.step())
-            versions.emplace_back(PlistDictionary{{"version", query.text(0)}, {"persons", PlistValue(static_cast<long long>(query.integer(1)))}});
+            versions.emplace_back(PlistDictionary {
+                { "version", query.text(0) }, { "persons", PlistValue(static_cast<long long>(query.integer(1))) } });
         summary.set("backups", PlistValue(std::move(versions)));
     }
     return PlistValue(std::move(summary));

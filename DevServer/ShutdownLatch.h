@@ -22,8 +22,7 @@ public:
         return _triggered;
     }
     // Waits up to `duration`; true when the latch was triggered meanwhile.
-    template <typename Duration>
-    bool waitFor(Duration duration)
+    template <typename Duration> bool waitFor(Duration duration)
     {
         std::unique_lock lock(_mutex);
         return _changed.wait_for(lock, duration, [this] { return _triggered; });

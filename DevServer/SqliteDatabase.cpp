@@ -22,7 +22,10 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& path)
     execute("PRAGMA foreign_keys=ON");
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close(_handle); }
+SqliteDatabase::~SqliteDatabase()
+{
+    sqlite3_close(_handle);
+}
 
 void SqliteDatabase::execute(const char* fixedSql)
 {
@@ -34,20 +37,28 @@ void SqliteDatabase::execute(const char* fixedSql)
     }
 }
 
-std::int64_t SqliteDatabase::lastInsertId() const { return sqlite3_last_insert_rowid(_handle); }
+std::int64_t SqliteDatabase::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(_handle);
+}
 
 void SqliteDatabase::fail(const char* what) const
 {
     throw SqliteError(std::string(what) + ": " + sqlite3_errmsg(_handle));
 }
 
-SqliteStatement::SqliteStatement(SqliteDatabase& database, std::string_view sql) : _database(database)
+SqliteStatement::SqliteStatement(SqliteDatabase& database, std::string_view sql)
+    : _database(database)
 {
-    if (sqlite3_prepare_v2(database.handle(), sql.data(), static_cast<int>(sql.size()), &_statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(database.handle(), sql.data(), static_cast<int>(sql.size()), &_statement, nullptr)
+        != SQLITE_OK)
         database.fail("prepare");
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(_statement); }
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(_statement);
+}
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text)
 {
@@ -72,7 +83,8 @@ SqliteStatement& SqliteStatement::bind(int index, double number)
 
 SqliteStatement& SqliteStatement::bindBlob(int index, std::string_view bytes)
 {
-    if (sqlite3_bind_blob(_statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_blob(_statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT)
+        != SQLITE_OK)
         _database.fail("bind");
     return *this;
 }
@@ -96,8 +108,7 @@ bool SqliteStatement::step()
 
 void SqliteStatement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 void SqliteStatement::reset()
@@ -115,13 +126,23 @@ std::string SqliteStatement::text(int column) const
     return std::string(static_cast<const char*>(bytes), static_cast<size_t>(size));
 }
 
-std::int64_t SqliteStatement::integer(int column) const { return sqlite3_column_int64(_statement, column); }
+std::int64_t SqliteStatement::integer(int column) const
+{
+    return sqlite3_column_int64(_statement, column);
+}
 
-double SqliteStatement::real(int column) const { return sqlite3_column_double(_statement, column); }
+double SqliteStatement::real(int column) const
+{
+    return sqlite3_column_double(_statement, column);
+}
 
-bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(_statement, column) == SQLITE_NULL; }
+bool SqliteStatement::isNull(int column) const
+{
+    return sqlite3_column_type(_statement, column) == SQLITE_NULL;
+}
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& database) : _database(database)
+SqliteTransaction::SqliteTransaction(SqliteDatabase& database)
+    : _database(database)
 {
     _database.execute("BEGIN IMMEDIATE");
 }

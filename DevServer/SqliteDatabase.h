@@ -35,8 +35,7 @@ public:
     SqliteStatement& bind(int index, SqliteBlob blob) { return bindBlob(index, blob.bytes); }
     SqliteStatement& bindNull(int index);
     // Binds the values to ?1, ?2, ... in the order given.
-    template <typename... Values>
-    SqliteStatement& bindAll(const Values&... values)
+    template <typename... Values> SqliteStatement& bindAll(const Values&... values)
     {
         int index = 0;
         (bind(++index, values), ...);

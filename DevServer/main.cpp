@@ -21,14 +21,19 @@ int main(int argc, char** argv)
     app.add_option("--apn-port", options.apnPort, "APN activation and advert port (0: any free port)")
         ->capture_default_str();
     app.add_option("--data", options.dataDirectory, "Data directory (database, certificate)")->capture_default_str();
-    app.add_option("--fault", faults, "WHERE=delay:SECONDS|garbage|500|reset|wrongroot, WHERE a path, PATH?QUERYNAME or \"GET|POST PATH\" (repeatable)");
-    app.add_option("--max-body", options.maximumBodyBytes, "Largest request body in bytes (address-book uploads excepted)")
+    app.add_option("--fault", faults,
+        "WHERE=delay:SECONDS|garbage|500|reset|wrongroot, WHERE a path, PATH?QUERYNAME or \"GET|POST PATH\" "
+        "(repeatable)");
+    app.add_option(
+           "--max-body", options.maximumBodyBytes, "Largest request body in bytes (address-book uploads excepted)")
         ->capture_default_str()
         ->check(CLI::Range(size_t { 1024 }, size_t { 1 } << 30));
     app.add_option("--max-backup-body", options.maximumBackupBodyBytes, "Largest address-book upload in bytes")
         ->capture_default_str()
         ->check(CLI::Range(size_t { 1024 }, size_t { 4 } << 30));
-    app.add_option("--push-wait", options.pushWaitSeconds, "Seconds a push long-poll waits")->capture_default_str()->check(CLI::Range(0.0, 600.0));
+    app.add_option("--push-wait", options.pushWaitSeconds, "Seconds a push long-poll waits")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 600.0));
 
     std::function<int()> adminCommand;
     AdminCommands::add(app, adminCommand);

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks the handler, so one corpus covers both.
     std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
     static const PlistArray state = {
-        PlistValue(PlistDictionary{{"200", 1}, {"100", "NEW"}, {"0", "甲"}}),
-        PlistValue(PlistDictionary{{"200", 2}, {"100", "UPDATE"}, {"0", "乙"}}),
+        PlistValue(PlistDictionary { { "200", 1 }, { "100", "NEW" }, { "0", "甲" } }),
+        PlistValue(PlistDictionary { { "200", 2 }, { "100", "UPDATE" }, { "0", "乙" } }),
     };
     std::string reason;
     if (data[0] % 2 == 0) {

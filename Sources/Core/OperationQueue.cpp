@@ -5,7 +5,8 @@
 namespace veltrane {
 
 OperationQueue::OperationQueue(std::size_t maximumRunning, Step run, Step finished)
-    : _run(std::move(run)), _finished(std::move(finished))
+    : _run(std::move(run))
+    , _finished(std::move(finished))
 {
     for (std::size_t index = 0; index < maximumRunning; ++index)
         _threads.emplace_back([this] { work(); });

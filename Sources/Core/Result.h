@@ -12,9 +12,18 @@ namespace veltrane {
 class Result {
 public:
     Result() = default;
-    Result(Error error) : _value(std::move(error)) {}
-    Result(PlistArray items) : _value(PlistValue(std::move(items))) {}
-    Result(PlistDictionary entries) : _value(PlistValue(std::move(entries))) {}
+    Result(Error error)
+        : _value(std::move(error))
+    {
+    }
+    Result(PlistArray items)
+        : _value(PlistValue(std::move(items)))
+    {
+    }
+    Result(PlistDictionary entries)
+        : _value(PlistValue(std::move(entries)))
+    {
+    }
     // Keeps the value only when it is an array or a dictionary; anything else is nothing.
     static Result fromPlist(std::optional<PlistValue> value)
     {

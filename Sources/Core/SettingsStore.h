@@ -52,13 +52,13 @@ private:
 
 // The keys the system keeps in the settings store.
 namespace SettingsKey {
-inline constexpr const char* ServerUrl = "ServerUrl";
-inline constexpr const char* CodeKey = "CodeKey";
-inline constexpr const char* WizardDone = "WizardDone";
-inline constexpr const char* LastBaseWifiSent = "LastBaseWifiSent";
-inline constexpr const char* LastBaseWifiReceived = "LastBaseWifiReceived";
-inline constexpr const char* LastBaseWWANSent = "LastBaseWWANSent";
-inline constexpr const char* LastBaseWWANReceived = "LastBaseWWANReceived";
+    inline constexpr const char* ServerUrl = "ServerUrl";
+    inline constexpr const char* CodeKey = "CodeKey";
+    inline constexpr const char* WizardDone = "WizardDone";
+    inline constexpr const char* LastBaseWifiSent = "LastBaseWifiSent";
+    inline constexpr const char* LastBaseWifiReceived = "LastBaseWifiReceived";
+    inline constexpr const char* LastBaseWWANSent = "LastBaseWWANSent";
+    inline constexpr const char* LastBaseWWANReceived = "LastBaseWWANReceived";
 } // namespace SettingsKey
 
 } // namespace veltrane

@@ -14,7 +14,9 @@ namespace veltrane {
 class Task {
 public:
     Task(int type, std::optional<PlistDictionary> params, std::weak_ptr<TaskDelegate> delegate)
-        : _type(type), _params(std::move(params)), _delegate(std::move(delegate))
+        : _type(type)
+        , _params(std::move(params))
+        , _delegate(std::move(delegate))
     {
     }
 
@@ -44,8 +46,8 @@ private:
     std::optional<PlistDictionary> _params;
     std::weak_ptr<TaskDelegate> _delegate;
     Result _result;
-    std::atomic<bool> _cancelled{false};
-    std::atomic<bool> _workRan{false};
+    std::atomic<bool> _cancelled { false };
+    std::atomic<bool> _workRan { false };
 };
 
 } // namespace veltrane

@@ -12,37 +12,44 @@ namespace veltrane {
 
 namespace {
 
-std::atomic<double> timeoutSeconds{30.0};
+    std::atomic<double> timeoutSeconds { 30.0 };
 
-std::mutex worksLock;
-std::map<int, TaskHelper::Work>& installedWorks()
-{
-    static std::map<int, TaskHelper::Work> works;
-    return works;
-}
+    std::mutex worksLock;
+    std::map<int, TaskHelper::Work>& installedWorks()
+    {
+        static std::map<int, TaskHelper::Work> works;
+        return works;
+    }
 
-// One configuration file: fetched, and written only when the answer is a dictionary. A server
-// that refuses the request itself (an activation code it does not know) answers with a client
-// error status; that is a failed download, not an answer to go on with.
-Result downloadConfigFile(const std::string& url, const char* fileName)
-{
-    auto answer = HttpClient::get(url, TaskHelper::requestTimeoutSeconds());
-    if (!answer.succeeded())
-        return *answer.error;
-    long status = answer.response->status;
-    if (status >= 400 && status < 500)
-        return Error::system(std::string(TaskHelper::codeRefusedMessage) + "（HTTP " + std::to_string(status) + "）");
-    auto parsed = PlistValue::parse(answer.response->body);
-    if (!parsed || !parsed->isDictionary())
-        return Result();
-    parsed->writeFile(Sandbox::documentsDirectory() / fileName);
-    return Result::fromPlist(std::move(parsed));
-}
+    // One configuration file: fetched, and written only when the answer is a dictionary. A server
+    // that refuses the request itself (an activation code it does not know) answers with a client
+    // error status; that is a failed download, not an answer to go on with.
+    Result downloadConfigFile(const std::string& url, const char* fileName)
+    {
+        auto answer = HttpClient::get(url, TaskHelper::requestTimeoutSeconds());
+        if (!answer.succeeded())
+            return *answer.error;
+        long status = answer.response->status;
+        if (status >= 400 && status < 500)
+            return Error::system(
+                std::string(TaskHelper::codeRefusedMessage) + "（HTTP " + std::to_string(status) + "）");
+        auto parsed = PlistValue::parse(answer.response->body);
+        if (!parsed || !parsed->isDictionary())
+            return Result();
+        parsed->writeFile(Sandbox::documentsDirectory() / fileName);
+        return Result::fromPlist(std::move(parsed));
+    }
 
 } // namespace
 
-double TaskHelper::requestTimeoutSeconds() { return timeoutSeconds.load(); }
-void TaskHelper::setRequestTimeoutSeconds(double seconds) { timeoutSeconds.store(seconds); }
+double TaskHelper::requestTimeoutSeconds()
+{
+    return timeoutSeconds.load();
+}
+void TaskHelper::setRequestTimeoutSeconds(double seconds)
+{
+    timeoutSeconds.store(seconds);
+}
 
 Result TaskHelper::fetchPropertyList(const std::optional<std::string>& url, Root expected)
 {
@@ -68,14 +75,20 @@ Result TaskHelper::loadZefaNewsDetail(const std::string& newsId)
     return fetchPropertyList(DataLoader::getNewsDetailUrl(newsId), Root::Dictionary);
 }
 
-Result TaskHelper::getNotificationList() { return fetchPropertyList(DataLoader::getNotificationListUrl(), Root::Array); }
+Result TaskHelper::getNotificationList()
+{
+    return fetchPropertyList(DataLoader::getNotificationListUrl(), Root::Array);
+}
 
 Result TaskHelper::getNotificationDetail(const std::string& notificationId)
 {
     return fetchPropertyList(DataLoader::getNotificationDetailUrl(notificationId), Root::Dictionary);
 }
 
-Result TaskHelper::getAppList() { return fetchPropertyList(DataLoader::getAppListUrl(), Root::Dictionary); }
+Result TaskHelper::getAppList()
+{
+    return fetchPropertyList(DataLoader::getAppListUrl(), Root::Dictionary);
+}
 
 Result TaskHelper::getConfigFiles()
 {

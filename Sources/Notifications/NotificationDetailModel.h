@@ -1,6 +1,6 @@
 #pragma once
 
-#include "News/DetailRequest.h"
+#include "Core/DetailRequest.h"
 #include "News/NewsItem.h"
 
 #include <optional>

@@ -24,7 +24,10 @@ public:
 
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(double start = 1000.0) : _now(start) {}
+    explicit VirtualClock(double start = 1000.0)
+        : _now(start)
+    {
+    }
     double now() const override { return _now.load(); }
     bool isVirtual() const override { return true; }
     void set(double seconds) { _now.store(seconds); }

@@ -11,7 +11,7 @@ struct Error {
     long code = 0;
     std::string description;
 
-    static Error system(std::string description) { return Error{"", 0, std::move(description)}; }
+    static Error system(std::string description) { return Error { "", 0, std::move(description) }; }
     bool operator==(const Error&) const = default;
 };
 

@@ -8,37 +8,43 @@ namespace veltrane {
 
 namespace {
 
-bool isBlank(char character) { return character == ' ' || character == '\t' || character == '\r'; }
-
-// Splits a line into its whitespace-separated words.
-std::vector<std::string_view> wordsOf(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && isBlank(line[at]))
-            ++at;
-        std::size_t start = at;
-        while (at < line.size() && !isBlank(line[at]))
-            ++at;
-        if (at > start)
-            words.push_back(line.substr(start, at - start));
+    bool isBlank(char character)
+    {
+        return character == ' ' || character == '\t' || character == '\r';
     }
-    return words;
-}
 
-std::optional<std::uint32_t> counterValue(std::string_view word)
-{
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size())
-        return std::nullopt;
-    return static_cast<std::uint32_t>(value); // the kernel's counters are 32 bits wide
-}
+    // Splits a line into its whitespace-separated words.
+    std::vector<std::string_view> wordsOf(std::string_view line)
+    {
+        std::vector<std::string_view> words;
+        std::size_t at = 0;
+        while (at < line.size()) {
+            while (at < line.size() && isBlank(line[at]))
+                ++at;
+            std::size_t start = at;
+            while (at < line.size() && !isBlank(line[at]))
+                ++at;
+            if (at > start)
+                words.push_back(line.substr(start, at - start));
+        }
+        return words;
+    }
+
+    std::optional<std::uint32_t> counterValue(std::string_view word)
+    {
+        std::uint64_t value = 0;
+        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || end != word.data() + word.size())
+            return std::nullopt;
+        return static_cast<std::uint32_t>(value); // the kernel's counters are 32 bits wide
+    }
 
 } // namespace
 
-FileInterfaceCounters::FileInterfaceCounters(std::filesystem::path path) : _path(std::move(path)) {}
+FileInterfaceCounters::FileInterfaceCounters(std::filesystem::path path)
+    : _path(std::move(path))
+{
+}
 
 std::optional<std::vector<InterfaceCounter>> FileInterfaceCounters::interfaceCounters() const
 {
@@ -72,7 +78,7 @@ std::optional<std::vector<InterfaceCounter>> FileInterfaceCounters::parse(std::s
         auto received = counterValue(words[2]);
         if (!sent || !received)
             return std::nullopt;
-        counters.push_back(InterfaceCounter{std::string(words[0]), *sent, *received});
+        counters.push_back(InterfaceCounter { std::string(words[0]), *sent, *received });
     }
     return counters;
 }

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <memory>
 #include <mutex>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,59 +17,59 @@ namespace veltrane {
 
 namespace {
 
-constexpr std::size_t maximumResponseBytes = 256u << 20;
+    constexpr std::size_t maximumResponseBytes = 256u << 20;
 
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target)
-{
-    auto* body = static_cast<std::string*>(target);
-    std::size_t bytes = size * count;
-    if (body->size() + bytes > maximumResponseBytes)
-        return 0; // abort: a body this large is no answer the client can use
-    body->append(data, bytes);
-    return bytes;
-}
-
-struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-WorkerPool& asyncPool()
-{
-    static WorkerPool* pool = new WorkerPool(4);
-    return *pool;
-}
-
-int stopWhenCancelled(void* cancellation, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return static_cast<HttpCancellation*>(cancellation)->isCancelled() ? 1 : 0;
-}
-
-curl_socket_t openCancellableSocket(void* cancellation, curlsocktype, curl_sockaddr* address)
-{
-    int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (socket < 0)
-        return CURL_SOCKET_BAD;
-    if (!static_cast<HttpCancellation*>(cancellation)->attach(socket)) {
-        ::close(socket);
-        return CURL_SOCKET_BAD;
+    void initialiseCurlOnce()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     }
-    return socket;
-}
 
-int closeCancellableSocket(void* cancellation, curl_socket_t socket)
-{
-    static_cast<HttpCancellation*>(cancellation)->detach(socket);
-    return ::close(socket);
-}
+    std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target)
+    {
+        auto* body = static_cast<std::string*>(target);
+        std::size_t bytes = size * count;
+        if (body->size() + bytes > maximumResponseBytes)
+            return 0; // abort: a body this large is no answer the client can use
+        body->append(data, bytes);
+        return bytes;
+    }
+
+    struct CurlDeleter {
+        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    };
+    struct HeaderListDeleter {
+        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    };
+
+    WorkerPool& asyncPool()
+    {
+        static WorkerPool* pool = new WorkerPool(4);
+        return *pool;
+    }
+
+    int stopWhenCancelled(void* cancellation, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<HttpCancellation*>(cancellation)->isCancelled() ? 1 : 0;
+    }
+
+    curl_socket_t openCancellableSocket(void* cancellation, curlsocktype, curl_sockaddr* address)
+    {
+        int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket < 0)
+            return CURL_SOCKET_BAD;
+        if (!static_cast<HttpCancellation*>(cancellation)->attach(socket)) {
+            ::close(socket);
+            return CURL_SOCKET_BAD;
+        }
+        return socket;
+    }
+
+    int closeCancellableSocket(void* cancellation, curl_socket_t socket)
+    {
+        static_cast<HttpCancellation*>(cancellation)->detach(socket);
+        return ::close(socket);
+    }
 
 } // namespace
 
@@ -84,7 +84,7 @@ HttpResult HttpClient::send(const HttpRequest& request, HttpCancellation& cancel
     initialiseCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle)
-        return HttpResult{std::nullopt, Error{"curl", CURLE_FAILED_INIT, "could not create an HTTP request"}};
+        return HttpResult { std::nullopt, Error { "curl", CURLE_FAILED_INIT, "could not create an HTTP request" } };
 
     char errorText[CURL_ERROR_SIZE] = {};
     std::string body;
@@ -108,7 +108,8 @@ HttpResult HttpClient::send(const HttpRequest& request, HttpCancellation& cancel
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &cancellation);
 
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
-    auto addHeader = [&](const std::string& line) { headers.reset(curl_slist_append(headers.release(), line.c_str())); };
+    auto addHeader
+        = [&](const std::string& line) { headers.reset(curl_slist_append(headers.release(), line.c_str())); };
     for (const auto& line : request.headers)
         addHeader(line);
     if (request.method == "POST") {
@@ -117,9 +118,8 @@ HttpResult HttpClient::send(const HttpRequest& request, HttpCancellation& cancel
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         addHeader("Expect:"); // no 100-continue round trip for large bodies
         // libcurl would label every body as a form; the system's requests carry no type of their own.
-        bool typed = std::any_of(request.headers.begin(), request.headers.end(), [](const std::string& line) {
-            return strncasecmp(line.c_str(), "Content-Type:", 13) == 0;
-        });
+        bool typed = std::any_of(request.headers.begin(), request.headers.end(),
+            [](const std::string& line) { return strncasecmp(line.c_str(), "Content-Type:", 13) == 0; });
         if (!typed)
             addHeader("Content-Type:");
     } else if (request.method != "GET") {
@@ -131,21 +131,21 @@ HttpResult HttpClient::send(const HttpRequest& request, HttpCancellation& cancel
     CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
         std::string description = errorText[0] ? errorText : curl_easy_strerror(code);
-        return HttpResult{std::nullopt, Error{"curl", static_cast<long>(code), description}};
+        return HttpResult { std::nullopt, Error { "curl", static_cast<long>(code), description } };
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    return HttpResult{HttpResponse{status, std::move(body)}, std::nullopt};
+    return HttpResult { HttpResponse { status, std::move(body) }, std::nullopt };
 }
 
 HttpResult HttpClient::get(const std::string& url, double timeoutSeconds)
 {
-    return send(HttpRequest{"GET", url, {}, timeoutSeconds, {}});
+    return send(HttpRequest { "GET", url, {}, timeoutSeconds, {} });
 }
 
 HttpResult HttpClient::post(const std::string& url, std::string body, double timeoutSeconds)
 {
-    return send(HttpRequest{"POST", url, std::move(body), timeoutSeconds, {}});
+    return send(HttpRequest { "POST", url, std::move(body), timeoutSeconds, {} });
 }
 
 void HttpClient::sendAsync(HttpRequest request, Completion completion)
@@ -159,8 +159,14 @@ void HttpClient::sendAsync(HttpRequest request, Completion completion)
     });
 }
 
-void HttpClient::waitForAsyncIdle() { asyncPool().waitIdle(); }
+void HttpClient::waitForAsyncIdle()
+{
+    asyncPool().waitIdle();
+}
 
-bool HttpClient::hasAsyncWork() { return !asyncPool().isIdle(); }
+bool HttpClient::hasAsyncWork()
+{
+    return !asyncPool().isIdle();
+}
 
 } // namespace veltrane

@@ -12,63 +12,82 @@ namespace veltrane {
 
 namespace {
 
-// The last lines logged, for tests; clearing takes the sink's own lock, so it is safe while others log.
-class RecentLinesSink final : public spdlog::sinks::base_sink<std::mutex> {
-public:
-    std::vector<std::string> lines()
+    // The last lines logged, for tests; clearing takes the sink's own lock, so it is safe while others log.
+    class RecentLinesSink final : public spdlog::sinks::base_sink<std::mutex> {
+    public:
+        std::vector<std::string> lines()
+        {
+            std::lock_guard guard(mutex_);
+            return { _lines.begin(), _lines.end() };
+        }
+        void clear()
+        {
+            std::lock_guard guard(mutex_);
+            _lines.clear();
+        }
+
+    protected:
+        void sink_it_(const spdlog::details::log_msg& message) override
+        {
+            _lines.emplace_back(message.payload.data(), message.payload.size());
+            if (_lines.size() > capacity)
+                _lines.pop_front();
+        }
+        void flush_() override { }
+
+    private:
+        static constexpr std::size_t capacity = 512;
+        std::deque<std::string> _lines;
+    };
+
+    struct Logging {
+        std::shared_ptr<RecentLinesSink> recent = std::make_shared<RecentLinesSink>();
+        std::shared_ptr<spdlog::sinks::stderr_color_sink_mt> console
+            = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        std::shared_ptr<spdlog::logger> logger;
+
+        Logging()
+        {
+            console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+            logger = std::make_shared<spdlog::logger>("veltrane", spdlog::sinks_init_list { console, recent });
+            logger->set_level(spdlog::level::info);
+        }
+    };
+
+    Logging& logging()
     {
-        std::lock_guard guard(mutex_);
-        return {_lines.begin(), _lines.end()};
+        static Logging* instance = new Logging();
+        return *instance;
     }
-    void clear()
-    {
-        std::lock_guard guard(mutex_);
-        _lines.clear();
-    }
-
-protected:
-    void sink_it_(const spdlog::details::log_msg& message) override
-    {
-        _lines.emplace_back(message.payload.data(), message.payload.size());
-        if (_lines.size() > capacity)
-            _lines.pop_front();
-    }
-    void flush_() override {}
-
-private:
-    static constexpr std::size_t capacity = 512;
-    std::deque<std::string> _lines;
-};
-
-struct Logging {
-    std::shared_ptr<RecentLinesSink> recent = std::make_shared<RecentLinesSink>();
-    std::shared_ptr<spdlog::sinks::stderr_color_sink_mt> console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-    std::shared_ptr<spdlog::logger> logger;
-
-    Logging()
-    {
-        console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
-        logger = std::make_shared<spdlog::logger>("veltrane", spdlog::sinks_init_list{console, recent});
-        logger->set_level(spdlog::level::info);
-    }
-};
-
-Logging& logging()
-{
-    static Logging* instance = new Logging();
-    return *instance;
-}
 
 } // namespace
 
-void Log::info(const std::string& line) { logging().logger->info(line); }
-void Log::warning(const std::string& line) { logging().logger->warn(line); }
-void Log::error(const std::string& line) { logging().logger->error(line); }
+void Log::info(const std::string& line)
+{
+    logging().logger->info(line);
+}
+void Log::warning(const std::string& line)
+{
+    logging().logger->warn(line);
+}
+void Log::error(const std::string& line)
+{
+    logging().logger->error(line);
+}
 
-std::vector<std::string> Log::recentLines() { return logging().recent->lines(); }
+std::vector<std::string> Log::recentLines()
+{
+    return logging().recent->lines();
+}
 
-void Log::clearRecentLines() { logging().recent->clear(); }
+void Log::clearRecentLines()
+{
+    logging().recent->clear();
+}
 
-void Log::setConsoleLevelWarning() { logging().console->set_level(spdlog::level::warn); }
+void Log::setConsoleLevelWarning()
+{
+    logging().console->set_level(spdlog::level::warn);
+}
 
 } // namespace veltrane

@@ -10,7 +10,7 @@ NotificationCenter& NotificationCenter::defaultCenter()
 
 NotificationCenter::Token NotificationCenter::addObserver(std::string name, Observer observer)
 {
-    auto registration = std::make_shared<Registration>(Registration{std::move(name), std::move(observer)});
+    auto registration = std::make_shared<Registration>(Registration { std::move(name), std::move(observer) });
     std::lock_guard guard(_lock);
     std::erase_if(_registrations, [](const auto& weak) { return weak.expired(); });
     _registrations.push_back(registration);
@@ -26,7 +26,7 @@ void NotificationCenter::post(const std::string& name, const void* sender, std::
             if (auto registration = weak.lock(); registration && registration->name == name)
                 matching.push_back(std::move(registration));
     }
-    Notification notification{name, sender, std::move(userInfo)};
+    Notification notification { name, sender, std::move(userInfo) };
     for (const auto& registration : matching)
         registration->observer(notification);
 }

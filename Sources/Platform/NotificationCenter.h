@@ -28,7 +28,10 @@ public:
     class Token {
     public:
         Token() = default;
-        explicit Token(std::shared_ptr<void> registration) : _registration(std::move(registration)) {}
+        explicit Token(std::shared_ptr<void> registration)
+            : _registration(std::move(registration))
+        {
+        }
         void reset() { _registration.reset(); }
         bool isActive() const { return _registration != nullptr; }
 
@@ -39,8 +42,8 @@ public:
     static NotificationCenter& defaultCenter();
 
     [[nodiscard]] Token addObserver(std::string name, Observer observer);
-    void post(const std::string& name, const void* sender = nullptr,
-        std::optional<PlistDictionary> userInfo = std::nullopt);
+    void post(
+        const std::string& name, const void* sender = nullptr, std::optional<PlistDictionary> userInfo = std::nullopt);
 
 private:
     struct Registration {

@@ -42,23 +42,74 @@ public:
     enum class Kind { String, Integer, Real, Boolean, Date, Data, Array, Dictionary, Uid };
     enum class Format { Xml, Binary };
 
-    PlistValue() : _storage(std::string()) {}
-    PlistValue(std::string text) : _storage(std::move(text)) {}
-    PlistValue(const char* text) : _storage(std::string(text)) {}
-    PlistValue(std::string_view text) : _storage(std::string(text)) {}
-    PlistValue(bool flag) : _storage(flag) {}
-    PlistValue(int number) : _storage(PlistInteger{static_cast<std::uint64_t>(static_cast<std::int64_t>(number)), false}) {}
-    PlistValue(long number) : _storage(PlistInteger{static_cast<std::uint64_t>(static_cast<std::int64_t>(number)), false}) {}
-    PlistValue(long long number) : _storage(PlistInteger{static_cast<std::uint64_t>(number), false}) {}
-    PlistValue(unsigned number) : _storage(PlistInteger{number, true}) {}
-    PlistValue(unsigned long number) : _storage(PlistInteger{number, true}) {}
-    PlistValue(unsigned long long number) : _storage(PlistInteger{number, true}) {}
-    PlistValue(double number) : _storage(number) {}
-    PlistValue(PlistDate date) : _storage(date) {}
-    PlistValue(PlistData bytes) : _storage(std::move(bytes)) {}
-    PlistValue(PlistArray items) : _storage(std::move(items)) {}
-    PlistValue(PlistDictionary entries) : _storage(std::move(entries)) {}
-    PlistValue(PlistUid uid) : _storage(uid) {}
+    PlistValue()
+        : _storage(std::string())
+    {
+    }
+    PlistValue(std::string text)
+        : _storage(std::move(text))
+    {
+    }
+    PlistValue(const char* text)
+        : _storage(std::string(text))
+    {
+    }
+    PlistValue(std::string_view text)
+        : _storage(std::string(text))
+    {
+    }
+    PlistValue(bool flag)
+        : _storage(flag)
+    {
+    }
+    PlistValue(int number)
+        : _storage(PlistInteger { static_cast<std::uint64_t>(static_cast<std::int64_t>(number)), false })
+    {
+    }
+    PlistValue(long number)
+        : _storage(PlistInteger { static_cast<std::uint64_t>(static_cast<std::int64_t>(number)), false })
+    {
+    }
+    PlistValue(long long number)
+        : _storage(PlistInteger { static_cast<std::uint64_t>(number), false })
+    {
+    }
+    PlistValue(unsigned number)
+        : _storage(PlistInteger { number, true })
+    {
+    }
+    PlistValue(unsigned long number)
+        : _storage(PlistInteger { number, true })
+    {
+    }
+    PlistValue(unsigned long long number)
+        : _storage(PlistInteger { number, true })
+    {
+    }
+    PlistValue(double number)
+        : _storage(number)
+    {
+    }
+    PlistValue(PlistDate date)
+        : _storage(date)
+    {
+    }
+    PlistValue(PlistData bytes)
+        : _storage(std::move(bytes))
+    {
+    }
+    PlistValue(PlistArray items)
+        : _storage(std::move(items))
+    {
+    }
+    PlistValue(PlistDictionary entries)
+        : _storage(std::move(entries))
+    {
+    }
+    PlistValue(PlistUid uid)
+        : _storage(uid)
+    {
+    }
 
     Kind kind() const { return static_cast<Kind>(_storage.index()); }
     bool isString() const { return kind() == Kind::String; }
@@ -118,8 +169,7 @@ private:
     // than maximumDepth.
     void* newNodeTree(Format format) const;
 
-    std::variant<std::string, PlistInteger, double, bool, PlistDate, PlistData, PlistArray,
-        PlistDictionary, PlistUid>
+    std::variant<std::string, PlistInteger, double, bool, PlistDate, PlistData, PlistArray, PlistDictionary, PlistUid>
         _storage;
 };
 

@@ -12,7 +12,11 @@ RunLoop& RunLoop::main()
     return *loop;
 }
 
-RunLoop::RunLoop() : _clock(std::make_shared<SystemClock>()), _thread(std::this_thread::get_id()) {}
+RunLoop::RunLoop()
+    : _clock(std::make_shared<SystemClock>())
+    , _thread(std::this_thread::get_id())
+{
+}
 
 void RunLoop::bindToCurrentThread()
 {
@@ -110,7 +114,8 @@ bool RunLoop::runDueTimers()
             std::erase_if(_timers, [](const auto& timer) { return timer->cancelled; });
             double now = _clock->now();
             for (const auto& timer : _timers)
-                if (timer->dueTime <= now && (!due || std::tie(timer->dueTime, timer->order) < std::tie(due->dueTime, due->order)))
+                if (timer->dueTime <= now
+                    && (!due || std::tie(timer->dueTime, timer->order) < std::tie(due->dueTime, due->order)))
                     due = timer;
             if (!due)
                 return ran;
@@ -168,7 +173,8 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeco
                 if (!timer->cancelled)
                     next = std::min(next, timer->dueTime);
             if (next != std::numeric_limits<double>::infinity()) {
-                auto untilTimer = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(std::max(0.0, next - _clock->now())));
+                auto untilTimer = steady_clock::now()
+                    + duration_cast<steady_clock::duration>(duration<double>(std::max(0.0, next - _clock->now())));
                 until = std::min(until, untilTimer);
             }
         }

@@ -7,19 +7,19 @@ namespace veltrane {
 
 namespace {
 
-std::mutex homeLock;
-std::filesystem::path& currentHome()
-{
-    static std::filesystem::path home = Sandbox::defaultHome();
-    return home;
-}
+    std::mutex homeLock;
+    std::filesystem::path& currentHome()
+    {
+        static std::filesystem::path home = Sandbox::defaultHome();
+        return home;
+    }
 
-std::filesystem::path ensured(std::filesystem::path folder)
-{
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    return folder;
-}
+    std::filesystem::path ensured(std::filesystem::path folder)
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        return folder;
+    }
 
 } // namespace
 
@@ -45,8 +45,17 @@ std::filesystem::path Sandbox::home()
     return currentHome();
 }
 
-std::filesystem::path Sandbox::documentsDirectory() { return ensured(home() / "Documents"); }
-std::filesystem::path Sandbox::libraryDirectory() { return ensured(home() / "Library"); }
-std::filesystem::path Sandbox::cachesDirectory() { return ensured(home() / "Library" / "Caches"); }
+std::filesystem::path Sandbox::documentsDirectory()
+{
+    return ensured(home() / "Documents");
+}
+std::filesystem::path Sandbox::libraryDirectory()
+{
+    return ensured(home() / "Library");
+}
+std::filesystem::path Sandbox::cachesDirectory()
+{
+    return ensured(home() / "Library" / "Caches");
+}
 
 } // namespace veltrane

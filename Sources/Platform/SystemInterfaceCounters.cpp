@@ -21,7 +21,7 @@ std::optional<std::vector<InterfaceCounter>> SystemInterfaceCounters::interfaceC
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || !entry->ifa_data || !entry->ifa_name)
             continue;
         const auto* stats = static_cast<const rtnl_link_stats*>(entry->ifa_data);
-        counters.push_back(InterfaceCounter{entry->ifa_name, stats->tx_bytes, stats->rx_bytes});
+        counters.push_back(InterfaceCounter { entry->ifa_name, stats->tx_bytes, stats->rx_bytes });
     }
     return counters;
 }

@@ -22,7 +22,7 @@ bool SystemUrlOpener::isAllowedScheme(std::string_view url)
         return false;
     std::string scheme(url.substr(0, colon));
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    static constexpr std::array allowed{"http", "https", "itms-services", "tel", "sms", "mailto"};
+    static constexpr std::array allowed { "http", "https", "itms-services", "tel", "sms", "mailto" };
     return std::find(allowed.begin(), allowed.end(), scheme) != allowed.end();
 }
 
@@ -35,7 +35,7 @@ bool SystemUrlOpener::open(const std::string& url)
     // "--" would be read as an address by xdg-open, so the address goes alone; it starts with a
     // scheme letter, never with "-".
     std::string program = "xdg-open";
-    std::array<char*, 3> arguments{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    std::array<char*, 3> arguments { program.data(), const_cast<char*>(url.c_str()), nullptr };
     pid_t child = 0;
     if (::posix_spawnp(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
         Log::warning("could not start xdg-open for " + url);

@@ -18,7 +18,10 @@ public:
     };
 
     Timer() = default;
-    explicit Timer(std::shared_ptr<State> state) : _state(std::move(state)) {}
+    explicit Timer(std::shared_ptr<State> state)
+        : _state(std::move(state))
+    {
+    }
     Timer(Timer&&) noexcept = default;
     Timer& operator=(Timer&& other) noexcept
     {

@@ -7,12 +7,12 @@
 namespace veltrane {
 
 namespace {
-std::mutex openerLock;
-std::shared_ptr<UrlOpener>& currentOpener()
-{
-    static std::shared_ptr<UrlOpener> opener = std::make_shared<SystemUrlOpener>();
-    return opener;
-}
+    std::mutex openerLock;
+    std::shared_ptr<UrlOpener>& currentOpener()
+    {
+        static std::shared_ptr<UrlOpener> opener = std::make_shared<SystemUrlOpener>();
+        return opener;
+    }
 } // namespace
 
 std::shared_ptr<UrlOpener> UrlOpener::shared()

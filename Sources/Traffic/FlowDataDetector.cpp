@@ -26,59 +26,69 @@ namespace veltrane {
 
 namespace {
 
-std::mutex sharedEnvironmentLock;
-std::optional<FlowDataDetector::Environment>& sharedEnvironment()
-{
-    static std::optional<FlowDataDetector::Environment> environment;
-    return environment;
-}
+    std::mutex sharedEnvironmentLock;
+    std::optional<FlowDataDetector::Environment>& sharedEnvironment()
+    {
+        static std::optional<FlowDataDetector::Environment> environment;
+        return environment;
+    }
 
-// The modification time of a regular file, to the nanosecond; nothing when there is no such file.
-std::optional<PlistDate> modificationTime(const std::filesystem::path& path)
-{
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return PlistDate{static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9};
-}
+    // The modification time of a regular file, to the nanosecond; nothing when there is no such file.
+    std::optional<PlistDate> modificationTime(const std::filesystem::path& path)
+    {
+        struct stat status { };
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            return std::nullopt;
+        return PlistDate { static_cast<double>(status.st_mtim.tv_sec)
+            + static_cast<double>(status.st_mtim.tv_nsec) / 1e9 };
+    }
 
-std::optional<std::string> fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
+    std::optional<std::string> fileBytes(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return std::nullopt;
+        return bytes;
+    }
 
-std::uint32_t storedBaseline(const char* key)
-{
-    auto value = SettingsStore::shared().value(key);
-    return value && value->isInteger() ? static_cast<std::uint32_t>(value->integer().bits) : 0;
-}
+    std::uint32_t storedBaseline(const char* key)
+    {
+        auto value = SettingsStore::shared().value(key);
+        return value && value->isInteger() ? static_cast<std::uint32_t>(value->integer().bits) : 0;
+    }
 
-void storeBaselines(std::uint32_t wifiSent, std::uint32_t wifiReceived, std::uint32_t WWANSent, std::uint32_t WWANReceived)
-{
-    auto& settings = SettingsStore::shared();
-    settings.setValue(SettingsKey::LastBaseWifiSent, PlistValue(wifiSent));
-    settings.setValue(SettingsKey::LastBaseWifiReceived, PlistValue(wifiReceived));
-    settings.setValue(SettingsKey::LastBaseWWANSent, PlistValue(WWANSent));
-    settings.setValue(SettingsKey::LastBaseWWANReceived, PlistValue(WWANReceived));
-    settings.save();
-}
+    void storeBaselines(
+        std::uint32_t wifiSent, std::uint32_t wifiReceived, std::uint32_t WWANSent, std::uint32_t WWANReceived)
+    {
+        auto& settings = SettingsStore::shared();
+        settings.setValue(SettingsKey::LastBaseWifiSent, PlistValue(wifiSent));
+        settings.setValue(SettingsKey::LastBaseWifiReceived, PlistValue(wifiReceived));
+        settings.setValue(SettingsKey::LastBaseWWANSent, PlistValue(WWANSent));
+        settings.setValue(SettingsKey::LastBaseWWANReceived, PlistValue(WWANReceived));
+        settings.save();
+    }
 
-// Counter arithmetic is unsigned 32-bit: a counter that wrapped once between two passes still adds
-// its true difference.
-MonthFlowData combined(const MonthFlowData& left, const MonthFlowData& right, std::uint32_t (*op)(std::uint32_t, std::uint32_t))
-{
-    return MonthFlowData(left.key(), op(left.wifiSent(), right.wifiSent()), op(left.wifiReceived(), right.wifiReceived()),
-        op(left.WWANSent(), right.WWANSent()), op(left.WWANReceived(), right.WWANReceived()));
-}
+    // Counter arithmetic is unsigned 32-bit: a counter that wrapped once between two passes still adds
+    // its true difference.
+    MonthFlowData combined(
+        const MonthFlowData& left, const MonthFlowData& right, std::uint32_t (*op)(std::uint32_t, std::uint32_t))
+    {
+        return MonthFlowData(left.key(), op(left.wifiSent(), right.wifiSent()),
+            op(left.wifiReceived(), right.wifiReceived()), op(left.WWANSent(), right.WWANSent()),
+            op(left.WWANReceived(), right.WWANReceived()));
+    }
 
-std::uint32_t plus(std::uint32_t left, std::uint32_t right) { return left + right; }
-std::uint32_t minus(std::uint32_t left, std::uint32_t right) { return left - right; }
+    std::uint32_t plus(std::uint32_t left, std::uint32_t right)
+    {
+        return left + right;
+    }
+    std::uint32_t minus(std::uint32_t left, std::uint32_t right)
+    {
+        return left - right;
+    }
 
 } // namespace
 
@@ -129,7 +139,8 @@ MonthFlowData FlowDataDetector::getCurrentTotalFlowData()
     return getCurrentTotalFlowData(SystemInterfaceCounters(), InterfaceClassifier());
 }
 
-MonthFlowData FlowDataDetector::getCurrentTotalFlowData(const InterfaceCounterSource& source, const InterfaceClassifier& interfaces)
+MonthFlowData FlowDataDetector::getCurrentTotalFlowData(
+    const InterfaceCounterSource& source, const InterfaceClassifier& interfaces)
 {
     MonthFlowData sample;
     auto counters = source.interfaceCounters();
@@ -165,13 +176,20 @@ std::string FlowDataDetector::bytesToAvaiUnit(std::uint32_t bytes)
     return fmt::format("{:.3f}GB", count / gigabyte);
 }
 
-std::int64_t FlowDataDetector::uptime() { return BootTime::systemBootSeconds().value_or(0); }
-
-PlistDate FlowDataDetector::bootTime() { return PlistDate{static_cast<double>(uptime())}; }
-
-FlowDataDetector::FlowDataDetector(Environment environment) : _environment(std::move(environment))
+std::int64_t FlowDataDetector::uptime()
 {
-    _bootTime = PlistDate{static_cast<double>(_environment.bootSeconds())};
+    return BootTime::systemBootSeconds().value_or(0);
+}
+
+PlistDate FlowDataDetector::bootTime()
+{
+    return PlistDate { static_cast<double>(uptime()) };
+}
+
+FlowDataDetector::FlowDataDetector(Environment environment)
+    : _environment(std::move(environment))
+{
+    _bootTime = PlistDate { static_cast<double>(_environment.bootSeconds()) };
     loadLedger();
     // The ledger's modification time marks the last successful pass. A kernel started since then
     // counts from zero again, so the saved baselines no longer apply.
@@ -232,11 +250,13 @@ void FlowDataDetector::updateStates()
         postToServer(month);
 }
 
-std::shared_ptr<const std::vector<MonthFlowData>> FlowDataDetector::accountSample(const std::string& month, const MonthFlowData& sample)
+std::shared_ptr<const std::vector<MonthFlowData>> FlowDataDetector::accountSample(
+    const std::string& month, const MonthFlowData& sample)
 {
     std::lock_guard guard(_lock);
     std::vector<MonthFlowData> records = *_recordArray;
-    MonthFlowData base = MonthFlowData("", _lastBaseWifiSent, _lastBaseWifiReceived, _lastBaseWWANSent, _lastBaseWWANReceived);
+    MonthFlowData base
+        = MonthFlowData("", _lastBaseWifiSent, _lastBaseWifiReceived, _lastBaseWWANSent, _lastBaseWWANReceived);
     if (records.empty()) {
         // First pass ever: the counters since the last restart, as they stand.
         MonthFlowData first = sample;
@@ -298,8 +318,9 @@ bool FlowDataDetector::saveItemToCurrentYear(const std::string& month, const Mon
     }
     // Received before sent, Wi-Fi before cellular.
     summary.set(monthNumber,
-        PlistArray{PlistValue(static_cast<double>(record.wifiReceived())), PlistValue(static_cast<double>(record.wifiSent())),
-            PlistValue(static_cast<double>(record.WWANReceived())), PlistValue(static_cast<double>(record.WWANSent()))});
+        PlistArray { PlistValue(static_cast<double>(record.wifiReceived())),
+            PlistValue(static_cast<double>(record.wifiSent())), PlistValue(static_cast<double>(record.WWANReceived())),
+            PlistValue(static_cast<double>(record.WWANSent())) });
     return PlistValue(std::move(summary)).writeFile(path, PlistValue::Format::Xml);
 }
 
@@ -317,7 +338,7 @@ void FlowDataDetector::postToServer(const std::string& month)
     request.url = *url;
     request.body = std::move(*body);
     // The post carries no content type: this drops the form type that libcurl would add.
-    request.headers = {"Content-Type:"};
+    request.headers = { "Content-Type:" };
     request.timeoutSeconds = TaskHelper::requestTimeoutSeconds();
     ++*_postsInFlight;
     HttpClient::sendAsync(std::move(request), [inFlight = _postsInFlight](const HttpResult& result) {
@@ -338,15 +359,19 @@ void FlowDataDetector::sendBeginUpdateNotification()
 
 void FlowDataDetector::sendEndUpdateNotification()
 {
-    RunLoop::main().post([] { NotificationCenter::defaultCenter().post(detectFlowDataNotification, nullptr, PlistDictionary()); });
+    RunLoop::main().post(
+        [] { NotificationCenter::defaultCenter().post(detectFlowDataNotification, nullptr, PlistDictionary()); });
 }
 
 void FlowDataDetector::sendPlanAlertNotification(int threshold, const MonthFlowData& month)
 {
-    PlistDictionary alert{{planAlertThresholdKey, PlistValue(threshold)}, {planAlertMonthKey, PlistValue(month.key())},
-        {planAlertUsedKey, PlistValue(static_cast<long long>(DataPlan::cellularUse(month)))},
-        {planAlertLimitKey, PlistValue(static_cast<long long>(DataPlan::limit().value_or(0)))}};
-    RunLoop::main().post([alert = std::move(alert)] { NotificationCenter::defaultCenter().post(planAlertNotification, nullptr, alert); });
+    PlistDictionary alert { { planAlertThresholdKey, PlistValue(threshold) },
+        { planAlertMonthKey, PlistValue(month.key()) },
+        { planAlertUsedKey, PlistValue(static_cast<long long>(DataPlan::cellularUse(month))) },
+        { planAlertLimitKey, PlistValue(static_cast<long long>(DataPlan::limit().value_or(0))) } };
+    RunLoop::main().post([alert = std::move(alert)] {
+        NotificationCenter::defaultCenter().post(planAlertNotification, nullptr, alert);
+    });
 }
 
 void FlowDataDetector::sendFailedUpdateNotification()
@@ -387,7 +412,10 @@ std::vector<MonthFlowData> FlowDataDetector::readLedgerFile()
     return FlowDataArchive::unarchive(*bytes).value_or(std::vector<MonthFlowData>());
 }
 
-std::filesystem::path FlowDataDetector::ledgerPath() { return Sandbox::documentsDirectory() / ledgerFileName; }
+std::filesystem::path FlowDataDetector::ledgerPath()
+{
+    return Sandbox::documentsDirectory() / ledgerFileName;
+}
 
 std::filesystem::path FlowDataDetector::yearSummaryPath(const std::string& year)
 {

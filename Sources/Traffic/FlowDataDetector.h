@@ -49,7 +49,8 @@ public:
     static MonthFlowData getCurrentTotalFlowData();
     // The same from any source: the local-network interfaces count as Wi-Fi, the cellular ones as
     // cellular, the rest (loopback, virtual) not at all.
-    static MonthFlowData getCurrentTotalFlowData(const InterfaceCounterSource& source, const InterfaceClassifier& interfaces);
+    static MonthFlowData getCurrentTotalFlowData(
+        const InterfaceCounterSource& source, const InterfaceClassifier& interfaces);
     static std::string bytesToAvaiUnit(std::uint32_t bytes);
     // The kernel's start time in whole seconds since 1970, and as a date.
     static std::int64_t uptime();
@@ -107,7 +108,8 @@ private:
     void loadLedger();
     void resetBaselinesAfterRestart();
     void readBaselines();
-    std::shared_ptr<const std::vector<MonthFlowData>> accountSample(const std::string& month, const MonthFlowData& sample);
+    std::shared_ptr<const std::vector<MonthFlowData>> accountSample(
+        const std::string& month, const MonthFlowData& sample);
     void publishLedger(std::shared_ptr<const std::vector<MonthFlowData>> records);
     void moveBaselines(const MonthFlowData& sample);
 

@@ -7,7 +7,9 @@
 
 namespace veltrane {
 
-DelayImageView::DelayImageView(kit::Rect frame) : kit::ImageView(frame), _overlay(PressShade::make(frame.size))
+DelayImageView::DelayImageView(kit::Rect frame)
+    : kit::ImageView(frame)
+    , _overlay(PressShade::make(frame.size))
 {
     setContentMode(kit::ContentMode::ScaleAspectFill);
     addSubview(_overlay);
@@ -20,7 +22,10 @@ std::shared_ptr<DelayImageView> DelayImageView::withUrl(std::optional<std::strin
     return view;
 }
 
-std::string DelayImageView::cachePath() const { return _url ? ImageCache::pathForUrl(*_url) : std::string(); }
+std::string DelayImageView::cachePath() const
+{
+    return _url ? ImageCache::pathForUrl(*_url) : std::string();
+}
 
 void DelayImageView::setUrl(std::optional<std::string> url)
 {
@@ -43,7 +48,8 @@ void DelayImageView::setUrl(std::optional<std::string> url)
 
 void DelayImageView::startDownloading()
 {
-    ImageFetchPool::submit([fetch = Fetch{*_url, cachePath(), _generation, weak_from_this()}] { downloading(fetch); });
+    ImageFetchPool::submit(
+        [fetch = Fetch { *_url, cachePath(), _generation, weak_from_this() }] { downloading(fetch); });
 }
 
 void DelayImageView::downloading(Fetch fetch)
@@ -87,9 +93,9 @@ void DelayImageView::startAnimating()
 {
     stopAnimating();
     _activityView = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorStyle::Gray);
-    _activityView->setCenter({frame().width() / 2, frame().height() / 2});
-    _activityView->setAutoresizingMask(kit::FlexibleLeftMargin | kit::FlexibleRightMargin | kit::FlexibleTopMargin
-        | kit::FlexibleBottomMargin);
+    _activityView->setCenter({ frame().width() / 2, frame().height() / 2 });
+    _activityView->setAutoresizingMask(
+        kit::FlexibleLeftMargin | kit::FlexibleRightMargin | kit::FlexibleTopMargin | kit::FlexibleBottomMargin);
     addSubview(_activityView);
     _activityView->startAnimating();
 }
@@ -135,6 +141,9 @@ void DelayImageView::touchesCancelled(const kit::Touch& touch)
     kit::ImageView::touchesCancelled(touch);
 }
 
-void DelayImageView::layoutSubviews() { _overlay->setFrame({{0, 0}, bounds().size}); }
+void DelayImageView::layoutSubviews()
+{
+    _overlay->setFrame({ { 0, 0 }, bounds().size });
+}
 
 } // namespace veltrane

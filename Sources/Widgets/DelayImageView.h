@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Kit/ImageView.h"
 #include "Kit/ActivityIndicatorView.h"
+#include "Kit/ImageView.h"
 #include "Widgets/TapTarget.h"
 
 #include <memory>

@@ -2,10 +2,12 @@
 
 namespace veltrane {
 
-LoadingMoreFooterView::LoadingMoreFooterView(kit::Rect frame) : kit::View(frame), _savedFrame(frame)
+LoadingMoreFooterView::LoadingMoreFooterView(kit::Rect frame)
+    : kit::View(frame)
+    , _savedFrame(frame)
 {
     setBackgroundColor(kit::Color::clearColor());
-    _textLabel = kit::make<kit::Label>(kit::Rect{{0, 0}, frame.size});
+    _textLabel = kit::make<kit::Label>(kit::Rect { { 0, 0 }, frame.size });
     _textLabel->setText("没有更多了");
     _textLabel->setTextAlignment(kit::TextAlignment::Center);
     _textLabel->setTextColor(kit::Color::darkGrayColor());
@@ -14,7 +16,7 @@ LoadingMoreFooterView::LoadingMoreFooterView(kit::Rect frame) : kit::View(frame)
 
     _activityView = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorStyle::Gray);
     _activityView->setHidesWhenStopped(true);
-    _activityView->setCenter({frame.width() / 2, frame.height() / 2});
+    _activityView->setCenter({ frame.width() / 2, frame.height() / 2 });
     addSubview(_activityView);
 }
 
@@ -30,7 +32,7 @@ void LoadingMoreFooterView::setEnabled(bool enabled)
     if (enabled) {
         kit::View::setFrame(_savedFrame);
         // Centred again rather than autoresized: margins scaled through a zero frame are lost.
-        _activityView->setCenter({_savedFrame.width() / 2, _savedFrame.height() / 2});
+        _activityView->setCenter({ _savedFrame.width() / 2, _savedFrame.height() / 2 });
         _activityView->startAnimating();
         _textLabel->setHidden(true);
     } else {

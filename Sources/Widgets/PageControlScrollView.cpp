@@ -3,8 +3,9 @@
 namespace veltrane {
 
 PageControlScrollView::PageControlScrollView(kit::Rect frame, double leftRightPad)
-    : PredictScrollView(frame, leftRightPad),
-      _pageCtrl(kit::make<SuperPageControl>(kit::Rect{frame.x(), frame.height() - dotsHeight, frame.width(), dotsHeight}))
+    : PredictScrollView(frame, leftRightPad)
+    , _pageCtrl(
+          kit::make<SuperPageControl>(kit::Rect { frame.x(), frame.height() - dotsHeight, frame.width(), dotsHeight }))
 {
     _pageCtrl->setAutoresizingMask(kit::FlexibleWidth);
     _pageCtrl->setNumberOfPages(0);
@@ -31,7 +32,10 @@ void PageControlScrollView::loadPages()
     _pageCtrl->setCurrentPage(currentPage());
 }
 
-void PageControlScrollView::setCurrentPage() { setCurrentPage(_pageCtrl->currentPage()); }
+void PageControlScrollView::setCurrentPage()
+{
+    setCurrentPage(_pageCtrl->currentPage());
+}
 
 void PageControlScrollView::alignDotsToRight()
 {
@@ -39,7 +43,7 @@ void PageControlScrollView::alignDotsToRight()
     if (dots.x() != 0)
         return;
     double width = kit::PageControl::sizeForNumberOfPages(_pageCtrl->numberOfPages()).width;
-    _pageCtrl->setFrame({dots.width() - width - 10, dots.y(), width, dots.height()});
+    _pageCtrl->setFrame({ dots.width() - width - 10, dots.y(), width, dots.height() });
     _pageCtrl->setAutoresizingMask(kit::FlexibleLeftMargin | kit::FlexibleTopMargin);
 }
 
@@ -59,8 +63,8 @@ void PageControlScrollView::didMoveToSuperview()
         return;
     if (!_dotsWired) {
         // Wired here rather than at construction: only now is there a handle the dots may hold.
-        _pageCtrl->addTarget(self<PageControlScrollView>(), &PageControlScrollView::setCurrentPage,
-            kit::ControlEventValueChanged);
+        _pageCtrl->addTarget(
+            self<PageControlScrollView>(), &PageControlScrollView::setCurrentPage, kit::ControlEventValueChanged);
         _dotsWired = true;
     }
     superview()->addSubview(_pageCtrl);

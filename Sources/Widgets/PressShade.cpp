@@ -4,7 +4,7 @@ namespace veltrane {
 
 std::shared_ptr<kit::ImageView> PressShade::make(kit::Size size)
 {
-    auto shade = kit::make<kit::ImageView>(kit::Rect{{0, 0}, size});
+    auto shade = kit::make<kit::ImageView>(kit::Rect { { 0, 0 }, size });
     shade->setBackgroundColor(kit::Color::blackColor().withAlpha(0.3));
     shade->setContentMode(kit::ContentMode::ScaleAspectFill);
     shade->setAutoresizingMask(kit::FlexibleSize);

@@ -9,33 +9,34 @@ namespace veltrane {
 
 namespace {
 
-const char* const pullText = "下拉可以更新…";
-const char* const releaseText = "松开立即更新…";
-const char* const loadingText = "加载中…";
+    const char* const pullText = "下拉可以更新…";
+    const char* const releaseText = "松开立即更新…";
+    const char* const loadingText = "加载中…";
 
-std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color)
-{
-    auto label = kit::make<kit::Label>(frame);
-    label->setFont(font);
-    label->setTextAlignment(kit::TextAlignment::Center);
-    label->setBackgroundColor(kit::Color::clearColor());
-    label->setTextColor(color);
-    label->setAutoresizingMask(kit::FlexibleWidth);
-    return label;
-}
+    std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color)
+    {
+        auto label = kit::make<kit::Label>(frame);
+        label->setFont(font);
+        label->setTextAlignment(kit::TextAlignment::Center);
+        label->setBackgroundColor(kit::Color::clearColor());
+        label->setTextColor(color);
+        label->setAutoresizingMask(kit::FlexibleWidth);
+        return label;
+    }
 
 } // namespace
 
 PullView::PullView(kit::Rect frame, std::optional<kit::Color> textColor, int shadowMode, kit::Color shadowColor)
-    : kit::View(frame), _textColor(textColor.value_or(kit::Color::rgb255(87, 108, 137)))
+    : kit::View(frame)
+    , _textColor(textColor.value_or(kit::Color::rgb255(87, 108, 137)))
 {
     double h = frame.height(), w = frame.width();
     setAutoresizingMask(kit::FlexibleWidth);
-    _stampLabel = makeLabel({0, h - 30, w, 20}, kit::Font::systemFont(12), _textColor);
-    _stateLabel = makeLabel({0, h - 48, w, 20}, kit::Font::boldSystemFont(13), _textColor);
+    _stampLabel = makeLabel({ 0, h - 30, w, 20 }, kit::Font::systemFont(12), _textColor);
+    _stateLabel = makeLabel({ 0, h - 48, w, 20 }, kit::Font::boldSystemFont(13), _textColor);
     if (shadowMode != 0) {
-        kit::Size offset{0, shadowMode == 1 ? -1.0 : 1.0};
-        for (auto* label : {_stampLabel.get(), _stateLabel.get()}) {
+        kit::Size offset { 0, shadowMode == 1 ? -1.0 : 1.0 };
+        for (auto* label : { _stampLabel.get(), _stateLabel.get() }) {
             label->setShadowColor(shadowColor);
             label->setShadowOffset(offset);
         }
@@ -43,13 +44,13 @@ PullView::PullView(kit::Rect frame, std::optional<kit::Color> textColor, int sha
     addSubview(_stampLabel);
     addSubview(_stateLabel);
 
-    _arrowImage = kit::make<kit::ImageView>(kit::Rect{25, h - 65, 30, 55});
+    _arrowImage = kit::make<kit::ImageView>(kit::Rect { 25, h - 65, 30, 55 });
     _arrowImage->setImage(kit::Image::named("PullArrow.png"));
     _arrowImage->setContentMode(kit::ContentMode::ScaleAspectFit);
     addSubview(_arrowImage);
 
     _activityView = kit::make<kit::ActivityIndicatorView>(kit::ActivityIndicatorStyle::Gray);
-    _activityView->setFrame({25, h - 40, 20, 20});
+    _activityView->setFrame({ 25, h - 40, 20, 20 });
     addSubview(_activityView);
 
     setState(StateNormal);
@@ -61,7 +62,10 @@ void PullView::setDelegate(std::weak_ptr<PullViewDelegate> delegate)
     setState(StateNormal);
 }
 
-kit::ScrollView* PullView::list() const { return dynamic_cast<kit::ScrollView*>(superview()); }
+kit::ScrollView* PullView::list() const
+{
+    return dynamic_cast<kit::ScrollView*>(superview());
+}
 
 void PullView::setState(int state)
 {
@@ -76,11 +80,12 @@ void PullView::setState(int state)
         });
     } else if (state == StatePulled) {
         _stateLabel->setText(text.value_or(releaseText));
-        kit::Animation::animate(arrowTurnSeconds,
-            [&] { _arrowImage->setTransform(kit::AffineTransform::rotation(std::numbers::pi)); });
+        kit::Animation::animate(
+            arrowTurnSeconds, [&] { _arrowImage->setTransform(kit::AffineTransform::rotation(std::numbers::pi)); });
     } else {
         if (old == StatePulled)
-            kit::Animation::animate(arrowTurnSeconds, [&] { _arrowImage->setTransform(kit::AffineTransform::identity()); });
+            kit::Animation::animate(
+                arrowTurnSeconds, [&] { _arrowImage->setTransform(kit::AffineTransform::identity()); });
         std::optional<std::string> stamp = delegate ? delegate->textForStamp(*this, state) : std::nullopt;
         _stampLabel->setText(stamp.value_or(""));
         _stampLabel->setTextColor(state == StateInitial ? kit::Color::redColor() : _textColor);
@@ -105,7 +110,7 @@ void PullView::didScroll()
     _ignore = true;
     double y = scroll->contentOffset().y;
     if (_state == StateLoading) {
-        scroll->setContentInset({std::clamp(-y, 0.0, loadingInset), 0, 0, 0});
+        scroll->setContentInset({ std::clamp(-y, 0.0, loadingInset), 0, 0, 0 });
         _ignore = false;
         return;
     }
@@ -143,8 +148,8 @@ void PullView::beginLoading()
 {
     kit::Animation::animate(beginLoadingSeconds, [&] {
         adjustListIgnoringScroll([](kit::ScrollView& scroll) {
-            scroll.setContentInset({loadingInset, 0, 0, 0});
-            scroll.setContentOffset({0, -loadingInset}, kit::Animated::No);
+            scroll.setContentInset({ loadingInset, 0, 0, 0 });
+            scroll.setContentOffset({ 0, -loadingInset }, kit::Animated::No);
         });
     });
     setState(StateLoading);
@@ -152,7 +157,8 @@ void PullView::beginLoading()
 
 void PullView::fold()
 {
-    kit::Animation::animate(foldSeconds, [&] { adjustListIgnoringScroll([](kit::ScrollView& scroll) { scroll.setContentInset({}); }); });
+    kit::Animation::animate(
+        foldSeconds, [&] { adjustListIgnoringScroll([](kit::ScrollView& scroll) { scroll.setContentInset({}); }); });
 }
 
 void PullView::finishLoading()
@@ -161,6 +167,9 @@ void PullView::finishLoading()
     setState(StateNormal);
 }
 
-void PullView::touchesBegan(const kit::Touch&) { fold(); }
+void PullView::touchesBegan(const kit::Touch&)
+{
+    fold();
+}
 
 } // namespace veltrane

@@ -6,18 +6,22 @@ namespace veltrane {
 
 namespace {
 
-// Colour dots are the control's own round dots; an image state leaves them clear and puts a
-// picture on top instead.
-kit::Color dotColour(const SuperPageControl::ColorOrImage& value)
-{
-    if (const auto* colour = std::get_if<kit::Color>(&value))
-        return *colour;
-    return kit::Color::clearColor();
-}
+    // Colour dots are the control's own round dots; an image state leaves them clear and puts a
+    // picture on top instead.
+    kit::Color dotColour(const SuperPageControl::ColorOrImage& value)
+    {
+        if (const auto* colour = std::get_if<kit::Color>(&value))
+            return *colour;
+        return kit::Color::clearColor();
+    }
 
 } // namespace
 
-SuperPageControl::SuperPageControl(kit::Rect frame) : kit::PageControl(frame) { updateDots(); }
+SuperPageControl::SuperPageControl(kit::Rect frame)
+    : kit::PageControl(frame)
+{
+    updateDots();
+}
 
 void SuperPageControl::setColorOrImageForStateNormal(std::optional<ColorOrImage> value)
 {

@@ -2,7 +2,8 @@
 
 namespace veltrane {
 
-std::shared_ptr<kit::ProgressHUD> TextOverlay::show(const std::string& text, kit::ViewController& screen, double seconds)
+std::shared_ptr<kit::ProgressHUD> TextOverlay::show(
+    const std::string& text, kit::ViewController& screen, double seconds)
 {
     auto view = screen.view();
     return view ? show(text, *view, seconds) : nullptr;

@@ -16,10 +16,10 @@ public:
     static constexpr double margin = 10;
     static constexpr double offsetBelowCentre = 150;
 
-    static std::shared_ptr<kit::ProgressHUD> show(const std::string& text, kit::ViewController& screen,
-        double seconds = defaultSeconds);
-    static std::shared_ptr<kit::ProgressHUD> show(const std::string& text, kit::View& view,
-        double seconds = defaultSeconds);
+    static std::shared_ptr<kit::ProgressHUD> show(
+        const std::string& text, kit::ViewController& screen, double seconds = defaultSeconds);
+    static std::shared_ptr<kit::ProgressHUD> show(
+        const std::string& text, kit::View& view, double seconds = defaultSeconds);
 };
 
 } // namespace veltrane

@@ -4,7 +4,9 @@
 
 namespace veltrane {
 
-TouchImageView::TouchImageView(kit::Rect frame) : kit::ImageView(frame), _overlay(PressShade::make(frame.size))
+TouchImageView::TouchImageView(kit::Rect frame)
+    : kit::ImageView(frame)
+    , _overlay(PressShade::make(frame.size))
 {
     addSubview(_overlay);
 }
@@ -49,6 +51,9 @@ void TouchImageView::touchesCancelled(const kit::Touch& touch)
     kit::ImageView::touchesCancelled(touch);
 }
 
-void TouchImageView::layoutSubviews() { _overlay->setFrame({{0, 0}, bounds().size}); }
+void TouchImageView::layoutSubviews()
+{
+    _overlay->setFrame({ { 0, 0 }, bounds().size });
+}
 
 } // namespace veltrane

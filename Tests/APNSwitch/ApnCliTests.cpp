@@ -1,5 +1,5 @@
-#include "BuildPaths.h"
 #include "APNSwitch/ChildProcess.h"
+#include "BuildPaths.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>

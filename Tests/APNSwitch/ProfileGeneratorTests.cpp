@@ -77,7 +77,8 @@ TEST(ProfileGenerator, WithoutAProxyHostTheProxyEntryGoesAndThePortStays)
     EXPECT_EQ(entry->find("proxyPort")->text(), "0");
 
     // A port cleared on the new-APN form still gives a profile that parses.
-    auto cleared = apnEntry(ProfileGenerator::profileText(shippedTemplate(), ApnInfo { "d", "n", "", "", "NO", "", "" }));
+    auto cleared
+        = apnEntry(ProfileGenerator::profileText(shippedTemplate(), ApnInfo { "d", "n", "", "", "NO", "", "" }));
     ASSERT_TRUE(cleared);
     EXPECT_EQ(cleared->find("proxyPort")->text(), "0");
 }

@@ -1,5 +1,5 @@
-#include "BuildPaths.h"
 #include "ProgramRun.h"
+#include "BuildPaths.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
-#include "BuildPaths.h"
 #include "CliProcess.h"
+#include "BuildPaths.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,19 +15,19 @@ extern char** environ;
 namespace veltrane::testsupport {
 
 namespace {
-std::string slurp(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+    std::string slurp(const std::filesystem::path& path)
+    {
+        std::ifstream file(path);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
 } // namespace
 
 CliOutcome runCli(const std::vector<std::string>& arguments)
 {
     std::string program = std::string(VELTRANE_BINARY_DIR) + "/Sources/App/veltrane-cli";
-    std::vector<std::string> argv{program};
+    std::vector<std::string> argv { program };
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (auto& argument : argv)

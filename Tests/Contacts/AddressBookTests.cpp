@@ -5,7 +5,7 @@ using testsupport::makePerson;
 
 namespace {
 
-class AddressBookTest : public testsupport::ContactsTest {};
+class AddressBookTest : public testsupport::ContactsTest { };
 
 AddressBookPerson fullPerson()
 {
@@ -18,15 +18,21 @@ AddressBookPerson fullPerson()
     person.setValue(kABPersonJobTitleProperty, PlistValue("工程师"));
     person.setValue(kABPersonDepartmentProperty, PlistValue("R&D"));
     person.setValue(kABPersonNicknameProperty, PlistValue("小张"));
-    person.setValue(kABPersonBirthdayProperty, PlistValue(PlistDate{478483200}));
-    person.setEntries(kABPersonPhoneProperty, {{kABPersonPhoneMobileLabel, PlistValue("13800000000")}, {"", PlistValue("555")}});
-    person.setEntries(kABPersonURLProperty, {{kABPersonHomePageLabel, PlistValue("https://example.org/a?b=1")}});
+    person.setValue(kABPersonBirthdayProperty, PlistValue(PlistDate { 478483200 }));
+    person.setEntries(kABPersonPhoneProperty,
+        { { kABPersonPhoneMobileLabel, PlistValue("13800000000") }, { "", PlistValue("555") } });
+    person.setEntries(kABPersonURLProperty, { { kABPersonHomePageLabel, PlistValue("https://example.org/a?b=1") } });
     person.setEntries(kABPersonInstantMessageProperty,
-        {{kABWorkLabel, PlistValue(PlistDictionary{{kABPersonInstantMessageServiceKey, "QQ"}, {kABPersonInstantMessageUsernameKey, "12345"}})}});
-    person.setEntries(kABPersonDateProperty, {{kABPersonAnniversaryLabel, PlistValue(PlistDate{1000000000})}});
-    person.setEntries(kABPersonEmailProperty, {{kABWorkLabel, PlistValue("zhang@example.org")}, {kABHomeLabel, PlistValue("z@home.example")}});
+        { { kABWorkLabel,
+            PlistValue(PlistDictionary {
+                { kABPersonInstantMessageServiceKey, "QQ" }, { kABPersonInstantMessageUsernameKey, "12345" } }) } });
+    person.setEntries(kABPersonDateProperty, { { kABPersonAnniversaryLabel, PlistValue(PlistDate { 1000000000 }) } });
+    person.setEntries(kABPersonEmailProperty,
+        { { kABWorkLabel, PlistValue("zhang@example.org") }, { kABHomeLabel, PlistValue("z@home.example") } });
     person.setEntries(kABPersonAddressProperty,
-        {{kABHomeLabel, PlistValue(PlistDictionary{{kABPersonAddressStreetKey, "1 Road"}, {kABPersonAddressCityKey, "北京"}, {kABPersonAddressZIPKey, "100000"}})}});
+        { { kABHomeLabel,
+            PlistValue(PlistDictionary { { kABPersonAddressStreetKey, "1 Road" }, { kABPersonAddressCityKey, "北京" },
+                { kABPersonAddressZIPKey, "100000" } }) } });
     return person;
 }
 
@@ -43,7 +49,7 @@ TEST_F(AddressBookTest, KeepsEveryFieldWithItsLabelAndOrder)
     original.setRecordId(*recordId);
     original.setValue(kABPersonModificationDateProperty, PlistValue(*stored->modificationDate()));
     EXPECT_EQ(*stored, original);
-    EXPECT_EQ(reopened->copyArrayOfAllPeople(), std::vector<AddressBookPerson>{original});
+    EXPECT_EQ(reopened->copyArrayOfAllPeople(), std::vector<AddressBookPerson> { original });
 }
 
 TEST_F(AddressBookTest, RecordIdentifiersAscendAndAreNeverReused)
@@ -98,11 +104,11 @@ TEST_F(AddressBookTest, UpdateReplacesFieldsAndRefusesAMissingPerson)
 TEST_F(AddressBookTest, SettersRefuseValuesOfTheWrongKind)
 {
     AddressBookPerson person;
-    EXPECT_FALSE(person.setValue(kABPersonFirstNameProperty, PlistValue(PlistDate{1})));
+    EXPECT_FALSE(person.setValue(kABPersonFirstNameProperty, PlistValue(PlistDate { 1 })));
     EXPECT_FALSE(person.setValue(kABPersonBirthdayProperty, PlistValue("1990-01-01")));
     EXPECT_FALSE(person.setValue(kABPersonPhoneProperty, PlistValue("555")));
-    EXPECT_FALSE(person.setEntries(kABPersonAddressProperty, {{kABHomeLabel, PlistValue("not a dictionary")}}));
-    EXPECT_FALSE(person.setEntries(kABPersonFirstNameProperty, {{"", PlistValue("x")}}));
+    EXPECT_FALSE(person.setEntries(kABPersonAddressProperty, { { kABHomeLabel, PlistValue("not a dictionary") } }));
+    EXPECT_FALSE(person.setEntries(kABPersonFirstNameProperty, { { "", PlistValue("x") } }));
     EXPECT_EQ(person, AddressBookPerson());
 }
 

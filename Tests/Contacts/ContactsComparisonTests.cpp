@@ -8,7 +8,8 @@ const std::string modifiedKey = ContactRecord::keyOf(kABPersonModificationDatePr
 
 PlistValue record(int recordId, double modified, const char* status = "NEW")
 {
-    return PlistDictionary{{"200", recordId}, {"100", status}, {modifiedKey, PlistValue(PlistDate{modified})}};
+    return PlistDictionary { { "200", recordId }, { "100", status },
+        { modifiedKey, PlistValue(PlistDate { modified }) } };
 }
 
 // "NEW 1" for each record, in upload order.
@@ -20,7 +21,7 @@ std::vector<std::string> summary(const PlistArray& upload)
     return lines;
 }
 
-class ContactsComparisonTest : public testsupport::ContactsTest {};
+class ContactsComparisonTest : public testsupport::ContactsTest { };
 
 TEST_F(ContactsComparisonTest, WalksBothListsByRecordIdentifier)
 {
@@ -32,18 +33,25 @@ TEST_F(ContactsComparisonTest, WalksBothListsByRecordIdentifier)
         PlistDictionary changes;
     };
     const Case cases[] = {
-        {"first backup", {record(1, 10), record(2, 10)}, std::nullopt, {"NEW 1", "NEW 2"}, {{"NEW", 2}}},
-        {"nothing changed", {record(1, 10), record(2, 10)}, PlistArray{record(1, 10), record(2, 10)}, {}, {}},
-        {"one edit", {record(1, 10), record(2, 11)}, PlistArray{record(1, 10), record(2, 10)}, {"UPDATE 2"}, {{"UPDATE", 1}}},
-        {"one deletion", {record(2, 10)}, PlistArray{record(1, 10), record(2, 10)}, {"DELETE 1"}, {{"DELETE", 1}}},
-        {"all deleted", {}, PlistArray{record(1, 10), record(2, 10)}, {"DELETE 1", "DELETE 2"}, {{"DELETE", 2}}},
-        {"new, updated and deleted come in that order",
-            {record(1, 11), record(3, 10), record(5, 10)}, PlistArray{record(1, 10), record(2, 10), record(4, 10)},
-            {"NEW 3", "NEW 5", "UPDATE 1", "DELETE 2", "DELETE 4"}, {{"NEW", 2}, {"UPDATE", 1}, {"DELETE", 2}}},
+        { "first backup", { record(1, 10), record(2, 10) }, std::nullopt, { "NEW 1", "NEW 2" }, { { "NEW", 2 } } },
+        { "nothing changed", { record(1, 10), record(2, 10) }, PlistArray { record(1, 10), record(2, 10) }, {}, {} },
+        { "one edit", { record(1, 10), record(2, 11) }, PlistArray { record(1, 10), record(2, 10) }, { "UPDATE 2" },
+            { { "UPDATE", 1 } } },
+        { "one deletion", { record(2, 10) }, PlistArray { record(1, 10), record(2, 10) }, { "DELETE 1" },
+            { { "DELETE", 1 } } },
+        { "all deleted", {}, PlistArray { record(1, 10), record(2, 10) }, { "DELETE 1", "DELETE 2" },
+            { { "DELETE", 2 } } },
+        { "new, updated and deleted come in that order", { record(1, 11), record(3, 10), record(5, 10) },
+            PlistArray { record(1, 10), record(2, 10), record(4, 10) },
+            { "NEW 3", "NEW 5", "UPDATE 1", "DELETE 2", "DELETE 4" },
+            { { "NEW", 2 }, { "UPDATE", 1 }, { "DELETE", 2 } } },
         // An unsorted snapshot must not make an unchanged person look deleted and new.
-        {"unsorted snapshot", {record(1, 10), record(2, 10), record(3, 10)}, PlistArray{record(3, 10), record(1, 10), record(2, 10)}, {}, {}},
-        {"unsorted current", {record(3, 10), record(1, 10)}, PlistArray{record(1, 10), record(2, 10)}, {"NEW 3", "DELETE 2"}, {{"NEW", 1}, {"DELETE", 1}}},
-        {"snapshot entries without identifier are ignored", {record(1, 10)}, PlistArray{PlistValue("junk"), PlistDictionary{{"100", "NEW"}}, record(1, 10)}, {}, {}},
+        { "unsorted snapshot", { record(1, 10), record(2, 10), record(3, 10) },
+            PlistArray { record(3, 10), record(1, 10), record(2, 10) }, {}, {} },
+        { "unsorted current", { record(3, 10), record(1, 10) }, PlistArray { record(1, 10), record(2, 10) },
+            { "NEW 3", "DELETE 2" }, { { "NEW", 1 }, { "DELETE", 1 } } },
+        { "snapshot entries without identifier are ignored", { record(1, 10) },
+            PlistArray { PlistValue("junk"), PlistDictionary { { "100", "NEW" } }, record(1, 10) }, {}, {} },
     };
     for (const auto& c : cases) {
         PlistDictionary changes;
@@ -55,10 +63,13 @@ TEST_F(ContactsComparisonTest, WalksBothListsByRecordIdentifier)
 
 TEST_F(ContactsComparisonTest, UpdatesCarryCurrentValuesAndDeletionsTheSnapshots)
 {
-    PlistArray current{PlistDictionary{{"200", 1}, {"100", "NEW"}, {modifiedKey, PlistValue(PlistDate{20})}, {"1", "Alicia"}}};
-    PlistArray snapshot{
-        PlistDictionary{{"200", 1}, {"100", "NEW"}, {modifiedKey, PlistValue(PlistDate{10})}, {"1", "Alice"}},
-        PlistDictionary{{"200", 2}, {"100", "NEW"}, {modifiedKey, PlistValue(PlistDate{10})}, {"1", "Bob"}},
+    PlistArray current { PlistDictionary {
+        { "200", 1 }, { "100", "NEW" }, { modifiedKey, PlistValue(PlistDate { 20 }) }, { "1", "Alicia" } } };
+    PlistArray snapshot {
+        PlistDictionary {
+            { "200", 1 }, { "100", "NEW" }, { modifiedKey, PlistValue(PlistDate { 10 }) }, { "1", "Alice" } },
+        PlistDictionary {
+            { "200", 2 }, { "100", "NEW" }, { modifiedKey, PlistValue(PlistDate { 10 }) }, { "1", "Bob" } },
     };
     PlistDictionary changes;
     auto upload = ContactsDetector::changedContacts(current, snapshot, changes);
@@ -70,12 +81,12 @@ TEST_F(ContactsComparisonTest, UpdatesCarryCurrentValuesAndDeletionsTheSnapshots
 
 TEST_F(ContactsComparisonTest, PublishesEachStepAndRepeatsItWhileSkippingDeletions)
 {
-    PlistArray current{record(3, 10), record(4, 10)};
-    PlistArray snapshot{record(1, 10), record(2, 10), record(3, 10)};
+    PlistArray current { record(3, 10), record(4, 10) };
+    PlistArray snapshot { record(1, 10), record(2, 10), record(3, 10) };
     PlistDictionary changes;
     ContactsDetector::changedContacts(current, snapshot, changes);
     // i = 0 three times (two deletions, then the match), then i = 1 with the snapshot exhausted.
-    EXPECT_EQ(progress(), (std::vector<int>{40, 40, 40, 50}));
+    EXPECT_EQ(progress(), (std::vector<int> { 40, 40, 40, 50 }));
 }
 
 } // namespace

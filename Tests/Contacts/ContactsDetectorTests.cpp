@@ -148,7 +148,9 @@ TEST_F(ContactsDetectorTest, AnUnreadableSnapshotIsMovedAsideAndTheBackupPostsEv
     add("Bob", "B");
     const std::string cutShort = "<?xml version=\"1.0\"?><plist><array><dict><key>200</key>";
     std::filesystem::create_directories(snapshotPath().parent_path());
-    { std::ofstream(snapshotPath()) << cutShort; }
+    {
+        std::ofstream(snapshotPath()) << cutShort;
+    }
 
     auto result = _engine.checkChangesAndPost();
     ASSERT_TRUE(result.isDictionary());

@@ -25,7 +25,7 @@ inline AddressBookPerson makePerson(const std::string& first, const std::string&
     if (!last.empty())
         person.setValue(kABPersonLastNameProperty, PlistValue(last));
     if (!phone.empty())
-        person.setEntries(kABPersonPhoneProperty, {{kABPersonPhoneMobileLabel, PlistValue(phone)}});
+        person.setEntries(kABPersonPhoneProperty, { { kABPersonPhoneMobileLabel, PlistValue(phone) } });
     return person;
 }
 
@@ -46,12 +46,13 @@ protected:
         SettingsStore::shared().resetForTesting();
         _book = AddressBook::open();
         ASSERT_TRUE(_book);
-        _progressToken = NotificationCenter::defaultCenter().addObserver(ContactsDetector::progressNotification, [this](const Notification& note) {
-            ASSERT_TRUE(note.userInfo);
-            const auto* value = note.userInfo->find(ContactsDetector::progressKey);
-            ASSERT_TRUE(value && value->isInteger());
-            _progress.push_back(static_cast<int>(value->integer().asSigned()));
-        });
+        _progressToken = NotificationCenter::defaultCenter().addObserver(
+            ContactsDetector::progressNotification, [this](const Notification& note) {
+                ASSERT_TRUE(note.userInfo);
+                const auto* value = note.userInfo->find(ContactsDetector::progressKey);
+                ASSERT_TRUE(value && value->isInteger());
+                _progress.push_back(static_cast<int>(value->integer().asSigned()));
+            });
     }
     void TearDown() override
     {
@@ -59,7 +60,10 @@ protected:
         SettingsStore::shared().resetForTesting();
     }
 
-    void pointAtServer(const std::string& serverUrl) { SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(serverUrl)); }
+    void pointAtServer(const std::string& serverUrl)
+    {
+        SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(serverUrl));
+    }
 
     ABRecordID add(const std::string& first, const std::string& last, const std::string& phone = {})
     {

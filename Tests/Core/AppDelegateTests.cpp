@@ -33,19 +33,20 @@ TEST(ParseUrlParams, PairsAreTakenAsTheyStand)
         const char* address;
         std::optional<std::string> code;
     } cases[] = {
-        {"zefa://h?a=1&code=ABC", "ABC"},
-        {"zefa://h?code=A=B", "A=B"},
-        {"zefa://h?&code=ABC", "ABC"},
-        {"zefa://h?code", std::nullopt},
-        {"zefa://h?code=1&code=2", "2"},
-        {"zefa://h?code=%41%20", "%41%20"},
-        {"zefa://h?code=", ""},
+        { "zefa://h?a=1&code=ABC", "ABC" },
+        { "zefa://h?code=A=B", "A=B" },
+        { "zefa://h?&code=ABC", "ABC" },
+        { "zefa://h?code", std::nullopt },
+        { "zefa://h?code=1&code=2", "2" },
+        { "zefa://h?code=%41%20", "%41%20" },
+        { "zefa://h?code=", "" },
     };
     for (const auto& testCase : cases) {
         auto params = AppDelegate::parseUrlParams(testCase.address);
         ASSERT_TRUE(params) << testCase.address;
         auto found = params->find("code");
-        EXPECT_EQ(found == params->end() ? std::nullopt : std::optional(found->second), testCase.code) << testCase.address;
+        EXPECT_EQ(found == params->end() ? std::nullopt : std::optional(found->second), testCase.code)
+            << testCase.address;
     }
     EXPECT_FALSE(AppDelegate::parseUrlParams("zefa://h"));
 }
@@ -57,7 +58,7 @@ TEST(AppDelegateToken, DescriptionGroupsFourBytes)
         token.push_back(static_cast<std::uint8_t>(index * 9));
     EXPECT_EQ(AppDelegate::deviceTokenDescription(token),
         "<0009121b 242d363f 48515a63 6c757e87 9099a2ab b4bdc6cf d8e1eaf3 fc050e17>");
-    EXPECT_EQ(AppDelegate::deviceTokenDescription({0xAB}), "<ab>");
+    EXPECT_EQ(AppDelegate::deviceTokenDescription({ 0xAB }), "<ab>");
 }
 
 TEST_F(AppDelegateTest, LaunchAddressSetsServerAndCodeAndQueuesOneDownload)
@@ -85,7 +86,7 @@ TEST_F(AppDelegateTest, LaunchAddressSetsServerAndCodeAndQueuesOneDownload)
 
 TEST_F(AppDelegateTest, ServerAddressOmitsPortZeroAndMissingPort)
 {
-    for (const char* address : {"zefa://host:0?x=1", "zefa://host?x=1"}) {
+    for (const char* address : { "zefa://host:0?x=1", "zefa://host?x=1" }) {
         EXPECT_TRUE(_delegate->handleOpenURL(address));
         EXPECT_EQ(SettingsStore::shared().string(SettingsKey::ServerUrl), "http://host");
         EXPECT_FALSE(SettingsStore::shared().value(SettingsKey::CodeKey)); // no code: the key goes
@@ -95,7 +96,7 @@ TEST_F(AppDelegateTest, ServerAddressOmitsPortZeroAndMissingPort)
 
 TEST_F(AppDelegateTest, OtherSchemesAreRefusedAndChangeNothing)
 {
-    for (const char* address : {"http://host?code=1", "ZEFA://host?code=1", "zefax://h?code=1", "zefa"})
+    for (const char* address : { "http://host?code=1", "ZEFA://host?code=1", "zefax://h?code=1", "zefa" })
         EXPECT_FALSE(_delegate->handleOpenURL(address)) << address;
     EXPECT_TRUE(SettingsStore::shared().snapshot().empty());
 }
@@ -106,7 +107,7 @@ TEST_F(AppDelegateTest, JoinedDeviceAsksBeforeMovingToAnotherServer)
     SettingsStore::shared().setValue(SettingsKey::CodeKey, PlistValue(""));
     std::string asked;
     std::function<void(bool)> decision;
-    auto hooks = AppDelegate::Hooks{};
+    auto hooks = AppDelegate::Hooks {};
     hooks.confirmServerSwitch = [&](const std::string& server, std::function<void(bool)> decide) {
         asked = server;
         decision = std::move(decide);
@@ -137,23 +138,24 @@ TEST_F(AppDelegateTest, StartUpShowsActivationOnlyWithoutACodeKey)
     _delegate->setHooks(hooks);
 
     _delegate->didFinishLaunchingWithOptions(std::nullopt);
-    EXPECT_EQ(steps, (std::vector<std::string>{"shell", "activation", "push 7"}));
+    EXPECT_EQ(steps, (std::vector<std::string> { "shell", "activation", "push 7" }));
 
     steps.clear();
     SettingsStore::shared().setValue(SettingsKey::CodeKey, PlistValue(""));
     _delegate->didFinishLaunchingWithOptions(std::nullopt);
-    EXPECT_EQ(steps, (std::vector<std::string>{"shell", "push 7"}));
+    EXPECT_EQ(steps, (std::vector<std::string> { "shell", "push 7" }));
 
     steps.clear();
     SettingsStore::shared().setValue(SettingsKey::CodeKey, std::nullopt);
     _delegate->didFinishLaunchingWithOptions(std::string("zefa://h?x=1"));
-    EXPECT_EQ(steps, (std::vector<std::string>{"shell", "push 7"}));
+    EXPECT_EQ(steps, (std::vector<std::string> { "shell", "push 7" }));
 }
 
 TEST_F(AppDelegateTest, AnUnreadableSettingsFileStartsAnUnjoinedHandset)
 {
-    auto joined = PlistValue(PlistDictionary{{"ServerUrl", "http://h:1"}, {"CodeKey", "C"}}).toXml();
-    ASSERT_TRUE(AtomicFile::write(Sandbox::documentsDirectory() / "Settings.plist", joined.substr(0, joined.size() - 20)));
+    auto joined = PlistValue(PlistDictionary { { "ServerUrl", "http://h:1" }, { "CodeKey", "C" } }).toXml();
+    ASSERT_TRUE(
+        AtomicFile::write(Sandbox::documentsDirectory() / "Settings.plist", joined.substr(0, joined.size() - 20)));
     SettingsStore::shared().resetForTesting();
     std::vector<std::string> steps;
     AppDelegate::Hooks hooks;
@@ -162,7 +164,7 @@ TEST_F(AppDelegateTest, AnUnreadableSettingsFileStartsAnUnjoinedHandset)
     hooks.registerForRemoteNotifications = [&](int) {};
     _delegate->setHooks(hooks);
     _delegate->didFinishLaunchingWithOptions(std::nullopt);
-    EXPECT_EQ(steps, (std::vector<std::string>{"shell", "activation"}));
+    EXPECT_EQ(steps, (std::vector<std::string> { "shell", "activation" }));
 }
 
 TEST_F(AppDelegateTest, PushArrivalClearsTheBadgeAndRefreshesOnce)
@@ -186,7 +188,7 @@ TEST_F(AppDelegateTest, TokenIsPostedToTheNotificationAddress)
     });
     server.start();
     SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(server.baseUrl()));
-    _delegate->didRegisterForRemoteNotificationsWithDeviceToken({0xde, 0xad, 0xbe, 0xef, 0x01});
+    _delegate->didRegisterForRemoteNotificationsWithDeviceToken({ 0xde, 0xad, 0xbe, 0xef, 0x01 });
     HttpClient::waitForAsyncIdle();
     RunLoop::main().runPending();
     EXPECT_TRUE(received);

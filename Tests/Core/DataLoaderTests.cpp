@@ -17,7 +17,10 @@ using testsupport::RecordingDelegate;
 
 namespace {
 
-std::string plistBody(const PlistValue& value) { return value.toXml(); }
+std::string plistBody(const PlistValue& value)
+{
+    return value.toXml();
+}
 
 // Holds requests until released, so a test can see a task while it runs.
 class Gate {
@@ -54,25 +57,28 @@ protected:
     {
         CoreTest::SetUp();
         auto& server = _server.server();
-        server.Get("/zefa/resource/notificationSurvey", [this](const httplib::Request& request, httplib::Response& response) {
-            if (request.has_param("id")) {
-                _gate.wait();
-                response.set_content(plistBody(PlistDictionary{{"title", "t"}}), "text/xml");
-                return;
-            }
-            response.status = _listStatus;
-            response.set_content(_listBody, "text/xml");
-        });
-        server.Get("/zefa/resource/informationList", [this](const httplib::Request& request, httplib::Response& response) {
-            if (request.has_param("start")) {
-                _gate.wait();
-                response.set_content(plistBody(PlistArray{}), "text/xml");
-                return;
-            }
-            response.set_content(plistBody(PlistDictionary{{"id", request.get_param_value("id")}}), "text/xml");
-        });
+        server.Get(
+            "/zefa/resource/notificationSurvey", [this](const httplib::Request& request, httplib::Response& response) {
+                if (request.has_param("id")) {
+                    _gate.wait();
+                    response.set_content(plistBody(PlistDictionary { { "title", "t" } }), "text/xml");
+                    return;
+                }
+                response.status = _listStatus;
+                response.set_content(_listBody, "text/xml");
+            });
+        server.Get(
+            "/zefa/resource/informationList", [this](const httplib::Request& request, httplib::Response& response) {
+                if (request.has_param("start")) {
+                    _gate.wait();
+                    response.set_content(plistBody(PlistArray {}), "text/xml");
+                    return;
+                }
+                response.set_content(
+                    plistBody(PlistDictionary { { "id", request.get_param_value("id") } }), "text/xml");
+            });
         server.Get("/zefa/resource/softwarelist", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(plistBody(PlistDictionary{{"carrier", PlistDictionary{}}}), "text/xml");
+            response.set_content(plistBody(PlistDictionary { { "carrier", PlistDictionary {} } }), "text/xml");
         });
         server.Get("/zefa/resource/sif", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(_sifBody, "text/xml");
@@ -94,11 +100,12 @@ protected:
     testsupport::LoopbackServer _server;
     Gate _gate;
     int _listStatus = 200;
-    std::string _listBody = plistBody(PlistArray{PlistDictionary{{"id", 1}}});
-    std::string _sifBody = plistBody(PlistDictionary{{"company", "c"}});
-    std::string _dmcBody = plistBody(PlistDictionary{
-        {"dmconfig", PlistDictionary{{"dmserver", PlistDictionary{{"address", "enroll.example.com"}, {"port", ""}}}}}});
-    DataLoader _loader{DataLoader::Startup::Quiet};
+    std::string _listBody = plistBody(PlistArray { PlistDictionary { { "id", 1 } } });
+    std::string _sifBody = plistBody(PlistDictionary { { "company", "c" } });
+    std::string _dmcBody = plistBody(PlistDictionary { { "dmconfig",
+        PlistDictionary {
+            { "dmserver", PlistDictionary { { "address", "enroll.example.com" }, { "port", "" } } } } } });
+    DataLoader _loader { DataLoader::Startup::Quiet };
 };
 
 } // namespace
@@ -110,9 +117,9 @@ TEST_F(DataLoaderTest, AnswerKindsAndFailuresBecomeResults)
         std::string body;
         bool expectArray;
     } cases[] = {
-        {500, plistBody(PlistArray{PlistDictionary{{"id", 1}}}), true}, // status codes are not examined
-        {200, plistBody(PlistDictionary{{"id", 1}}), false},              // wrong root
-        {200, "<html>not a plist</html>", false},
+        { 500, plistBody(PlistArray { PlistDictionary { { "id", 1 } } }), true }, // status codes are not examined
+        { 200, plistBody(PlistDictionary { { "id", 1 } }), false }, // wrong root
+        { 200, "<html>not a plist</html>", false },
     };
     for (const auto& testCase : cases) {
         _listStatus = testCase.status;
@@ -136,7 +143,8 @@ TEST_F(DataLoaderTest, NoServerAndRefusedConnectionAreErrors)
         closed.start();
         closedPort = closed.port();
     }
-    SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue("http://127.0.0.1:" + std::to_string(closedPort)));
+    SettingsStore::shared().setValue(
+        SettingsKey::ServerUrl, PlistValue("http://127.0.0.1:" + std::to_string(closedPort)));
     auto refused = TaskHelper::getAppList();
     ASSERT_TRUE(refused.isError());
     EXPECT_EQ(refused.error()->domain, "curl");
@@ -163,7 +171,7 @@ TEST_F(DataLoaderTest, TaskQueueDeliversStartBeforeFinishOnTheMainThread)
     _loader.startTaskForResult(-4, std::nullopt, delegate);
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return delegate->finishedCount(3); }));
     // Each task's start comes before its own finish.
-    for (int type : {5, 8, -4}) {
+    for (int type : { 5, 8, -4 }) {
         auto started = std::find(delegate->events.begin(), delegate->events.end(), "started " + std::to_string(type));
         auto finished = std::find(delegate->events.begin(), delegate->events.end(), "finished " + std::to_string(type));
         EXPECT_LT(started, finished);
@@ -199,7 +207,7 @@ TEST_F(DataLoaderTest, TaskQueueRunsEveryDetailRequest)
         ASSERT_TRUE(result.isDictionary());
         ids.insert(result.dictionary()->find("id")->string());
     }
-    EXPECT_EQ(ids, (std::set<std::string>{"a", "7"}));
+    EXPECT_EQ(ids, (std::set<std::string> { "a", "7" }));
 }
 
 TEST_F(DataLoaderTest, TaskQueueContactsCountYieldsToBackupButNotTheReverse)
@@ -254,7 +262,7 @@ TEST_F(DataLoaderTest, TaskQueueCancelledWaitingTaskNeverRuns)
     // Fill every worker with a held news page, so the next task waits.
     std::vector<std::shared_ptr<RecordingDelegate>> holders;
     for (std::size_t index = 0; index < DataLoader::maximumRunningTasks; ++index)
-        _loader.startTaskForResult(TaskTypeNewsList, PlistDictionary{{"Start", 0}, {"Count", 20}}, {});
+        _loader.startTaskForResult(TaskTypeNewsList, PlistDictionary { { "Start", 0 }, { "Count", 20 } }, {});
     _gate.waitForArrivals(static_cast<int>(DataLoader::maximumRunningTasks));
     auto delegate = std::make_shared<RecordingDelegate>();
     _loader.getAppList(delegate);
@@ -270,10 +278,11 @@ TEST_F(DataLoaderTest, TaskQueueCancelledWaitingTaskNeverRuns)
 TEST_F(DataLoaderTest, NotificationListPostsItsNotificationWhateverTheResult)
 {
     int posted = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver("GetNotificationListNotification", [&](const Notification& note) {
-        EXPECT_FALSE(note.userInfo);
-        ++posted;
-    });
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        "GetNotificationListNotification", [&](const Notification& note) {
+            EXPECT_FALSE(note.userInfo);
+            ++posted;
+        });
     _loader.getNotificationList({});
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return posted == 1; }));
     auto kept = _loader.notificationArray();
@@ -291,7 +300,7 @@ TEST_F(DataLoaderTest, ConfigurationDownloadWritesDictionariesOnly)
     EXPECT_EQ(PlistValue::readFile(documents / "CompanyInfoFile.xml")->get("company")->string(), "c");
     EXPECT_TRUE(PlistValue::readFile(documents / "OTAInfoFile.xml")->isDictionary());
 
-    _sifBody = plistBody(PlistArray{"wrong root"});
+    _sifBody = plistBody(PlistArray { "wrong root" });
     _dmcBody = "not a plist";
     EXPECT_TRUE(TaskHelper::getConfigFiles().isNothing());
     EXPECT_EQ(PlistValue::readFile(documents / "CompanyInfoFile.xml")->get("company")->string(), "c");
@@ -301,7 +310,7 @@ TEST_F(DataLoaderTest, ConfigurationDownloadReportsTheSecondErrorFirst)
 {
     testsupport::LoopbackServer onlyCompany;
     onlyCompany.server().Get("/zefa/resource/sif", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(PlistValue(PlistDictionary{}).toXml(), "text/xml");
+        response.set_content(PlistValue(PlistDictionary {}).toXml(), "text/xml");
     });
     onlyCompany.server().Get("/zefa/resource/dmc", [](const httplib::Request&, httplib::Response& response) {
         response.status = 500;
@@ -329,22 +338,22 @@ TEST_F(DataLoaderTest, ConfigurationDownloadFailsWhenTheCodeIsRefusedOrNoHostIsN
         std::string dmcBody;
         std::string description;
     };
-    const std::vector<Case> cases{
-        {404, "unknown activation code\n", std::string(TaskHelper::codeRefusedMessage) + "（HTTP 404）"},
-        {400, "missing query value \"code\"\n", std::string(TaskHelper::codeRefusedMessage) + "（HTTP 400）"},
-        {200, plistBody(PlistDictionary{{"dmconfig", PlistDictionary{}}}), TaskHelper::noEnrollmentHostMessage},
-        {200,
-            plistBody(PlistDictionary{
-                {"dmconfig", PlistDictionary{{"dmserver", PlistDictionary{{"address", "evil.example/x?"}}}}}}),
-            TaskHelper::noEnrollmentHostMessage},
-        {500, "x", TaskHelper::noEnrollmentHostMessage}, // nothing usable and no older file
+    const std::vector<Case> cases {
+        { 404, "unknown activation code\n", std::string(TaskHelper::codeRefusedMessage) + "（HTTP 404）" },
+        { 400, "missing query value \"code\"\n", std::string(TaskHelper::codeRefusedMessage) + "（HTTP 400）" },
+        { 200, plistBody(PlistDictionary { { "dmconfig", PlistDictionary {} } }), TaskHelper::noEnrollmentHostMessage },
+        { 200,
+            plistBody(PlistDictionary { { "dmconfig",
+                PlistDictionary { { "dmserver", PlistDictionary { { "address", "evil.example/x?" } } } } } }),
+            TaskHelper::noEnrollmentHostMessage },
+        { 500, "x", TaskHelper::noEnrollmentHostMessage }, // nothing usable and no older file
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dmcBody);
         std::filesystem::remove(documents / "OTAInfoFile.xml");
         testsupport::LoopbackServer server;
         server.server().Get("/zefa/resource/sif", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(PlistValue(PlistDictionary{}).toXml(), "text/xml");
+            response.set_content(PlistValue(PlistDictionary {}).toXml(), "text/xml");
         });
         server.server().Get("/zefa/resource/dmc", [c](const httplib::Request&, httplib::Response& response) {
             response.status = c.dmcStatus;

@@ -17,21 +17,27 @@ TEST_F(EndpointTest, EveryBuilderFillsItsFormat)
     ASSERT_EQ(udid.size(), 40u);
 
     const std::pair<std::optional<std::string>, std::string> cases[] = {
-        {DataLoader::getCompanyConfigUrl(), base + "/zefa/resource/sif?code=C0DE&os=ios"},
-        {DataLoader::getOTAFileUrl(), base + "/zefa/resource/dmc?code=C0DE&os=ios"},
-        {DataLoader::getDeviceInfoPostUrl(), base + "/zefa/resource/deviceinfo?os=ios&udid=" + udid},
-        {DataLoader::getNewsListUrl(20, 20), base + "/zefa/resource/informationList?udid=" + udid + "&start=20&size=20"},
-        {DataLoader::getNewsDetailUrl("17"), base + "/zefa/resource/informationList?udid=" + udid + "&id=17"},
-        {DataLoader::getNotificationListUrl(), base + "/zefa/resource/notificationSurvey?udid=" + udid},
-        {DataLoader::getNotificationDetailUrl("n1"), base + "/zefa/resource/notificationSurvey?udid=" + udid + "&id=n1"},
-        {DataLoader::getAppListUrl(), base + "/zefa/resource/softwarelist?os=ios&udid=" + udid},
-        {DataLoader::getSurveyUrl("s-1"), base + "/zefa/survey/fillsurvey.seam?udid=" + udid + "&surveyuuid=s-1"},
-        {DataLoader::getFlowDataPostUrl(), base + "/zefa/resource/traffic?os=ios&udid=" + udid},
-        {DataLoader::getContactsVersionsUrl(), base + "/zefa/resource/addressbook?os=ios&udid=" + udid},
-        {DataLoader::getContactLatestVersionInfoUrl(), base + "/zefa/resource/addressbook?os=ios&udid=" + udid + "&status"},
-        {DataLoader::getContactsDetailsUrl("v9"), base + "/zefa/resource/addressbook?os=ios&udid=" + udid + "&version=v9"},
-        {DataLoader::getContactsChangeIdUrl(), base + "/zefa/resource/addressbook?os=ios&udid=" + udid + "&type=update"},
-        {DataLoader::getCompanyDirectoryUrl(), base + "/zefa/resource/addressBookList?udid=" + udid + "&start=0&size=6000"},
+        { DataLoader::getCompanyConfigUrl(), base + "/zefa/resource/sif?code=C0DE&os=ios" },
+        { DataLoader::getOTAFileUrl(), base + "/zefa/resource/dmc?code=C0DE&os=ios" },
+        { DataLoader::getDeviceInfoPostUrl(), base + "/zefa/resource/deviceinfo?os=ios&udid=" + udid },
+        { DataLoader::getNewsListUrl(20, 20),
+            base + "/zefa/resource/informationList?udid=" + udid + "&start=20&size=20" },
+        { DataLoader::getNewsDetailUrl("17"), base + "/zefa/resource/informationList?udid=" + udid + "&id=17" },
+        { DataLoader::getNotificationListUrl(), base + "/zefa/resource/notificationSurvey?udid=" + udid },
+        { DataLoader::getNotificationDetailUrl("n1"),
+            base + "/zefa/resource/notificationSurvey?udid=" + udid + "&id=n1" },
+        { DataLoader::getAppListUrl(), base + "/zefa/resource/softwarelist?os=ios&udid=" + udid },
+        { DataLoader::getSurveyUrl("s-1"), base + "/zefa/survey/fillsurvey.seam?udid=" + udid + "&surveyuuid=s-1" },
+        { DataLoader::getFlowDataPostUrl(), base + "/zefa/resource/traffic?os=ios&udid=" + udid },
+        { DataLoader::getContactsVersionsUrl(), base + "/zefa/resource/addressbook?os=ios&udid=" + udid },
+        { DataLoader::getContactLatestVersionInfoUrl(),
+            base + "/zefa/resource/addressbook?os=ios&udid=" + udid + "&status" },
+        { DataLoader::getContactsDetailsUrl("v9"),
+            base + "/zefa/resource/addressbook?os=ios&udid=" + udid + "&version=v9" },
+        { DataLoader::getContactsChangeIdUrl(),
+            base + "/zefa/resource/addressbook?os=ios&udid=" + udid + "&type=update" },
+        { DataLoader::getCompanyDirectoryUrl(),
+            base + "/zefa/resource/addressBookList?udid=" + udid + "&start=0&size=6000" },
     };
     for (const auto& [built, expected] : cases)
         EXPECT_EQ(built.value_or("<nothing>"), expected);
@@ -49,7 +55,8 @@ TEST_F(EndpointTest, WithoutAServerOnlyTheConfigurationBuildersGiveAnAddress)
 TEST_F(EndpointTest, EnrollmentAddressLeavesOutAnEmptyPort)
 {
     EXPECT_EQ(DataLoader::getEnrollOTAUrl("h", "", "C"), "https://h/zefa/resource/ota/startEnroll?code=C&os=ios");
-    EXPECT_EQ(DataLoader::getEnrollOTAUrl("h", "8443", "C"), "https://h:8443/zefa/resource/ota/startEnroll?code=C&os=ios");
+    EXPECT_EQ(
+        DataLoader::getEnrollOTAUrl("h", "8443", "C"), "https://h:8443/zefa/resource/ota/startEnroll?code=C&os=ios");
 }
 
 TEST_F(EndpointTest, IdsFromAnswersStayOneQueryValue)

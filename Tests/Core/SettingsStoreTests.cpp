@@ -33,7 +33,8 @@ TEST_F(SettingsStoreTest, SaveWritesTheWholeDictionaryAndTheFileIsReadOnce)
     EXPECT_TRUE(store.exists());
 
     // Another writer changes the file: the running store never reads it again.
-    PlistValue(PlistDictionary{{"ServerUrl", "http://other"}}).writeFile(Sandbox::documentsDirectory() / "Settings.plist");
+    PlistValue(PlistDictionary { { "ServerUrl", "http://other" } })
+        .writeFile(Sandbox::documentsDirectory() / "Settings.plist");
     EXPECT_EQ(store.string(SettingsKey::ServerUrl), "http://h:8080");
 
     store.resetForTesting();
@@ -42,9 +43,11 @@ TEST_F(SettingsStoreTest, SaveWritesTheWholeDictionaryAndTheFileIsReadOnce)
 
 TEST_F(SettingsStoreTest, AnUnreadableFileLeavesTheStoreEmptyAndIsMovedAsideByTheFirstSave)
 {
-    const std::string joined = PlistValue(PlistDictionary{{"ServerUrl", "http://h:1"}, {"CodeKey", "C"}}).toXml();
+    const std::string joined
+        = PlistValue(PlistDictionary { { "ServerUrl", "http://h:1" }, { "CodeKey", "C" } }).toXml();
     const auto path = Sandbox::documentsDirectory() / "Settings.plist";
-    for (std::string contents : {std::string("not a plist"), PlistValue(PlistArray{"x"}).toXml(), joined.substr(0, 90)}) {
+    for (std::string contents :
+        { std::string("not a plist"), PlistValue(PlistArray { "x" }).toXml(), joined.substr(0, 90) }) {
         for (const auto& entry : std::filesystem::directory_iterator(Sandbox::documentsDirectory()))
             std::filesystem::remove(entry.path());
         AtomicFile::write(path, contents);
@@ -58,7 +61,7 @@ TEST_F(SettingsStoreTest, AnUnreadableFileLeavesTheStoreEmptyAndIsMovedAsideByTh
         store.setValue(SettingsKey::LastBaseWifiSent, PlistValue(1u));
         EXPECT_TRUE(store.save());
         EXPECT_FALSE(store.isUnreadable());
-        EXPECT_EQ(PlistValue::readFile(path), PlistValue(PlistDictionary{{"LastBaseWifiSent", 1u}}));
+        EXPECT_EQ(PlistValue::readFile(path), PlistValue(PlistDictionary { { "LastBaseWifiSent", 1u } }));
         std::vector<std::string> aside;
         for (const auto& entry : std::filesystem::directory_iterator(Sandbox::documentsDirectory()))
             if (entry.path().filename().string().starts_with("Settings.plist.unreadable-"))

@@ -18,7 +18,7 @@ const std::string kCode = "DEMO0000000000000001";
 
 class DevServerExchanges : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new RunningDevServer({"--push-wait", "1"}); }
+    static void SetUpTestSuite() { server = new RunningDevServer({ "--push-wait", "1" }); }
     static void TearDownTestSuite()
     {
         delete server;
@@ -29,7 +29,8 @@ protected:
     {
         auto result = HttpClient::get(url(pathAndQuery));
         auto value = plistOf(result);
-        EXPECT_TRUE(value) << pathAndQuery << ": " << (result.succeeded() ? result.response->body : result.error->description);
+        EXPECT_TRUE(value) << pathAndQuery << ": "
+                           << (result.succeeded() ? result.response->body : result.error->description);
         return value.value_or(PlistValue());
     }
     static const std::string& text(const PlistValue& dictionary, const char* key)
@@ -59,7 +60,7 @@ TEST_F(DevServerExchanges, ConfigurationFilesByActivationCode)
     EXPECT_EQ(text(*dmconfig->get("activationCode"), "code"), kCode);
 
     // An unknown code gets no property list at all, which the handset treats as no answer.
-    for (const char* path : {"/zefa/resource/sif", "/zefa/resource/dmc"}) {
+    for (const char* path : { "/zefa/resource/sif", "/zefa/resource/dmc" }) {
         auto unknown = HttpClient::get(url(std::string(path) + "?code=UNKNOWN0000000000000&os=ios"));
         ASSERT_TRUE(unknown.succeeded());
         EXPECT_FALSE(PlistValue::parse(unknown.response->body)) << path;
@@ -72,7 +73,8 @@ TEST_F(DevServerExchanges, ConfigurationFilesByActivationCode)
 TEST_F(DevServerExchanges, EnrollmentCodeHoldingQuerySignsReachesTheEnrollmentPageWhole)
 {
     const std::string code = "AB&CD=EF#GH12345678x";
-    auto added = DevServerProcess::runToEnd({"admin", "--data", (server->data.path() / "server").string(), "add-code", code});
+    auto added = DevServerProcess::runToEnd(
+        { "admin", "--data", (server->data.path() / "server").string(), "add-code", code });
     ASSERT_EQ(added.status, 0);
     std::string addressForm = UrlEncoding::encodeQueryValue(code);
 
@@ -100,11 +102,12 @@ TEST_F(DevServerExchanges, NewsPagesRunThreePagesWithFeaturedEntriesAndRealPictu
     std::vector<std::string> pictures;
     std::vector<size_t> pageSizes;
     for (int start = 0; start < 80; start += 20) {
-        auto page = fetch("/zefa/resource/informationList?udid=" + kUdid + "&start=" + std::to_string(start) + "&size=20");
+        auto page
+            = fetch("/zefa/resource/informationList?udid=" + kUdid + "&start=" + std::to_string(start) + "&size=20");
         ASSERT_TRUE(page.isArray());
         pageSizes.push_back(page.array().size());
         for (const auto& entry : page.array()) {
-            for (const char* key : {"id", "title", "summary", "photosPath", "recommend"})
+            for (const char* key : { "id", "title", "summary", "photosPath", "recommend" })
                 EXPECT_NE(text(entry, key), "<missing>") << key;
             ids.insert(text(entry, "id"));
             featured += text(entry, "recommend") == "Yes";
@@ -112,12 +115,12 @@ TEST_F(DevServerExchanges, NewsPagesRunThreePagesWithFeaturedEntriesAndRealPictu
                 pictures.push_back(text(entry, "photosPath"));
         }
     }
-    EXPECT_EQ(pageSizes, (std::vector<size_t>{20, 20, 8, 0}));
+    EXPECT_EQ(pageSizes, (std::vector<size_t> { 20, 20, 8, 0 }));
     EXPECT_EQ(ids.size(), 48u);
     EXPECT_GE(featured, 3u);
 
     bool sawPng = false, sawJpeg = false;
-    for (const auto& address : {pictures.front(), pictures[1]}) {
+    for (const auto& address : { pictures.front(), pictures[1] }) {
         auto picture = HttpClient::get(address);
         ASSERT_EQ(statusOf(picture), 200) << address;
         const auto& bytes = picture.response->body;
@@ -127,7 +130,7 @@ TEST_F(DevServerExchanges, NewsPagesRunThreePagesWithFeaturedEntriesAndRealPictu
     EXPECT_TRUE(sawPng && sawJpeg);
 
     auto detail = fetch("/zefa/resource/informationList?udid=" + kUdid + "&id=" + *ids.begin());
-    for (const char* key : {"title", "publisher", "date", "photosPath", "bodys"})
+    for (const char* key : { "title", "publisher", "date", "photosPath", "bodys" })
         EXPECT_NE(text(detail, key), "<missing>") << key;
     EXPECT_NE(text(detail, "bodys").find("<p>"), std::string::npos);
 }
@@ -139,10 +142,10 @@ TEST_F(DevServerExchanges, NotificationsWithOneSurvey)
     ASSERT_GE(list.array().size(), 5u);
     std::string surveyId;
     for (const auto& notice : list.array()) {
-        for (const char* key : {"id", "title", "origin", "date"})
+        for (const char* key : { "id", "title", "origin", "date" })
             EXPECT_NE(text(notice, key), "<missing>");
         auto detail = fetch("/zefa/resource/notificationSurvey?udid=" + kUdid + "&id=" + text(notice, "id"));
-        for (const char* key : {"title", "body", "origin", "date", "surveyid"})
+        for (const char* key : { "title", "body", "origin", "date", "surveyid" })
             EXPECT_NE(text(detail, key), "<missing>");
         if (!text(detail, "surveyid").empty())
             surveyId = text(detail, "surveyid");
@@ -154,12 +157,12 @@ TEST_F(DevServerExchanges, NotificationsWithOneSurvey)
     EXPECT_NE(form.response->body.find("<form"), std::string::npos);
 
     httplib::Client browser("127.0.0.1", server->process.ports().http);
-    httplib::Params answers{{"udid", kUdid}, {"surveyuuid", surveyId}, {"q0", "满意"}, {"q2", "多组织培训"}};
+    httplib::Params answers { { "udid", kUdid }, { "surveyuuid", surveyId }, { "q0", "满意" }, { "q2", "多组织培训" } };
     auto stored = browser.Post("/zefa/survey/fillsurvey.seam", answers);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, 200);
     EXPECT_NE(stored->body.find("感谢"), std::string::npos);
-    answers = {{"udid", kUdid}, {"surveyuuid", surveyId}, {"q0", "<script>"}};
+    answers = { { "udid", kUdid }, { "surveyuuid", surveyId }, { "q0", "<script>" } };
     auto refused = browser.Post("/zefa/survey/fillsurvey.seam", answers);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 400);
@@ -170,14 +173,14 @@ TEST_F(DevServerExchanges, CatalogueByOwnerAndCategoryWithMandatoryAndFocus)
     auto catalogue = fetch("/zefa/resource/softwarelist?os=ios&udid=" + kUdid);
     int mandatory = 0;
     std::set<PlistValue::Kind> forcedKinds;
-    for (const char* owner : {"carrier", "company"}) {
+    for (const char* owner : { "carrier", "company" }) {
         const auto* categories = catalogue.get(owner);
         ASSERT_TRUE(categories && categories->isDictionary()) << owner;
         EXPECT_EQ(categories->dictionary().size(), 2u) << owner;
         for (const auto& [key, applications] : categories->dictionary()) {
             ASSERT_TRUE(applications.isArray());
             for (const auto& application : applications.array()) {
-                for (const char* field : {"name", "description", "icon", "address"})
+                for (const char* field : { "name", "description", "icon", "address" })
                     EXPECT_NE(text(application, field), "<missing>");
                 if (const auto* forced = application.get("forced")) {
                     forcedKinds.insert(forced->kind());
@@ -205,7 +208,7 @@ TEST_F(DevServerExchanges, CompanyDirectoryWholeListPagedAndSearchedInChinese)
         EXPECT_EQ(title.size(), 1u);
         EXPECT_TRUE(title[0] >= 'A' && title[0] <= 'Z');
         persons += section.array().size();
-        for (const char* key : {"name", "phone", "email"})
+        for (const char* key : { "name", "phone", "email" })
             EXPECT_NE(text(section.array().front(), key), "<missing>");
         someName = text(section.array().front(), "name");
     }
@@ -219,12 +222,14 @@ TEST_F(DevServerExchanges, CompanyDirectoryWholeListPagedAndSearchedInChinese)
 
     // A surname alone, percent-encoded as the handset sends it, finds every person holding it.
     std::string surname = someName.substr(0, 3);
-    auto found = fetch("/zefa/resource/addressBookList?udid=" + kUdid + "&name=" + UrlEncoding::encodeQueryValue(surname));
+    auto found
+        = fetch("/zefa/resource/addressBookList?udid=" + kUdid + "&name=" + UrlEncoding::encodeQueryValue(surname));
     ASSERT_TRUE(found.isArray());
     ASSERT_FALSE(found.array().empty());
     for (const auto& person : found.array())
         EXPECT_NE(text(person, "name").find(surname), std::string::npos);
-    auto exact = fetch("/zefa/resource/addressBookList?udid=" + kUdid + "&name=" + UrlEncoding::encodeQueryValue(someName));
+    auto exact
+        = fetch("/zefa/resource/addressBookList?udid=" + kUdid + "&name=" + UrlEncoding::encodeQueryValue(someName));
     EXPECT_FALSE(exact.array().empty());
     EXPECT_TRUE(fetch("/zefa/resource/addressBookList?udid=" + kUdid + "&name=%25").array().empty());
 
@@ -234,9 +239,11 @@ TEST_F(DevServerExchanges, CompanyDirectoryWholeListPagedAndSearchedInChinese)
 TEST_F(DevServerExchanges, ReportsAndPushTokenAreStored)
 {
     const std::string udid = "reports-device";
-    std::string carrier = R"({"carrierName":"中国移动","isoCountryCode":"cn","mobileCountryCode":"460","type":"carrierInfo","mobileNetworkCode":"00"})";
+    std::string carrier
+        = R"({"carrierName":"中国移动","isoCountryCode":"cn","mobileCountryCode":"460","type":"carrierInfo","mobileNetworkCode":"00"})";
     EXPECT_EQ(statusOf(HttpClient::post(url("/zefa/resource/deviceinfo?os=ios&udid=" + udid), carrier)), 200);
-    PlistValue summary(PlistDictionary{{"year", "2013"}, {"05", PlistValue(PlistArray{1024.0, 2048.0, 0.0, 512.0})}});
+    PlistValue summary(
+        PlistDictionary { { "year", "2013" }, { "05", PlistValue(PlistArray { 1024.0, 2048.0, 0.0, 512.0 }) } });
     EXPECT_EQ(statusOf(HttpClient::post(url("/zefa/resource/traffic?os=ios&udid=" + udid), summary.toXml())), 200);
     EXPECT_EQ(statusOf(HttpClient::post(url("/zefa/resource/notificationSurvey?udid=" + udid),
                   "<0a1b2c3d 4e5f6071 8293a4b5 c6d7e8f9 0a1b2c3d 4e5f6071 8293a4b5 c6d7e8f9>")),
@@ -246,13 +253,16 @@ TEST_F(DevServerExchanges, ReportsAndPushTokenAreStored)
     EXPECT_EQ(text(stored, "deviceInfo"), carrier);
     EXPECT_EQ(*stored.get("traffic")->get("2013"), summary);
     ASSERT_EQ(stored.get("pushTokens")->array().size(), 1u);
-    EXPECT_EQ(stored.get("pushTokens")->array()[0].string(), "0a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f9");
+    EXPECT_EQ(stored.get("pushTokens")->array()[0].string(),
+        "0a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f9");
 }
 
 TEST_F(DevServerExchanges, PushLongPollDeliversANewNoticeOrAnswersEmpty)
 {
     const std::string token = "00112233445566778899aabbccddeeff";
-    ASSERT_EQ(statusOf(HttpClient::post(url("/zefa/resource/notificationSurvey?udid=push-device"), "<00112233 44556677 8899aabb ccddeeff>")), 200);
+    ASSERT_EQ(statusOf(HttpClient::post(
+                  url("/zefa/resource/notificationSurvey?udid=push-device"), "<00112233 44556677 8899aabb ccddeeff>")),
+        200);
 
     // Nothing pending: the poll ends empty after the server's wait (one second here).
     auto idle = HttpClient::get(url("/push/wait?token=" + token));
@@ -261,7 +271,8 @@ TEST_F(DevServerExchanges, PushLongPollDeliversANewNoticeOrAnswersEmpty)
 
     HttpResult delivered;
     std::thread waiter([&] { delivered = HttpClient::get(url("/push/wait?token=" + token)); });
-    PlistValue notice(PlistDictionary{{"title", "紧急通知"}, {"body", "今天下午三点开会"}, {"origin", "办公室"}});
+    PlistValue notice(
+        PlistDictionary { { "title", "紧急通知" }, { "body", "今天下午三点开会" }, { "origin", "办公室" } });
     auto added = HttpClient::post(url("/devserver/notifications"), notice.toXml());
     ASSERT_EQ(statusOf(added), 200);
     waiter.join();

@@ -54,6 +54,9 @@ inline std::optional<PlistValue> plistOf(const HttpResult& result)
     return PlistValue::parse(result.response->body);
 }
 
-inline long statusOf(const HttpResult& result) { return result.succeeded() ? result.response->status : -1; }
+inline long statusOf(const HttpResult& result)
+{
+    return result.succeeded() ? result.response->status : -1;
+}
 
 } // namespace veltrane::testsupport

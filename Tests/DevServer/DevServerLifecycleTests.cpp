@@ -15,8 +15,9 @@ const std::string kNewsPage = "/zefa/resource/informationList?udid=faults&start=
 
 TEST(DevServerFaults, EachStagedFaultShowsOnlyOnItsPath)
 {
-    RunningDevServer server({"--fault", "/zefa/resource/informationList=garbage", "--fault", "/zefa/resource/softwarelist=500",
-        "--fault", "/zefa/resource/notificationSurvey=reset", "--fault", "/zefa/resource/addressBookList=delay:0.2"});
+    RunningDevServer server(
+        { "--fault", "/zefa/resource/informationList=garbage", "--fault", "/zefa/resource/softwarelist=500", "--fault",
+            "/zefa/resource/notificationSurvey=reset", "--fault", "/zefa/resource/addressBookList=delay:0.2" });
 
     auto garbage = HttpClient::get(server.url(kNewsPage));
     EXPECT_EQ(statusOf(garbage), 200);
@@ -44,8 +45,8 @@ TEST(DevServerFaults, EachStagedFaultShowsOnlyOnItsPath)
 TEST(DevServerFaults, QueryNameAndMethodSelectTheRequestsOfOnePath)
 {
     // A news page and a news entry share their path; the wrong root turns an array into a dictionary.
-    RunningDevServer server({"--fault", "/zefa/resource/informationList?id=wrongroot", "--fault",
-        "POST /zefa/resource/addressbook=500", "--fault", "/zefa/resource/softwarelist=wrongroot"});
+    RunningDevServer server({ "--fault", "/zefa/resource/informationList?id=wrongroot", "--fault",
+        "POST /zefa/resource/addressbook=500", "--fault", "/zefa/resource/softwarelist=wrongroot" });
 
     auto page = plistOf(HttpClient::get(server.url(kNewsPage)));
     ASSERT_TRUE(page);
@@ -60,29 +61,39 @@ TEST(DevServerFaults, QueryNameAndMethodSelectTheRequestsOfOnePath)
     EXPECT_TRUE(catalogue->isArray());
 
     EXPECT_EQ(statusOf(HttpClient::get(server.url("/zefa/resource/addressbook?os=ios&udid=faults&status"))), 200);
-    std::string backup = PlistValue(PlistDictionary{{"version", 1.0}, {"content", PlistValue(PlistArray{})}}).toXml();
+    std::string backup
+        = PlistValue(PlistDictionary { { "version", 1.0 }, { "content", PlistValue(PlistArray {}) } }).toXml();
     EXPECT_EQ(statusOf(HttpClient::post(server.url("/zefa/resource/addressbook?os=ios&udid=faults"), backup)), 500);
 }
 
 TEST(DevServerFaults, MalformedFaultOptionIsAUsageError)
 {
     TemporaryDirectory data;
-    for (const char* bad : {"/x=sometimes", "nopath=500", "/x=delay:soon", "PUT /x=500"})
-        EXPECT_EQ(DevServerProcess::runToEnd({"--port", "0", "--tls-port", "0", "--apn-port", "0", "--data", data.path().string(), "--fault", bad}).status, 2)
+    for (const char* bad : { "/x=sometimes", "nopath=500", "/x=delay:soon", "PUT /x=500" })
+        EXPECT_EQ(DevServerProcess::runToEnd({ "--port", "0", "--tls-port", "0", "--apn-port", "0", "--data",
+                                                 data.path().string(), "--fault", bad })
+                      .status,
+            2)
             << bad;
 }
 
 TEST(DevServerLifecycle, StopsCleanlyOnSigtermAndKeepsItsDataAcrossRestarts)
 {
     TemporaryDirectory data;
-    std::string backup = PlistValue(PlistDictionary{{"version", 1.0},
-        {"content", PlistValue(PlistArray{PlistValue(PlistDictionary{{"200", 4}, {"100", "NEW"}, {"0", "赵六"}})})}}).toXml();
+    std::string backup = PlistValue(
+        PlistDictionary { { "version", 1.0 },
+            { "content",
+                PlistValue(
+                    PlistArray { PlistValue(PlistDictionary { { "200", 4 }, { "100", "NEW" }, { "0", "赵六" } }) }) } })
+                             .toXml();
     std::string statusQuery = "/zefa/resource/addressbook?os=ios&udid=restart&status";
     PlistValue before;
     {
         DevServerProcess first;
         first.start(data.path());
-        ASSERT_EQ(statusOf(HttpClient::post(first.baseUrl() + "/zefa/resource/addressbook?os=ios&udid=restart", backup)), 200);
+        ASSERT_EQ(
+            statusOf(HttpClient::post(first.baseUrl() + "/zefa/resource/addressbook?os=ios&udid=restart", backup)),
+            200);
         before = plistOf(HttpClient::get(first.baseUrl() + statusQuery)).value();
         EXPECT_EQ(first.stop(), 0);
     }
@@ -107,23 +118,29 @@ TEST(DevServerLifecycle, AdminCommandsAddContentAndListRequests)
     server.start(data.path());
     HttpClient::get(server.baseUrl() + "/zefa/resource/softwarelist?os=ios&udid=admin");
 
-    auto [newsStatus, newsId] = DevServerProcess::runToEnd({"admin", "--data", data.path().string(), "add-news", "--title", "新闻发布会",
-        "--summary", "今日召开", "--recommend"});
+    auto [newsStatus, newsId] = DevServerProcess::runToEnd({ "admin", "--data", data.path().string(), "add-news",
+        "--title", "新闻发布会", "--summary", "今日召开", "--recommend" });
     ASSERT_EQ(newsStatus, 0);
-    auto page = plistOf(HttpClient::get(server.baseUrl() + "/zefa/resource/informationList?udid=admin&start=0&size=1")).value();
+    auto page = plistOf(HttpClient::get(server.baseUrl() + "/zefa/resource/informationList?udid=admin&start=0&size=1"))
+                    .value();
     EXPECT_EQ(page.array()[0].get("title")->string(), "新闻发布会");
     EXPECT_EQ(page.array()[0].get("recommend")->string(), "Yes");
     EXPECT_EQ(page.array()[0].get("id")->string() + "\n", newsId);
 
-    ASSERT_EQ(DevServerProcess::runToEnd({"admin", "--data", data.path().string(), "add-notification", "--title", "新通知", "--body", "内容"}).status, 0);
+    ASSERT_EQ(DevServerProcess::runToEnd({ "admin", "--data", data.path().string(), "add-notification", "--title",
+                                             "新通知", "--body", "内容" })
+                  .status,
+        0);
     auto notices = plistOf(HttpClient::get(server.baseUrl() + "/zefa/resource/notificationSurvey?udid=admin")).value();
     EXPECT_EQ(notices.array()[0].get("title")->string(), "新通知");
 
-    auto [listStatus, listing] = DevServerProcess::runToEnd({"admin", "--data", data.path().string(), "list-requests", "--path", "/zefa/resource/softwarelist"});
+    auto [listStatus, listing] = DevServerProcess::runToEnd(
+        { "admin", "--data", data.path().string(), "list-requests", "--path", "/zefa/resource/softwarelist" });
     EXPECT_EQ(listStatus, 0);
-    EXPECT_NE(listing.find("GET  /zefa/resource/softwarelist?os=ios&udid=admin body=0 status=200"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("GET  /zefa/resource/softwarelist?os=ios&udid=admin body=0 status=200"), std::string::npos)
+        << listing;
 
-    auto [codesStatus, codes] = DevServerProcess::runToEnd({"admin", "--data", data.path().string(), "list-codes"});
+    auto [codesStatus, codes] = DevServerProcess::runToEnd({ "admin", "--data", data.path().string(), "list-codes" });
     EXPECT_NE(codes.find("DEMO0000000000000001"), std::string::npos);
 }
 

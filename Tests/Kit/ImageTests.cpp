@@ -67,8 +67,8 @@ TEST_F(ImageTest, MissingOrBrokenImagesAreEmpty)
 TEST_F(ImageTest, APictureClaimingAHugeSizeIsRefusedBeforeDecoding)
 {
     // A PNG header for 100000 × 100000 pixels and nothing after it.
-    const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 1,
-        0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char header[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 1,
+        0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0, 0, 0, 0, 0 };
     EXPECT_TRUE(Image::fromBytes(std::string_view(reinterpret_cast<const char*>(header), sizeof header)).isEmpty());
 }
 

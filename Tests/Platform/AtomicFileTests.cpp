@@ -38,7 +38,7 @@ TEST(AtomicFile, AppliesTheRequestedMode)
     testsupport::TemporaryHome home;
     auto path = home.path() / "secret";
     ASSERT_TRUE(AtomicFile::write(path, "pwd", 0600));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

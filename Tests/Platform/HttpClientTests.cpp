@@ -39,8 +39,8 @@ TEST(HttpClient, PostSendsTheBodyExactlyWithNoHeaderOfOurs)
     ASSERT_TRUE(HttpClient::post(loopback.baseUrl() + "/in", body).succeeded());
     EXPECT_EQ(received, body);
     for (const auto& [name, value] : headers)
-        EXPECT_TRUE(name == "Host" || name == "Accept" || name == "Content-Length"
-            || name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+        EXPECT_TRUE(name == "Host" || name == "Accept" || name == "Content-Length" || name == "REMOTE_ADDR"
+            || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
             << name << ": " << value;
 }
 
@@ -63,11 +63,12 @@ TEST(HttpClient, AsyncCompletionRunsOnTheMainLoop)
 {
     RunLoop::main().bindToCurrentThread();
     testsupport::LoopbackServer loopback;
-    loopback.server().Get("/a", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+    loopback.server().Get(
+        "/a", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
     loopback.start();
     bool done = false;
     bool onMain = false;
-    HttpClient::sendAsync(HttpRequest{"GET", loopback.baseUrl() + "/a", {}, 5, {}}, [&](const HttpResult& result) {
+    HttpClient::sendAsync(HttpRequest { "GET", loopback.baseUrl() + "/a", {}, 5, {} }, [&](const HttpResult& result) {
         onMain = RunLoop::main().isCurrentThread();
         done = result.succeeded() && result.response->body == "ok";
     });
@@ -84,8 +85,8 @@ TEST(UrlEncoding, QueryValuesStayOneValue)
 
 TEST(SystemUrlOpener, OnlyDesktopSchemesAreHandedOn)
 {
-    for (auto url : {"http://a", "HTTPS://a", "itms-services://?x", "tel:123", "sms:1", "mailto:a@b"})
+    for (auto url : { "http://a", "HTTPS://a", "itms-services://?x", "tel:123", "sms:1", "mailto:a@b" })
         EXPECT_TRUE(SystemUrlOpener::isAllowedScheme(url)) << url;
-    for (auto url : {"file:///etc/passwd", "javascript:alert(1)", "zefa://h", "", "noscheme"})
+    for (auto url : { "file:///etc/passwd", "javascript:alert(1)", "zefa://h", "", "noscheme" })
         EXPECT_FALSE(SystemUrlOpener::isAllowedScheme(url)) << url;
 }

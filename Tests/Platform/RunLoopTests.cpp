@@ -36,9 +36,9 @@ TEST_F(RunLoopTest, TimersFireInDueOrderOnTheVirtualClock)
     RunLoop::main().advance(0.1);
     EXPECT_TRUE(fired.empty());
     RunLoop::main().advance(0.1);
-    EXPECT_EQ(fired, (std::vector<std::string>{"early"}));
+    EXPECT_EQ(fired, (std::vector<std::string> { "early" }));
     RunLoop::main().advance(1);
-    EXPECT_EQ(fired, (std::vector<std::string>{"early", "late"}));
+    EXPECT_EQ(fired, (std::vector<std::string> { "early", "late" }));
 }
 
 TEST_F(RunLoopTest, CancelledOrDroppedTimersNeverFire)
@@ -66,7 +66,7 @@ TEST_F(RunLoopTest, PostsFromWorkersRunOnTheMainThreadInOrder)
 {
     auto mainThread = std::this_thread::get_id();
     std::vector<int> order;
-    std::atomic<bool> allOnMain{true};
+    std::atomic<bool> allOnMain { true };
     std::thread worker([&] {
         for (int index = 0; index < 100; ++index)
             RunLoop::main().post([&, index] {
@@ -83,7 +83,7 @@ TEST_F(RunLoopTest, PostsFromWorkersRunOnTheMainThreadInOrder)
 
 TEST_F(RunLoopTest, PostAndWaitReturnsAfterTheMainThreadRanIt)
 {
-    std::atomic<bool> ran{false}, workerSawIt{false};
+    std::atomic<bool> ran { false }, workerSawIt { false };
     std::thread worker([&] {
         RunLoop::main().postAndWait([&] { ran = true; });
         workerSawIt = ran.load();
@@ -96,13 +96,12 @@ TEST_F(RunLoopTest, PostAndWaitReturnsAfterTheMainThreadRanIt)
 TEST(NotificationCenter, NoUserInfoDiffersFromAnEmptyDictionary)
 {
     std::vector<bool> hadUserInfo;
-    auto token = NotificationCenter::defaultCenter().addObserver("TestNotification", [&](const Notification& note) {
-        hadUserInfo.push_back(note.userInfo.has_value());
-    });
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        "TestNotification", [&](const Notification& note) { hadUserInfo.push_back(note.userInfo.has_value()); });
     NotificationCenter::defaultCenter().post("TestNotification");
-    NotificationCenter::defaultCenter().post("TestNotification", nullptr, PlistDictionary{});
+    NotificationCenter::defaultCenter().post("TestNotification", nullptr, PlistDictionary {});
     NotificationCenter::defaultCenter().post("OtherNotification");
-    EXPECT_EQ(hadUserInfo, (std::vector<bool>{false, true}));
+    EXPECT_EQ(hadUserInfo, (std::vector<bool> { false, true }));
     token.reset();
     NotificationCenter::defaultCenter().post("TestNotification");
     EXPECT_EQ(hadUserInfo.size(), 2u);
@@ -111,7 +110,7 @@ TEST(NotificationCenter, NoUserInfoDiffersFromAnEmptyDictionary)
 TEST(WorkerPool, RunsEveryJobAndReportsIdle)
 {
     WorkerPool pool(3);
-    std::atomic<int> done{0};
+    std::atomic<int> done { 0 };
     for (int index = 0; index < 50; ++index)
         pool.submit([&] { ++done; });
     pool.waitIdle();

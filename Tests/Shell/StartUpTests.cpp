@@ -11,7 +11,7 @@
 #include "Kit/ProgressHUD.h"
 #include "Kit/TextField.h"
 #include "Platform/TelephonyNetworkInfo.h"
-#include "Shell/Base/BackgroundListener.h"
+#include "ScreenBase/BackgroundListener.h"
 #include "Shell/ServerSwitchQuestion.h"
 
 #include "Support/LoopbackServer.h"

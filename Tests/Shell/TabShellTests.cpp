@@ -4,8 +4,8 @@
 
 #include "Notifications/Screens/MessageView.h"
 #include "Notifications/Screens/NotificationListController.h"
+#include "ScreenBase/BaseController.h"
 #include "Shell/AboutController.h"
-#include "Shell/Base/BaseController.h"
 #include "Shell/SettingController.h"
 
 using namespace veltrane;

@@ -1,13 +1,13 @@
-#include "BuildPaths.h"
 #include "Support/DevServerProcess.h"
+#include "BuildPaths.h"
 
 #include <algorithm>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,60 +16,59 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 namespace veltrane::testsupport {
 
 namespace {
 
-// Safety bound for a slow first start (database seeding, certificate); never a measurement.
-constexpr int kReadySafetyMilliseconds = 60000;
+    // Safety bound for a slow first start (database seeding, certificate); never a measurement.
+    constexpr int kReadySafetyMilliseconds = 60000;
 
-bool parseReadyLine(const std::string& output, DevServerPorts& ports)
-{
-    static const std::regex ready(R"(veltrane-devserver ready http=(\d+) tls=(\d+) apn=(\d+))");
-    std::smatch match;
-    if (!std::regex_search(output, match, ready))
-        return false;
-    ports.http = std::stoi(match[1]);
-    ports.tls = std::stoi(match[2]);
-    ports.apn = std::stoi(match[3]);
-    return true;
-}
+    bool parseReadyLine(const std::string& output, DevServerPorts& ports)
+    {
+        static const std::regex ready(R"(veltrane-devserver ready http=(\d+) tls=(\d+) apn=(\d+))");
+        std::smatch match;
+        if (!std::regex_search(output, match, ready))
+            return false;
+        ports.http = std::stoi(match[1]);
+        ports.tls = std::stoi(match[2]);
+        ports.apn = std::stoi(match[3]);
+        return true;
+    }
 
-// Starts the binary `args[0]` with its stdout on a pipe whose read end lands in *outputFd.
-pid_t spawn(std::vector<std::string> args, int* outputFd)
-{
-    int pipeFds[2];
-    // Close-on-exec, so a server started later (or in another thread) holds no copy of the write
-    // end and the reader still sees the end of this one's output.
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return -1;
-    pid_t child = ::fork();
-    if (child < 0) {
-        ::close(pipeFds[0]);
+    // Starts the binary `args[0]` with its stdout on a pipe whose read end lands in *outputFd.
+    pid_t spawn(std::vector<std::string> args, int* outputFd)
+    {
+        int pipeFds[2];
+        // Close-on-exec, so a server started later (or in another thread) holds no copy of the write
+        // end and the reader still sees the end of this one's output.
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            return -1;
+        pid_t child = ::fork();
+        if (child < 0) {
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            return -1;
+        }
+        if (child == 0) {
+            ::dup2(pipeFds[1], STDOUT_FILENO);
+            std::vector<char*> argv;
+            for (auto& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
+            ::_exit(127);
+        }
         ::close(pipeFds[1]);
-        return -1;
+        *outputFd = pipeFds[0];
+        return child;
     }
-    if (child == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    *outputFd = pipeFds[0];
-    return child;
-}
 
 } // namespace
 
 DevServerProcess::Finished DevServerProcess::runToEnd(const std::vector<std::string>& args)
 {
-    std::vector<std::string> command = {binaryPath().string()};
+    std::vector<std::string> command = { binaryPath().string() };
     command.insert(command.end(), args.begin(), args.end());
     Finished finished;
     int outputFd = -1;
@@ -82,13 +81,15 @@ DevServerProcess::Finished DevServerProcess::runToEnd(const std::vector<std::str
         finished.output.append(buffer, static_cast<size_t>(count));
     ::close(outputFd);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return finished;
 }
 
-DevServerProcess::~DevServerProcess() { stop(); }
+DevServerProcess::~DevServerProcess()
+{
+    stop();
+}
 
 std::filesystem::path DevServerProcess::binaryPath()
 {
@@ -101,8 +102,8 @@ DevServerPorts DevServerProcess::start(const std::filesystem::path& dataDir, con
 {
     if (_pid > 0)
         throw std::runtime_error("devserver already started");
-    std::vector<std::string> args = {binaryPath().string(), "--host", "127.0.0.1", "--port", "0",
-        "--tls-port", "0", "--apn-port", "0", "--data", dataDir.string()};
+    std::vector<std::string> args = { binaryPath().string(), "--host", "127.0.0.1", "--port", "0", "--tls-port", "0",
+        "--apn-port", "0", "--data", dataDir.string() };
     // A port given by the caller (a restart on the same port) replaces the free-port default.
     for (std::size_t i = 0; i < extraArgs.size(); ++i) {
         auto fixed = std::find(args.begin(), args.end(), extraArgs[i]);
@@ -122,7 +123,7 @@ DevServerPorts DevServerProcess::start(const std::filesystem::path& dataDir, con
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadySafetyMilliseconds);
     while (!parseReadyLine(_output, _ports)) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd waitFor{_outputFd, POLLIN, 0};
+        pollfd waitFor { _outputFd, POLLIN, 0 };
         if (left.count() <= 0 || ::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
             stop();
             throw std::runtime_error("devserver did not become ready; output: " + _output);
@@ -139,8 +140,7 @@ DevServerPorts DevServerProcess::start(const std::filesystem::path& dataDir, con
     int fd = _outputFd;
     _drain = std::thread([fd] {
         char buffer[4096];
-        while (::read(fd, buffer, sizeof buffer) > 0) {
-        }
+        while (::read(fd, buffer, sizeof buffer) > 0) { }
     });
     return _ports;
 }
@@ -151,8 +151,7 @@ int DevServerProcess::stop()
         return -1;
     ::kill(_pid, SIGTERM);
     int status = 0;
-    while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) { }
     _pid = -1;
     if (_drain.joinable())
         _drain.join();
@@ -164,6 +163,9 @@ int DevServerProcess::stop()
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-std::string DevServerProcess::output() const { return _output; }
+std::string DevServerProcess::output() const
+{
+    return _output;
+}
 
 } // namespace veltrane::testsupport

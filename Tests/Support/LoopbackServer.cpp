@@ -5,9 +5,15 @@
 
 namespace veltrane::testsupport {
 
-LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()) {}
+LoopbackServer::LoopbackServer()
+    : _server(std::make_unique<httplib::Server>())
+{
+}
 
-LoopbackServer::~LoopbackServer() { stop(); }
+LoopbackServer::~LoopbackServer()
+{
+    stop();
+}
 
 void LoopbackServer::start()
 {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <memory>
@@ -43,7 +43,7 @@ public:
     // Wi-Fi sums on en0, cellular sums on pdp_ip0.
     void setSums(std::uint32_t wifiSent, std::uint32_t wifiReceived, std::uint32_t WWANSent, std::uint32_t WWANReceived)
     {
-        set({{"en0", wifiSent, wifiReceived}, {"pdp_ip0", WWANSent, WWANReceived}});
+        set({ { "en0", wifiSent, wifiReceived }, { "pdp_ip0", WWANSent, WWANReceived } });
     }
     void setAll(std::uint32_t bytes) { setSums(bytes, bytes, bytes, bytes); }
     void fail()
@@ -118,21 +118,22 @@ protected:
     // A ledger file as an earlier run left it, last written at `modified` (seconds since 1970).
     void writeLedger(const std::vector<MonthFlowData>& records, std::int64_t modified)
     {
-        ASSERT_TRUE(FlowDataArchive::archive(records).writeFile(FlowDataDetector::ledgerPath(), PlistValue::Format::Binary));
+        ASSERT_TRUE(
+            FlowDataArchive::archive(records).writeFile(FlowDataDetector::ledgerPath(), PlistValue::Format::Binary));
         setModificationTime(FlowDataDetector::ledgerPath(), modified);
     }
 
     static void setModificationTime(const std::filesystem::path& path, std::int64_t seconds)
     {
-        timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        timespec times[2] = { { seconds, 0 }, { seconds, 0 } };
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
 
     static void storeBaselines(std::uint32_t bytes)
     {
         auto& settings = SettingsStore::shared();
-        for (const char* key : {SettingsKey::LastBaseWifiSent, SettingsKey::LastBaseWifiReceived,
-                 SettingsKey::LastBaseWWANSent, SettingsKey::LastBaseWWANReceived})
+        for (const char* key : { SettingsKey::LastBaseWifiSent, SettingsKey::LastBaseWifiReceived,
+                 SettingsKey::LastBaseWWANSent, SettingsKey::LastBaseWWANReceived })
             settings.setValue(key, PlistValue(bytes));
         ASSERT_TRUE(settings.save());
     }
@@ -142,8 +143,8 @@ protected:
     {
         SettingsStore::shared().resetForTesting();
         std::vector<std::uint64_t> values;
-        for (const char* key : {SettingsKey::LastBaseWifiSent, SettingsKey::LastBaseWifiReceived,
-                 SettingsKey::LastBaseWWANSent, SettingsKey::LastBaseWWANReceived}) {
+        for (const char* key : { SettingsKey::LastBaseWifiSent, SettingsKey::LastBaseWifiReceived,
+                 SettingsKey::LastBaseWWANSent, SettingsKey::LastBaseWWANReceived }) {
             auto value = SettingsStore::shared().value(key);
             values.push_back(value && value->isInteger() ? value->integer().bits : 999999999999ull);
         }
@@ -152,8 +153,8 @@ protected:
 
     static std::vector<std::uint32_t> baselinesOf(const FlowDataDetector& detector)
     {
-        return {detector.lastBaseWifiSent(), detector.lastBaseWifiReceived(), detector.lastBaseWWANSent(),
-            detector.lastBaseWWANReceived()};
+        return { detector.lastBaseWifiSent(), detector.lastBaseWifiReceived(), detector.lastBaseWWANSent(),
+            detector.lastBaseWWANReceived() };
     }
 
     std::vector<bool> deliveredNotifications()
@@ -164,7 +165,7 @@ protected:
 
     TemporaryHome _home;
     // The machine's interfaces as the kernel describes them; none unless a test stages some.
-    StagedNetClass _net{_home.path() / "sys-class-net"};
+    StagedNetClass _net { _home.path() / "sys-class-net" };
     std::shared_ptr<StagedCounters> _counters = std::make_shared<StagedCounters>();
     std::int64_t _bootSeconds = 1'000'000;
     std::time_t _now = middleOf(2025, 3);

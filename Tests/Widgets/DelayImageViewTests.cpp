@@ -18,200 +18,204 @@
 namespace veltrane {
 namespace {
 
-class DelayImageViewTest : public testsupport::VirtualWindowTest {
-protected:
-    void SetUp() override
-    {
-        VirtualWindowTest::SetUp();
-        auto count = [this](const httplib::Request& request) {
+    class DelayImageViewTest : public testsupport::VirtualWindowTest {
+    protected:
+        void SetUp() override
+        {
+            VirtualWindowTest::SetUp();
+            auto count = [this](const httplib::Request& request) {
+                std::lock_guard guard(_lock);
+                ++_requests[request.path];
+                _gateChanged.notify_all();
+            };
+            server.server().Get("/pic a.png", [=, this](const httplib::Request& request, httplib::Response& response) {
+                count(request);
+                response.set_content(smallPicture, "image/png");
+            });
+            server.server().Get(
+                "/missing.png", [=, this](const httplib::Request& request, httplib::Response& response) {
+                    count(request);
+                    response.status = 404;
+                    response.set_content(errorPage, "text/html");
+                });
+            server.server().Get("/slow.png", [=, this](const httplib::Request& request, httplib::Response& response) {
+                count(request);
+                std::unique_lock wait(_lock);
+                _gateChanged.wait(wait, [this] { return _gateOpen; });
+                response.set_content(largePicture, "image/png");
+            });
+            server.start();
+            view = kit::make<DelayImageView>(kit::Rect { 0, 0, 60, 40 });
+            window->addSubview(view);
+        }
+        void TearDown() override
+        {
+            openGate();
+            ImageFetchPool::waitIdle();
+            server.stop();
+            VirtualWindowTest::TearDown();
+        }
+
+        int requestsFor(const std::string& path)
+        {
             std::lock_guard guard(_lock);
-            ++_requests[request.path];
-            _gateChanged.notify_all();
-        };
-        server.server().Get("/pic a.png", [=, this](const httplib::Request& request, httplib::Response& response) {
-            count(request);
-            response.set_content(smallPicture, "image/png");
-        });
-        server.server().Get("/missing.png", [=, this](const httplib::Request& request, httplib::Response& response) {
-            count(request);
-            response.status = 404;
-            response.set_content(errorPage, "text/html");
-        });
-        server.server().Get("/slow.png", [=, this](const httplib::Request& request, httplib::Response& response) {
-            count(request);
+            return _requests[path];
+        }
+        // The fetch worker reaching the server needs nothing from the main loop: wait on the server.
+        void waitForRequest(const std::string& path)
+        {
             std::unique_lock wait(_lock);
-            _gateChanged.wait(wait, [this] { return _gateOpen; });
-            response.set_content(largePicture, "image/png");
-        });
-        server.start();
-        view = kit::make<DelayImageView>(kit::Rect{0, 0, 60, 40});
-        window->addSubview(view);
-    }
-    void TearDown() override
+            _gateChanged.wait(wait, [&] { return _requests[path] > 0; });
+        }
+        void openGate()
+        {
+            std::lock_guard guard(_lock);
+            _gateOpen = true;
+            _gateChanged.notify_all();
+        }
+        bool waitUntilFetched()
+        {
+            return testsupport::runMainLoopUntil([&] { return view->activityView() == nullptr; });
+        }
+
+        const std::string smallPicture = testsupport::pngBytes(4, 3, 1);
+        const std::string largePicture = testsupport::pngBytes(8, 6, 2);
+        const std::string errorPage = "<html><body>404 Not Found</body></html>";
+        testsupport::TemporaryHome home;
+        testsupport::LoopbackServer server;
+        std::shared_ptr<DelayImageView> view;
+
+    private:
+        std::mutex _lock;
+        std::condition_variable _gateChanged;
+        bool _gateOpen = false;
+        std::map<std::string, int> _requests;
+    };
+
+    TEST_F(DelayImageViewTest, MissFetchesIntoTheCacheAndTheNextSetShowsItAtOnce)
     {
+        std::string url = server.baseUrl() + "/pic a.png";
+        view->setUrl(url);
+        ASSERT_NE(view->activityView(), nullptr);
+        EXPECT_EQ(view->activityView()->center(), (kit::Point { 30, 20 }));
+        EXPECT_TRUE(view->image().isEmpty());
+        ASSERT_TRUE(waitUntilFetched());
+        EXPECT_EQ(view->image().size(), (kit::Size { 4, 3 }));
+        EXPECT_EQ(requestsFor("/pic a.png"), 1);
+
+        // Named by the digest of the URL as set (with its space), not of the escaped address.
+        std::string path = Sandbox::cachesDirectory().string() + "/ImageCache/" + md5UpperHex(url);
+        EXPECT_EQ(view->cachePath(), path);
+        EXPECT_EQ(ImageCache::read(path), smallPicture);
+
+        // A hit: shown inside setUrl, no indicator, nothing fetched.
+        auto second = kit::make<DelayImageView>(kit::Rect { 0, 0, 60, 40 });
+        second->setUrl(url);
+        EXPECT_EQ(second->activityView(), nullptr);
+        EXPECT_EQ(second->image().size(), (kit::Size { 4, 3 }));
+        view->setUrl(url);
+        EXPECT_EQ(view->activityView(), nullptr);
+        ImageFetchPool::waitIdle();
+        EXPECT_EQ(requestsFor("/pic a.png"), 1);
+    }
+
+    TEST_F(DelayImageViewTest, AnErrorPageIsCachedAfterOneRetryAndShowsNothing)
+    {
+        std::string url = server.baseUrl() + "/missing.png";
+        view->setUrl(url);
+        ASSERT_TRUE(waitUntilFetched());
+        EXPECT_TRUE(view->image().isEmpty());
+        // The retry found the page in the cache: the server was asked once.
+        EXPECT_EQ(requestsFor("/missing.png"), 1);
+        EXPECT_EQ(ImageCache::read(view->cachePath()), errorPage);
+        EXPECT_FALSE(view->backgroundColor() == kit::Color::lightGrayColor());
+
+        view->setUrl(url);
+        EXPECT_EQ(view->activityView(), nullptr);
+        EXPECT_TRUE(view->image().isEmpty());
+        ImageFetchPool::waitIdle();
+        EXPECT_EQ(requestsFor("/missing.png"), 1);
+    }
+
+    TEST_F(DelayImageViewTest, ATransportErrorLeavesGreyAfterTwoAttempts)
+    {
+        testsupport::LoopbackServer closed;
+        closed.start();
+        std::string url = closed.baseUrl() + "/gone.png";
+        closed.stop();
+        view->setUrl(url);
+        ASSERT_TRUE(waitUntilFetched());
+        EXPECT_TRUE(view->image().isEmpty());
+        EXPECT_EQ(view->backgroundColor(), kit::Color::lightGrayColor());
+        EXPECT_FALSE(std::filesystem::exists(view->cachePath()));
+    }
+
+    TEST_F(DelayImageViewTest, ALateResultForAnEarlierUrlIsCachedButNotShown)
+    {
+        std::string slow = server.baseUrl() + "/slow.png";
+        std::string cached = server.baseUrl() + "/cached.png";
+        ASSERT_TRUE(ImageCache::write(ImageCache::pathForUrl(cached), smallPicture));
+
+        view->setUrl(slow);
+        waitForRequest("/slow.png");
+        view->setUrl(cached);
+        EXPECT_EQ(view->activityView(), nullptr);
         openGate();
         ImageFetchPool::waitIdle();
-        server.stop();
-        VirtualWindowTest::TearDown();
+        advance(0);
+        EXPECT_EQ(view->url(), cached);
+        EXPECT_EQ(view->image().size(), (kit::Size { 4, 3 }));
+        EXPECT_EQ(ImageCache::read(ImageCache::pathForUrl(slow)), largePicture);
     }
 
-    int requestsFor(const std::string& path)
+    TEST_F(DelayImageViewTest, NoUrlClearsThePicture)
     {
-        std::lock_guard guard(_lock);
-        return _requests[path];
+        std::string cached = server.baseUrl() + "/cached.png";
+        ASSERT_TRUE(ImageCache::write(ImageCache::pathForUrl(cached), smallPicture));
+        view->setUrl(cached);
+        EXPECT_FALSE(view->image().isEmpty());
+        view->setUrl(std::nullopt);
+        EXPECT_TRUE(view->image().isEmpty());
+        EXPECT_EQ(view->activityView(), nullptr);
+        EXPECT_EQ(view->url(), std::nullopt);
+        EXPECT_EQ(view->cachePath(), "");
     }
-    // The fetch worker reaching the server needs nothing from the main loop: wait on the server.
-    void waitForRequest(const std::string& path)
+
+    TEST_F(DelayImageViewTest, TapTargetWithShadeAndInsideRule)
     {
-        std::unique_lock wait(_lock);
-        _gateChanged.wait(wait, [&] { return _requests[path] > 0; });
+        struct Receiver {
+            void open(DelayImageView&) { ++taps; }
+            int taps = 0;
+        };
+        auto receiver = std::make_shared<Receiver>();
+        EXPECT_EQ(window->hitTest({ 10, 10 }), window);
+        view->addTarget(receiver, &Receiver::open);
+        touchDown({ 10, 10 });
+        EXPECT_FALSE(view->overlay()->isHidden());
+        EXPECT_EQ(view->overlay()->frame(), (kit::Rect { 0, 0, 60, 40 }));
+        touchUp({ 100, 100 });
+        EXPECT_TRUE(view->overlay()->isHidden());
+        EXPECT_EQ(receiver->taps, 0);
+        tap({ 10, 10 });
+        EXPECT_EQ(receiver->taps, 1);
     }
-    void openGate()
+
+    TEST(ImageCacheEscaping, EscapesOnlyWhatAUrlMayNotHold)
     {
-        std::lock_guard guard(_lock);
-        _gateOpen = true;
-        _gateChanged.notify_all();
+        struct Case {
+            const char* text;
+            const char* escaped;
+        };
+        const Case cases[] = {
+            { "http://h/a b.png?x=1&y=2#top", "http://h/a%20b.png?x=1&y=2#top" },
+            { "http://h/%E5%9B%BE.png", "http://h/%E5%9B%BE.png" },
+            { "http://h/图.png", "http://h/%E5%9B%BE.png" },
+            { "http://h/100%.png", "http://h/100%25.png" },
+            { "http://h/{a}|\"<b>\\^`", "http://h/%7Ba%7D%7C%22%3Cb%3E%5C%5E%60" },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(ImageCache::escapeUrl(c.text), c.escaped) << c.text;
     }
-    bool waitUntilFetched() { return testsupport::runMainLoopUntil([&] { return view->activityView() == nullptr; }); }
-
-    const std::string smallPicture = testsupport::pngBytes(4, 3, 1);
-    const std::string largePicture = testsupport::pngBytes(8, 6, 2);
-    const std::string errorPage = "<html><body>404 Not Found</body></html>";
-    testsupport::TemporaryHome home;
-    testsupport::LoopbackServer server;
-    std::shared_ptr<DelayImageView> view;
-
-private:
-    std::mutex _lock;
-    std::condition_variable _gateChanged;
-    bool _gateOpen = false;
-    std::map<std::string, int> _requests;
-};
-
-TEST_F(DelayImageViewTest, MissFetchesIntoTheCacheAndTheNextSetShowsItAtOnce)
-{
-    std::string url = server.baseUrl() + "/pic a.png";
-    view->setUrl(url);
-    ASSERT_NE(view->activityView(), nullptr);
-    EXPECT_EQ(view->activityView()->center(), (kit::Point{30, 20}));
-    EXPECT_TRUE(view->image().isEmpty());
-    ASSERT_TRUE(waitUntilFetched());
-    EXPECT_EQ(view->image().size(), (kit::Size{4, 3}));
-    EXPECT_EQ(requestsFor("/pic a.png"), 1);
-
-    // Named by the digest of the URL as set (with its space), not of the escaped address.
-    std::string path = Sandbox::cachesDirectory().string() + "/ImageCache/" + md5UpperHex(url);
-    EXPECT_EQ(view->cachePath(), path);
-    EXPECT_EQ(ImageCache::read(path), smallPicture);
-
-    // A hit: shown inside setUrl, no indicator, nothing fetched.
-    auto second = kit::make<DelayImageView>(kit::Rect{0, 0, 60, 40});
-    second->setUrl(url);
-    EXPECT_EQ(second->activityView(), nullptr);
-    EXPECT_EQ(second->image().size(), (kit::Size{4, 3}));
-    view->setUrl(url);
-    EXPECT_EQ(view->activityView(), nullptr);
-    ImageFetchPool::waitIdle();
-    EXPECT_EQ(requestsFor("/pic a.png"), 1);
-}
-
-TEST_F(DelayImageViewTest, AnErrorPageIsCachedAfterOneRetryAndShowsNothing)
-{
-    std::string url = server.baseUrl() + "/missing.png";
-    view->setUrl(url);
-    ASSERT_TRUE(waitUntilFetched());
-    EXPECT_TRUE(view->image().isEmpty());
-    // The retry found the page in the cache: the server was asked once.
-    EXPECT_EQ(requestsFor("/missing.png"), 1);
-    EXPECT_EQ(ImageCache::read(view->cachePath()), errorPage);
-    EXPECT_FALSE(view->backgroundColor() == kit::Color::lightGrayColor());
-
-    view->setUrl(url);
-    EXPECT_EQ(view->activityView(), nullptr);
-    EXPECT_TRUE(view->image().isEmpty());
-    ImageFetchPool::waitIdle();
-    EXPECT_EQ(requestsFor("/missing.png"), 1);
-}
-
-TEST_F(DelayImageViewTest, ATransportErrorLeavesGreyAfterTwoAttempts)
-{
-    testsupport::LoopbackServer closed;
-    closed.start();
-    std::string url = closed.baseUrl() + "/gone.png";
-    closed.stop();
-    view->setUrl(url);
-    ASSERT_TRUE(waitUntilFetched());
-    EXPECT_TRUE(view->image().isEmpty());
-    EXPECT_EQ(view->backgroundColor(), kit::Color::lightGrayColor());
-    EXPECT_FALSE(std::filesystem::exists(view->cachePath()));
-}
-
-TEST_F(DelayImageViewTest, ALateResultForAnEarlierUrlIsCachedButNotShown)
-{
-    std::string slow = server.baseUrl() + "/slow.png";
-    std::string cached = server.baseUrl() + "/cached.png";
-    ASSERT_TRUE(ImageCache::write(ImageCache::pathForUrl(cached), smallPicture));
-
-    view->setUrl(slow);
-    waitForRequest("/slow.png");
-    view->setUrl(cached);
-    EXPECT_EQ(view->activityView(), nullptr);
-    openGate();
-    ImageFetchPool::waitIdle();
-    advance(0);
-    EXPECT_EQ(view->url(), cached);
-    EXPECT_EQ(view->image().size(), (kit::Size{4, 3}));
-    EXPECT_EQ(ImageCache::read(ImageCache::pathForUrl(slow)), largePicture);
-}
-
-TEST_F(DelayImageViewTest, NoUrlClearsThePicture)
-{
-    std::string cached = server.baseUrl() + "/cached.png";
-    ASSERT_TRUE(ImageCache::write(ImageCache::pathForUrl(cached), smallPicture));
-    view->setUrl(cached);
-    EXPECT_FALSE(view->image().isEmpty());
-    view->setUrl(std::nullopt);
-    EXPECT_TRUE(view->image().isEmpty());
-    EXPECT_EQ(view->activityView(), nullptr);
-    EXPECT_EQ(view->url(), std::nullopt);
-    EXPECT_EQ(view->cachePath(), "");
-}
-
-TEST_F(DelayImageViewTest, TapTargetWithShadeAndInsideRule)
-{
-    struct Receiver {
-        void open(DelayImageView&) { ++taps; }
-        int taps = 0;
-    };
-    auto receiver = std::make_shared<Receiver>();
-    EXPECT_EQ(window->hitTest({10, 10}), window);
-    view->addTarget(receiver, &Receiver::open);
-    touchDown({10, 10});
-    EXPECT_FALSE(view->overlay()->isHidden());
-    EXPECT_EQ(view->overlay()->frame(), (kit::Rect{0, 0, 60, 40}));
-    touchUp({100, 100});
-    EXPECT_TRUE(view->overlay()->isHidden());
-    EXPECT_EQ(receiver->taps, 0);
-    tap({10, 10});
-    EXPECT_EQ(receiver->taps, 1);
-}
-
-TEST(ImageCacheEscaping, EscapesOnlyWhatAUrlMayNotHold)
-{
-    struct Case {
-        const char* text;
-        const char* escaped;
-    };
-    const Case cases[] = {
-        {"http://h/a b.png?x=1&y=2#top", "http://h/a%20b.png?x=1&y=2#top"},
-        {"http://h/%E5%9B%BE.png", "http://h/%E5%9B%BE.png"},
-        {"http://h/图.png", "http://h/%E5%9B%BE.png"},
-        {"http://h/100%.png", "http://h/100%25.png"},
-        {"http://h/{a}|\"<b>\\^`", "http://h/%7Ba%7D%7C%22%3Cb%3E%5C%5E%60"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ImageCache::escapeUrl(c.text), c.escaped) << c.text;
-}
 
 } // namespace
 } // namespace veltrane

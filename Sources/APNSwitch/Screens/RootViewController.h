@@ -3,7 +3,7 @@
 #include "APNSwitch/ApnListKind.h"
 #include "Kit/TableView.h"
 #include "Kit/ViewController.h"
-#include "Shell/Base/BackgroundListener.h"
+#include "ScreenBase/BackgroundListener.h"
 
 #include <memory>
 #include <string>

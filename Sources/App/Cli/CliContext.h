@@ -10,9 +10,9 @@ namespace veltrane::cli {
 // Exit codes of veltrane-cli.
 enum ExitCode : int {
     ExitSuccess = 0,
-    ExitTaskError = 1,   // the task's result was an error ("error: <description>" on stderr)
-    ExitUsage = 2,       // bad usage
-    ExitNoAnswer = 3,    // the answer was unusable ("no usable answer" on stderr)
+    ExitTaskError = 1, // the task's result was an error ("error: <description>" on stderr)
+    ExitUsage = 2, // bad usage
+    ExitNoAnswer = 3, // the answer was unusable ("no usable answer" on stderr)
 };
 
 // What command callbacks share: they run after the home is set, and report their exit code here.

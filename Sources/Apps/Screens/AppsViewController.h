@@ -2,7 +2,7 @@
 
 #include "Apps/Screens/TopTabbar.h"
 #include "Core/DataLoader.h"
-#include "Shell/Base/BaseController.h"
+#include "ScreenBase/BaseController.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kit/Button.h"
-#include "Shell/Base/BaseController.h"
+#include "ScreenBase/BaseController.h"
 
 #include <array>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "Kit/TableView.h"
 #include "News/NewsFeedModel.h"
 #include "News/Screens/FocusHeaderImageNewsView.h"
-#include "Shell/Base/BaseController.h"
+#include "ScreenBase/BaseController.h"
 #include "Widgets/LoadingMoreFooterView.h"
 #include "Widgets/PullView.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/DataLoader.h"
-#include "Shell/Base/BaseController.h"
+#include "ScreenBase/BaseController.h"
 
 namespace veltrane {
 

@@ -2,7 +2,7 @@
 
 #include "Kit/TableView.h"
 #include "Platform/NotificationCenter.h"
-#include "Shell/Base/BaseController.h"
+#include "ScreenBase/BaseController.h"
 #include "Traffic/MonthFlowData.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "News/DetailRequest.h"
+#include "Core/DetailRequest.h"
 
 namespace veltrane {
 

@@ -1,4 +1,4 @@
-#include "Shell/Base/BaseController.h"
+#include "ScreenBase/BaseController.h"
 
 #include "Kit/BarButtonItem.h"
 #include "Kit/NavigationController.h"
