@@ -101,7 +101,7 @@ bool SelfSignedCertificate::ensure(const std::filesystem::path& dataDirectory, s
         return false;
     }
     // The key first: a certificate without its key would be taken as complete at the next start.
-    if (!AtomicFile::write(keyPath(dataDirectory), bioText(keyBio.get()), 0600)
+    if (!AtomicFile::write(keyPath(dataDirectory), bioText(keyBio.get()))
         || !AtomicFile::write(certificatePath(dataDirectory), bioText(certificateBio.get()))) {
         *error = "cannot write the certificate files";
         return false;

@@ -11,11 +11,6 @@
 
 namespace veltrane {
 
-namespace {
-    // Record files and profiles carry the APN password as typed.
-    constexpr unsigned ownerOnly = 0600;
-} // namespace
-
 ApnStore::ApnStore()
     : ApnStore(Sandbox::documentsDirectory(), ProfileGenerator(), ProfilePublisher::shared())
 {
@@ -52,7 +47,7 @@ std::string ApnStore::readFile(const std::string& name) const
 
 bool ApnStore::writeFile(const std::string& text, const std::string& name) const
 {
-    return AtomicFile::write(_documents / name, text, ownerOnly);
+    return AtomicFile::write(_documents / name, text);
 }
 
 void ApnStore::removeFile(const std::string& name) const
@@ -256,7 +251,7 @@ void ApnStore::writeCurrentSetting(ApnListKind kind, const std::string& apnDesc)
     // A file that cannot be read is moved aside rather than replaced unseen.
     StoreFile file(_documents / currentSettingFileName);
     readCurrentSettingFile(file);
-    file.write(text, ownerOnly);
+    file.write(text);
 }
 
 } // namespace veltrane

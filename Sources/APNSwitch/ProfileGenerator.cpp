@@ -97,7 +97,7 @@ bool ProfileGenerator::writeConfigContent(const ApnInfo& record, const std::file
     if (!PlistValue::parse(checkableTemplate(*profileTemplate), &parseError))
         Log::info("Error: " + parseError);
     // The profile carries the APN password as typed: owner-only, like the record file.
-    return AtomicFile::write(documents / profileFileName(record.apn), profileText(*profileTemplate, record), 0600);
+    return AtomicFile::write(documents / profileFileName(record.apn), profileText(*profileTemplate, record));
 }
 
 } // namespace veltrane

@@ -1,6 +1,7 @@
 #include "Platform/AddressBook.h"
 
 #include "Platform/Log.h"
+#include "Platform/OwnerOnly.h"
 #include "Platform/Sandbox.h"
 
 #include <sqlite3.h>
@@ -200,8 +201,8 @@ std::unique_ptr<AddressBook> AddressBook::open(std::string* error)
 
 std::unique_ptr<AddressBook> AddressBook::open(const std::filesystem::path& path, std::string* error)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
+    // SQLite would make the file by the umask; its journals take the file's permissions.
+    OwnerOnly::createFile(path);
     sqlite3* database = nullptr;
     int code = sqlite3_open_v2(
         path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -1,7 +1,11 @@
 #include "Platform/AtomicFile.h"
 
+#include "Platform/OwnerOnly.h"
+
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,21 +37,46 @@ namespace {
         }
     }
 
+    // The umask as the kernel reports it; reading it this way leaves it untouched for other threads.
+    std::optional<unsigned> reportedUmask()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with("Umask:"))
+                return static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+        }
+        return std::nullopt;
+    }
+
 } // namespace
 
-bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, unsigned mode)
+unsigned AtomicFile::umaskFileMode()
 {
-    std::error_code ignored;
+    unsigned mask = 0;
+    if (auto reported = reportedUmask()) {
+        mask = *reported;
+    } else {
+        mask = ::umask(022);
+        ::umask(static_cast<mode_t>(mask));
+    }
+    return 0666U & ~mask;
+}
+
+bool AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, Access access)
+{
     auto folder = path.parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, ignored);
+    if (!OwnerOnly::createFolders(folder))
+        return false;
 
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return false;
-    bool ok = ::fchmod(descriptor, static_cast<mode_t>(mode)) == 0 && writeAll(descriptor, bytes)
-        && ::fsync(descriptor) == 0;
+    // mkstemp makes the file 0600, which is what the home wants; an export is widened to what the
+    // umask allows.
+    bool ok = access == Access::OwnerOnly || ::fchmod(descriptor, static_cast<mode_t>(umaskFileMode())) == 0;
+    ok = ok && writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
     ok = (::close(descriptor) == 0) && ok;
     if (ok)
         ok = ::rename(temporary.c_str(), path.c_str()) == 0;

@@ -4,42 +4,30 @@
 #include "Platform/Sandbox.h"
 #include "Platform/StoreFile.h"
 
-#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <optional>
 
 namespace veltrane {
 
 namespace {
 
-    std::string readMachineId()
+    std::optional<std::string> randomIdentifier()
     {
-        for (const char* path : { "/etc/machine-id", "/var/lib/dbus/machine-id" }) {
-            std::ifstream file(path);
-            std::string id;
-            if (file && std::getline(file, id) && !id.empty())
-                return id;
-        }
-        return "no-machine-id";
-    }
-
-    std::string sha1Hex(const std::string& text)
-    {
-        std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
-        unsigned int length = 0;
-        EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha1(), nullptr);
+        std::array<unsigned char, 20> bits {};
+        if (RAND_bytes(bits.data(), static_cast<int>(bits.size())) != 1)
+            return std::nullopt;
         static constexpr char hex[] = "0123456789abcdef";
         std::string out;
-        for (unsigned int index = 0; index < length; ++index) {
-            out.push_back(hex[digest[index] >> 4]);
-            out.push_back(hex[digest[index] & 15]);
+        for (unsigned char byte : bits) {
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 15]);
         }
         return out;
     }
@@ -94,11 +82,15 @@ std::string DeviceIdentity::identifierOfHome(const std::filesystem::path& home)
             return known[home] = std::string(text);
         file.markUnreadable("it holds no device identifier");
     }
-    // The home's first start (or a damaged file): the identifier it has been known by so far.
-    std::string identifier = sha1Hex(readMachineId() + "\n" + home.string());
-    if (!file.write(identifier + "\n", 0600))
+    // The home's first start (or a damaged file): a new identifier, which only this home knows.
+    auto identifier = randomIdentifier();
+    if (!identifier) {
+        Log::error("no random bytes for the device identifier");
+        return {};
+    }
+    if (!file.write(*identifier + "\n"))
         Log::warning("the device identifier could not be kept in " + file.path().string());
-    return known[home] = identifier;
+    return known[home] = *identifier;
 }
 
 std::string DeviceIdentity::machineIdentifier()

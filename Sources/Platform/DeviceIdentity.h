@@ -5,11 +5,11 @@
 
 namespace veltrane {
 
-// Who this handset is. The unique identifier (40 lower-case hex digits) is made once, at the home's
-// first start, and kept in the home, owner-only: a home that is moved or restored from a backup stays
-// the same device and still finds what the server keeps under its identifier. It is the SHA-1 of
-// /etc/machine-id and the home's path at that first start, which is also what every home was known by
-// before the identifier was kept, so an existing home keeps its own.
+// Who this handset is. The unique identifier (40 lower-case hex digits) is 160 random bits made once,
+// at the home's first start, and kept in the home, owner-only: it is the only key to the device's
+// backups on the server, so nothing anyone else on the machine knows may lead to it. A home that is
+// moved or restored from a backup stays the same device; an identifier already kept stays as it is,
+// whatever form it was made in, so nothing a server holds under it is orphaned.
 class DeviceIdentity {
 public:
     static std::string uniqueIdentifier();

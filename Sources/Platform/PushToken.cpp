@@ -2,6 +2,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
+#include "Platform/OwnerOnly.h"
 #include "Platform/Sandbox.h"
 
 #include <openssl/rand.h>
@@ -13,8 +14,6 @@
 namespace veltrane {
 
 namespace {
-
-    constexpr unsigned ownerOnly = 0600;
 
     std::optional<std::vector<std::uint8_t>> readKept(const std::filesystem::path& file)
     {
@@ -32,7 +31,7 @@ namespace {
     {
         struct stat status { };
         if (::stat(file.c_str(), &status) == 0 && (status.st_mode & 077) != 0)
-            ::chmod(file.c_str(), ownerOnly);
+            ::chmod(file.c_str(), OwnerOnly::fileMode);
     }
 
 } // namespace
@@ -53,8 +52,7 @@ std::optional<std::vector<std::uint8_t>> PushToken::loadOrCreate(const std::file
         Log::error("push: no random bytes for a token");
         return std::nullopt;
     }
-    if (!AtomicFile::write(
-            file, std::string_view(reinterpret_cast<const char*>(token.data()), token.size()), ownerOnly)) {
+    if (!AtomicFile::write(file, std::string_view(reinterpret_cast<const char*>(token.data()), token.size()))) {
         Log::error("push: cannot keep the token in " + file.string());
         return std::nullopt;
     }

@@ -1,7 +1,14 @@
 #include "Platform/Sandbox.h"
 
+#include "Platform/OwnerOnly.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace veltrane {
 
@@ -16,9 +23,21 @@ namespace {
 
     std::filesystem::path ensured(std::filesystem::path folder)
     {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        OwnerOnly::createFolders(folder);
         return folder;
+    }
+
+    // The home folder of the user's password entry; empty when there is none.
+    std::filesystem::path passwordEntryHome()
+    {
+        long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+        passwd entry {};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir
+            || *found->pw_dir != '/')
+            return {};
+        return found->pw_dir;
     }
 
 } // namespace
@@ -35,8 +54,32 @@ std::filesystem::path Sandbox::defaultHome()
         return std::filesystem::absolute(explicitHome);
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
         return std::filesystem::path(data) / "veltrane";
-    const char* user = std::getenv("HOME");
-    return std::filesystem::path(user && *user ? user : "/tmp") / ".local/share/veltrane";
+    std::filesystem::path user;
+    if (const char* variable = std::getenv("HOME"); variable && *variable)
+        user = variable;
+    else
+        user = passwordEntryHome();
+    if (user.empty())
+        return {};
+    return user / ".local/share/veltrane";
+}
+
+std::optional<std::string> Sandbox::prepareHome(const std::filesystem::path& home)
+{
+    if (home.empty())
+        return std::string("there is no home folder for this user; give one with --home DIR");
+    if (!OwnerOnly::createFolders(home))
+        return "the home folder " + home.string() + " cannot be made; give another with --home DIR";
+    struct stat status { };
+    if (::stat(home.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return "the home " + home.string() + " is no folder; give another with --home DIR";
+    if (status.st_uid != ::geteuid())
+        return "the home folder " + home.string()
+            + " belongs to another user, who could read and steer it; give your own with --home DIR";
+    // A home made before folders were owner-only.
+    if ((status.st_mode & 077) != 0)
+        ::chmod(home.c_str(), static_cast<mode_t>(OwnerOnly::folderMode));
+    return std::nullopt;
 }
 
 std::filesystem::path Sandbox::home()

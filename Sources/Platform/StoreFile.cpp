@@ -114,7 +114,7 @@ void StoreFile::markUnreadable(std::string_view reason)
         + "): it is kept and moved aside before anything is written over it: " + _path.string());
 }
 
-bool StoreFile::write(std::string_view bytes, unsigned mode)
+bool StoreFile::write(std::string_view bytes)
 {
     if (_state == State::Unreadable) {
         auto aside = moveAside(_path);
@@ -125,19 +125,19 @@ bool StoreFile::write(std::string_view bytes, unsigned mode)
             Log::warning("the unreadable " + _path.filename().string() + " was moved aside to " + aside->string());
         }
     }
-    if (!AtomicFile::write(_path, bytes, mode))
+    if (!AtomicFile::write(_path, bytes))
         return false;
     _state = State::Readable;
     _reason.clear();
     return true;
 }
 
-bool StoreFile::writePlist(const PlistValue& value, PlistValue::Format format, unsigned mode)
+bool StoreFile::writePlist(const PlistValue& value, PlistValue::Format format)
 {
     auto bytes = format == PlistValue::Format::Xml ? value.toXml() : value.toBinary();
     if (bytes.empty())
         return false;
-    return write(bytes, mode);
+    return write(bytes);
 }
 
 std::optional<std::filesystem::path> StoreFile::moveAside(const std::filesystem::path& path)

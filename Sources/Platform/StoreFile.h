@@ -31,10 +31,10 @@ public:
     // For stores that check the bytes themselves: the file was read but its contents are refused.
     void markUnreadable(std::string_view reason);
 
-    // Writes the bytes whole and atomically. An unreadable file is moved aside first; when it cannot
+    // Writes the bytes whole and atomically, owner-only. An unreadable file is moved aside first; when it cannot
     // be moved, nothing is written and the answer is false.
-    bool write(std::string_view bytes, unsigned mode = 0644);
-    bool writePlist(const PlistValue& value, PlistValue::Format format = PlistValue::Format::Xml, unsigned mode = 0644);
+    bool write(std::string_view bytes);
+    bool writePlist(const PlistValue& value, PlistValue::Format format = PlistValue::Format::Xml);
 
     State state() const { return _state; }
     bool isUnreadable() const { return _state == State::Unreadable; }

@@ -116,7 +116,7 @@ bool HostBase::writeDump(const std::filesystem::path& path)
 {
     if (kit::Window* current = window())
         current->layoutIfNeeded();
-    return AtomicFile::write(path, dumpText());
+    return AtomicFile::write(path, dumpText(), AtomicFile::Access::FollowUmask);
 }
 
 void HostBase::openUrl(const std::string& url)

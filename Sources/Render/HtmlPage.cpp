@@ -3,6 +3,7 @@
 #include "Kit/Image.h"
 #include "Kit/Screen.h"
 #include "Render/HtmlImageStore.h"
+#include "Render/HtmlInputBounds.h"
 
 #include <cmath>
 #include <fstream>
@@ -18,7 +19,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl, litehtml
         notifySizeMayHaveChanged();
     });
     _container->setViewport(kit::Screen::main().bounds().size);
-    _document = litehtml::document::createFromUTF8(html.c_str(), _container.get(), &context);
+    _document = litehtml::document::createFromUTF8(HtmlInputBounds::bounded(html).c_str(), _container.get(), &context);
 }
 
 kit::Size HtmlPage::layout(double width)

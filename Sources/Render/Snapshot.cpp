@@ -41,7 +41,7 @@ std::string Snapshot::encodePng(cairo_surface_t* surface)
 bool Snapshot::writePng(cairo_surface_t* surface, const std::filesystem::path& path)
 {
     std::string bytes = encodePng(surface);
-    return !bytes.empty() && AtomicFile::write(path, bytes);
+    return !bytes.empty() && AtomicFile::write(path, bytes, AtomicFile::Access::FollowUmask);
 }
 
 bool Snapshot::writePng(const kit::View& view, const std::filesystem::path& path, double scale)

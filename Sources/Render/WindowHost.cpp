@@ -260,7 +260,7 @@ void WindowHost::dumpTree()
     std::fflush(stdout);
     if (!_dumpDirectory.empty()) {
         auto path = _dumpDirectory / ("view-tree-" + std::to_string(++_dumps) + ".json");
-        if (AtomicFile::write(path, text))
+        if (AtomicFile::write(path, text, AtomicFile::Access::FollowUmask))
             Log::info("view tree written to " + path.string());
     }
 }

@@ -1,6 +1,7 @@
 #include "Widgets/ImageCache.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/OwnerOnly.h"
 #include "Platform/Sandbox.h"
 #include "Platform/WorkerPool.h"
 #include "Widgets/Digest.h"
@@ -39,8 +40,7 @@ namespace {
 std::string ImageCache::directory()
 {
     std::string path = Sandbox::cachesDirectory().string() + "/ImageCache/";
-    std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
+    OwnerOnly::createFolders(path);
     return path;
 }
 

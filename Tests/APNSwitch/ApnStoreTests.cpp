@@ -190,7 +190,7 @@ TEST_F(ApnStoreTest, ListingGoesByPrefixAndSkipsFilesThatAreNotRecords)
     store.writeFile("no separators here", "internet_broken");
     store.writeFile("dβbadαγλYESμν0", "internet_disordered");
     store.writeFile("dα../escapeβγλNOμν0", "internet_escape");
-    ASSERT_TRUE(AtomicFile::write(home.documents() / "internet_binary", "dα\xFF\xFEβγλNOμν0", 0600));
+    ASSERT_TRUE(AtomicFile::write(home.documents() / "internet_binary", "dα\xFF\xFEβγλNOμν0"));
     std::filesystem::create_directory(home.documents() / "internet_folder");
 
     auto records = store.readApnInfoForTable(Kind::Internet);
@@ -268,7 +268,7 @@ TEST(ApnStoreWithoutTemplate, RecordIsSavedWithoutAProfileSoSwitchingSaysItIsMis
     EXPECT_TRUE(opener.opened().empty());
 
     // A profile from before the template went missing holds the old settings: it must not be published.
-    ASSERT_TRUE(AtomicFile::write(home.documents() / "b.mobileconfig", "<plist>old password</plist>", 0600));
+    ASSERT_TRUE(AtomicFile::write(home.documents() / "b.mobileconfig", "<plist>old password</plist>"));
     EXPECT_FALSE(store.saveNewRecord(ApnListKind::Intranet, ApnInfo { "d", "b", "", "new", "NO", "", "0" }));
     EXPECT_FALSE(std::filesystem::exists(home.documents() / "b.mobileconfig"));
     EXPECT_EQ(

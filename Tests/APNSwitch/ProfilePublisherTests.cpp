@@ -41,8 +41,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(
-            AtomicFile::write(home.documents() / "ravelo.mobileconfig", "<plist>profile bytes</plist>\n", 0600));
+        ASSERT_TRUE(AtomicFile::write(home.documents() / "ravelo.mobileconfig", "<plist>profile bytes</plist>\n"));
         ASSERT_TRUE(AtomicFile::write(home.documents() / "Settings.plist", "<plist/>"));
         ASSERT_TRUE(AtomicFile::write(home.documents() / "internet_ravelo", "dαraveloβγλNOμν0"));
         ASSERT_TRUE(AtomicFile::write(home.path() / "secret.mobileconfig", "outside the documents"));

@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 using namespace veltrane;
 
@@ -31,16 +30,6 @@ TEST(AtomicFile, ReplacesWholeFileAndLeavesNoTemporary)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
         ++entries;
     EXPECT_EQ(entries, 1);
-}
-
-TEST(AtomicFile, AppliesTheRequestedMode)
-{
-    testsupport::TemporaryHome home;
-    auto path = home.path() / "secret";
-    ASSERT_TRUE(AtomicFile::write(path, "pwd", 0600));
-    struct stat info { };
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(AtomicFile, FailureKeepsTheOldFile)

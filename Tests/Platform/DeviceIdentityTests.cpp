@@ -18,13 +18,17 @@ namespace {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // What a home was known by before the identifier was kept: the SHA-1 of the machine id and the path.
+    bool isIdentifier(const std::string& text)
+    {
+        return text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+    }
+
+    // The form every home was known by before the identifier was random: anyone on the machine
+    // could compute it from the machine id and the path.
     std::string digestOfPath(const std::filesystem::path& home)
     {
         std::string machineId;
         std::ifstream("/etc/machine-id") >> machineId;
-        if (machineId.empty())
-            std::ifstream("/var/lib/dbus/machine-id") >> machineId;
         if (machineId.empty())
             machineId = "no-machine-id";
         std::string text = machineId + "\n" + home.string();
@@ -44,7 +48,7 @@ namespace {
     {
         TemporaryHome home;
         std::string identifier = DeviceIdentity::uniqueIdentifier();
-        EXPECT_EQ(identifier, digestOfPath(Sandbox::home()));
+        EXPECT_TRUE(isIdentifier(identifier)) << identifier;
         auto path = DeviceIdentity::identifierPath(Sandbox::home());
         EXPECT_EQ(contentsOf(path), identifier + "\n");
         struct stat status { };
@@ -63,18 +67,36 @@ namespace {
         // A new home elsewhere is another device.
         auto other = home.path().parent_path() / (home.path().filename().string() + "-other");
         EXPECT_NE(DeviceIdentity::identifierOfHome(other), identifier);
-        EXPECT_EQ(DeviceIdentity::identifierOfHome(other), digestOfPath(other));
         std::filesystem::remove_all(moved);
         std::filesystem::remove_all(other);
     }
 
-    TEST(DeviceIdentity, ADamagedIdentifierFileIsMovedAsideAndTheHomeGetsItsOwnBack)
+    TEST(DeviceIdentity, NothingOnTheMachineLeadsToANewHomesIdentifier)
+    {
+        TemporaryHome home;
+        std::string identifier = DeviceIdentity::identifierOfHome(home.path());
+        EXPECT_TRUE(isIdentifier(identifier)) << identifier;
+        EXPECT_NE(identifier, digestOfPath(home.path()));
+    }
+
+    TEST(DeviceIdentity, AnIdentifierAlreadyKeptStaysWhateverItsForm)
+    {
+        TemporaryHome home;
+        auto path = DeviceIdentity::identifierPath(home.path());
+        std::filesystem::create_directories(path.parent_path());
+        std::string old = digestOfPath(home.path());
+        std::ofstream(path) << old << "\n";
+        EXPECT_EQ(DeviceIdentity::identifierOfHome(home.path()), old);
+        EXPECT_EQ(contentsOf(path), old + "\n");
+    }
+
+    TEST(DeviceIdentity, ADamagedIdentifierFileIsMovedAsideAndTheHomeGetsAFreshOne)
     {
         TemporaryHome home;
         auto path = DeviceIdentity::identifierPath(home.path());
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << "not an identifier";
-        EXPECT_EQ(DeviceIdentity::identifierOfHome(home.path()), digestOfPath(home.path()));
+        EXPECT_TRUE(isIdentifier(DeviceIdentity::identifierOfHome(home.path())));
         std::vector<std::string> aside;
         for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
             if (entry.path().filename().string().starts_with("DeviceIdentifier.unreadable-"))

@@ -4,6 +4,7 @@
 #include "Kit/WebView.h"
 #include "Render/FrameRenderer.h"
 #include "Render/HtmlImageStore.h"
+#include "Render/HtmlInputBounds.h"
 #include "Render/HtmlPage.h"
 #include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
@@ -125,6 +126,58 @@ namespace {
         EXPECT_NEAR(web->documentSize().height, web->scrollView()->contentSize().height, 0.5);
         EXPECT_TRUE(web->needsDisplay()); // the window draws the page again with its picture
         release(); // also when an assertion above returned early, so the server can stop
+    }
+
+    std::string repeated(const std::string& text, int times)
+    {
+        std::string out;
+        for (int index = 0; index < times; ++index)
+            out += text;
+        return out;
+    }
+
+    TEST_F(HtmlPageTest, AnArticleOfDeeplyNestedMarkupIsLaidOutWithItsText)
+    {
+        // Unbounded, the library's style parsing recursed once per level until the stack ran out.
+        for (const std::string& level :
+            { std::string("<div>"), std::string("<span><b>"), std::string("<ul><li>"), std::string("<li>") }) {
+            std::string html = repeated(level, 20000) + "<p>企业通知正文</p>";
+            kit::Size size = layout(html);
+            EXPECT_GT(size.height, 10) << level;
+        }
+    }
+
+    TEST_F(HtmlPageTest, WhatReachesTheLayoutEngineIsBounded)
+    {
+        using render::HtmlInputBounds;
+        struct Case {
+            const char* what;
+            std::string html;
+            std::string bounded;
+        };
+        const int deepest = HtmlInputBounds::maximumDepth;
+        const Case cases[] = {
+            { "nesting past the limit loses its tags, not its text",
+                repeated("<div>", deepest + 3) + "正文" + repeated("</div>", deepest + 3),
+                repeated("<div>", deepest) + "正文" + repeated("</div>", deepest) },
+            { "siblings and elements that hold nothing keep every tag",
+                repeated("<p>段<br><img src=\"a.png\"/>", deepest + 5) + repeated("<li>项", deepest + 5),
+                repeated("<p>段<br><img src=\"a.png\"/>", deepest + 5) + repeated("<li>项", deepest + 5) },
+            { "markup in comments, scripts and attributes is no element",
+                "<!-- <div><div> --><script>var s = '<div>';</script><a title=\"<div>\">x</a>",
+                "<!-- <div><div> --><script>var s = '<div>';</script><a title=\"<div>\">x</a>" },
+            { "text that only looks like a tag", "1 < 2 <3 a<>b", "1 < 2 <3 a<>b" },
+            { "past the element limit only text is left",
+                repeated("<i>字</i>", HtmlInputBounds::maximumElements + 2) + "<br>",
+                repeated("<i>字</i>", HtmlInputBounds::maximumElements) + "字字" },
+            { "the end after the limit closes kept elements again",
+                repeated("<div>", deepest + 1) + repeated("</div>", deepest + 1) + "<div>后</div>",
+                repeated("<div>", deepest) + repeated("</div>", deepest) + "<div>后</div>" },
+        };
+        for (const auto& check : cases)
+            EXPECT_EQ(HtmlInputBounds::bounded(check.html), check.bounded) << check.what;
+        std::string huge(HtmlInputBounds::maximumBytes + 4096, 'x');
+        EXPECT_EQ(HtmlInputBounds::bounded(huge).size(), HtmlInputBounds::maximumBytes);
     }
 
 } // namespace

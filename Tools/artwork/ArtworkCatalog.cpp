@@ -47,7 +47,8 @@ int ArtworkCatalog::writeAll(const std::filesystem::path& folder) const
             entry.draw(painter, Box { 0, 0, entry.width, entry.height });
             std::string bytes = output.jpeg ? canvas.jpegBytes(jpegQuality) : canvas.pngBytes();
             std::filesystem::path target = folder / output.fileName;
-            if (bytes.empty() || !veltrane::AtomicFile::write(target, bytes)) {
+            if (bytes.empty()
+                || !veltrane::AtomicFile::write(target, bytes, veltrane::AtomicFile::Access::FollowUmask)) {
                 std::cerr << "could not write " << target.string() << '\n';
                 ++failures;
             }

@@ -301,7 +301,7 @@ namespace {
         if (!book)
             return ExitTaskError;
         auto people = book->copyArrayOfAllPeople();
-        if (!AtomicFile::write(path, VCard::write(people))) {
+        if (!AtomicFile::write(path, VCard::write(people), AtomicFile::Access::FollowUmask)) {
             std::cerr << "error: cannot write " << path << '\n';
             return ExitTaskError;
         }

@@ -64,6 +64,10 @@ int main(int argc, char** argv)
     app.parse_complete_callback([&] {
         if (!home.empty())
             Sandbox::setHome(home);
+        if (auto problem = Sandbox::prepareHome(Sandbox::home())) {
+            std::cerr << "error: " << *problem << '\n';
+            throw CLI::RuntimeError(ExitTaskError);
+        }
     });
 
     // Scripts and tests that stage a stalled server shorten the server exchanges' time-out.
@@ -103,7 +107,9 @@ int main(int argc, char** argv)
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         int code = app.exit(error);
-        return code == 0 ? ExitSuccess : ExitUsage;
+        if (code == ExitSuccess || code == ExitTaskError)
+            return code;
+        return ExitUsage;
     }
     // No worker may still run while the process tears down its statics.
     DataLoader::waitForSharedLoaderIdle();

@@ -153,8 +153,10 @@ int main(int argc, char** argv)
     if (options.headless)
         Log::setConsoleLevelWarning();
     Sandbox::setHome(options.home.empty() ? Sandbox::defaultHome() : std::filesystem::path(options.home));
-    std::error_code ignored;
-    std::filesystem::create_directories(Sandbox::home(), ignored);
+    if (auto problem = Sandbox::prepareHome(Sandbox::home())) {
+        std::cerr << "veltrane: " << *problem << '\n';
+        return 1;
+    }
     auto socketPath = render::InstanceChannel::socketPathInHome(Sandbox::home());
     if (!options.launchAddress.empty() && render::InstanceChannel::handOver(socketPath, options.launchAddress)) {
         std::cout << "veltrane: address handed to the running instance\n";
