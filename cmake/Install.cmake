@@ -47,6 +47,21 @@ else()
   message(STATUS "help2man not found: no man pages (scripts/setup installs it)")
 endif()
 
+# Shell completion for veltrane-cli, read off its own command tree, in each shell's vendor folder.
+set(completion_dir ${CMAKE_BINARY_DIR}/completion)
+set(completion_scripts ${completion_dir}/veltrane-cli ${completion_dir}/_veltrane-cli ${completion_dir}/veltrane-cli.fish)
+add_custom_command(OUTPUT ${completion_scripts}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${completion_dir}
+  COMMAND sh -c "\"$1\" completion bash > \"$2/veltrane-cli\" && \"$1\" completion zsh > \"$2/_veltrane-cli\" && \"$1\" completion fish > \"$2/veltrane-cli.fish\""
+          completion $<TARGET_FILE:veltrane-cli> ${completion_dir}
+  DEPENDS veltrane-cli
+  COMMENT "Shell completion scripts of veltrane-cli"
+  VERBATIM)
+add_custom_target(completions ALL DEPENDS ${completion_scripts})
+install(FILES ${completion_dir}/veltrane-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${completion_dir}/_veltrane-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${completion_dir}/veltrane-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veltrane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

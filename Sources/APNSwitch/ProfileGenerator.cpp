@@ -1,5 +1,7 @@
 #include "APNSwitch/ProfileGenerator.h"
 
+#include "APNSwitch/ProfileSchema.h"
+
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
 #include "Platform/MarkupText.h"
@@ -96,8 +98,12 @@ bool ProfileGenerator::writeConfigContent(const ApnInfo& record, const std::file
     std::string parseError;
     if (!PlistValue::parse(checkableTemplate(*profileTemplate), &parseError))
         Log::info("Error: " + parseError);
+    std::string profile = profileText(*profileTemplate, record);
+    if (auto schema = ProfileSchema::load())
+        for (const auto& problem : schema->problemsInText(profile))
+            Log::warning("the profile of APN " + record.apn + " departs from the schema: " + problem);
     // The profile carries the APN password as typed: owner-only, like the record file.
-    return AtomicFile::write(documents / profileFileName(record.apn), profileText(*profileTemplate, record));
+    return AtomicFile::write(documents / profileFileName(record.apn), profile);
 }
 
 } // namespace veltrane

@@ -82,6 +82,20 @@ void NotificationReadState::setReadNotification(const PlistValue& notificationId
         Log::warning("could not write ReadStatus.plist");
 }
 
+void NotificationReadState::setReadNotifications(const PlistArray& notificationIds)
+{
+    std::lock_guard guard(stateLock);
+    auto& read = ids();
+    bool added = false;
+    for (const auto& id : notificationIds)
+        if (readKeys().insert(keyOf(id)).second) {
+            read.push_back(id);
+            added = true;
+        }
+    if (added && !stateFile()->writePlist(PlistValue(read)))
+        Log::warning("could not write ReadStatus.plist");
+}
+
 PlistArray NotificationReadState::readIds()
 {
     std::lock_guard guard(stateLock);

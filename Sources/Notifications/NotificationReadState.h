@@ -15,6 +15,9 @@ public:
     // Adds the id and writes the file, unless the id is there already. A failed write is not
     // reported; the state in memory stays right for the rest of the process.
     static void setReadNotification(const PlistValue& notificationId);
+    // Adds every id not read yet, in the order given, and writes the file once: the same file as
+    // opening each notice in turn would leave.
+    static void setReadNotifications(const PlistArray& notificationIds);
     static PlistArray readIds();
 
     // Forgets the state in memory so the next use loads the file again (tests, a change of home).

@@ -91,6 +91,19 @@ TEST_F(ApnCliTest, ActivateEditAndDeleteFollowTheStore)
 
     auto profile = run({ "profile", "vpn.corp" });
     EXPECT_NE(profile.out.find("<string>a&amp;b</string>"), std::string::npos);
+    auto checked = run({ "profile", "vpn.corp", "--check" });
+    EXPECT_EQ(checked.exitCode, 0) << checked.out;
+    EXPECT_EQ(checked.out, "the profile of \"vpn.corp\" conforms to the schema\n");
+    // A profile changed by hand afterwards is reported line by line.
+    {
+        std::string text = profile.out;
+        text.replace(text.find("<integer>0</integer>"), 20, "<integer>70000</integer>");
+        std::ofstream(home.documents() / "vpn.corp.mobileconfig") << text;
+    }
+    auto departing = run({ "profile", "vpn.corp", "--check" });
+    EXPECT_EQ(departing.exitCode, 1);
+    EXPECT_EQ(departing.out, "PayloadContent[0].DefaultsData.apns[0].proxyPort: 70000 is above 65535\n");
+    EXPECT_EQ(departing.err, "error: the profile of \"vpn.corp\" does not conform to the schema\n");
 
     auto edited = run({ "edit", "intranet", "vpn.corp", "--apn", "vpn2", "--port", "" });
     ASSERT_EQ(edited.exitCode, 0) << edited.err;

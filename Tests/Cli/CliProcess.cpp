@@ -26,7 +26,11 @@ namespace {
 
 CliOutcome runCli(const std::vector<std::string>& arguments)
 {
-    std::string program = std::string(VELTRANE_BINARY_DIR) + "/Sources/App/veltrane-cli";
+    return runProgram(std::string(VELTRANE_BINARY_DIR) + "/Sources/App/veltrane-cli", arguments);
+}
+
+CliOutcome runProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
     std::vector<std::string> argv { program };
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
@@ -43,7 +47,7 @@ CliOutcome runCli(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
     CliOutcome outcome;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, pointers.data(), environ) == 0) {
+    if (posix_spawnp(&child, program.c_str(), &actions, nullptr, pointers.data(), environ) == 0) {
         int status = 0;
         ::waitpid(child, &status, 0);
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

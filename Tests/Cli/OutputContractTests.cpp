@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -122,6 +123,30 @@ TEST_F(OutputContractTest, TrafficLedgerAsAPropertyListCountsBytesAndKeepsAlerts
         { "wifiSent", 10u }, { "WWANReceived", 900u }, { "WWANSent", 300u } } });
     EXPECT_EQ(plistOf(pass), expected);
     EXPECT_EQ(plistOf(cli({ "traffic", "show", "--plist" })), expected);
+}
+
+TEST_F(OutputContractTest, TrafficLedgerAsCsvHoldsOneRowPerMonthWithTheListsCounters)
+{
+    EXPECT_EQ(cli({ "traffic", "show", "--csv" }).out, "month,wifiReceived,wifiSent,WWANReceived,WWANSent\n");
+    auto counters = _home.path() / "counters";
+    std::ofstream(counters) << "en0 10 20\npdp_ip0 300 900\n";
+    ASSERT_EQ(cli({ "traffic", "pass", "--counters", counters.string(), "--date", "2025-03-15" }).exitCode, 0);
+    std::ofstream(counters) << "en0 4000000000 5000000000\npdp_ip0 3000 9000\n";
+    ASSERT_EQ(cli({ "traffic", "pass", "--counters", counters.string(), "--date", "2025-04-15" }).exitCode, 0);
+
+    std::string expected = "month,wifiReceived,wifiSent,WWANReceived,WWANSent\n";
+    const PlistValue listing = plistOf(cli({ "traffic", "show", "--plist" }));
+    for (const auto& month : listing.array()) {
+        expected += month.get("month")->text();
+        for (const char* counter : { "wifiReceived", "wifiSent", "WWANReceived", "WWANSent" })
+            expected += "," + month.get(counter)->text();
+        expected += "\n";
+    }
+    auto csv = cli({ "traffic", "show", "--csv" });
+    EXPECT_EQ(csv.exitCode, 0);
+    EXPECT_EQ(csv.out, expected);
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 3);
+    EXPECT_NE(cli({ "traffic", "show", "--csv", "--plist" }).exitCode, 0);
 }
 
 TEST_F(OutputContractTest, ContactsShowNamesEveryFieldInTextAndPropertyList)

@@ -109,6 +109,9 @@ namespace {
         EXPECT_TRUE(fs::exists(prefix() / "share/veltrane/Resources/PList.plist"));
         EXPECT_TRUE(fs::exists(prefix() / "share/veltrane/Resources/WizardImages"));
         EXPECT_TRUE(fs::exists(prefix() / "share/pixmaps/veltrane.png"));
+        for (const char* script : { "bash-completion/completions/veltrane-cli", "zsh/vendor-completions/_veltrane-cli",
+                 "fish/vendor_completions.d/veltrane-cli.fish" })
+            EXPECT_TRUE(contains(ProgramRun::readFile(prefix() / "share" / script), "traffic")) << script;
         auto entry = ProgramRun::readFile(prefix() / "share/applications/veltrane.desktop");
         EXPECT_TRUE(contains(entry, "\nMimeType=x-scheme-handler/zefa;\n")) << entry;
         EXPECT_TRUE(contains(entry, "\nExec=" + (prefix() / "bin/veltrane").string() + " %u\n")) << entry;

@@ -5,6 +5,7 @@
 #include "APNSwitch/ApnFormInput.h"
 #include "APNSwitch/ApnStore.h"
 #include "APNSwitch/ProfilePublisher.h"
+#include "APNSwitch/ProfileSchema.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
 
@@ -273,13 +274,29 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         return int(ExitSuccess);
     }));
 
+    static bool checkProfile = false;
     auto* profile = apn->add_subcommand("profile", "print a record's configuration profile");
     profile->add_option("APN", apnName, "the record's APN")->required();
+    profile->add_flag("--check", checkProfile,
+        "instead of the profile, print each way it departs from the profiles' schema (exit 1 if any)");
     profile->callback(context.run([] {
         ApnStore store;
         if (!store.profileExists(apnName))
             return fail("no profile for \"" + apnName + "\"");
-        std::cout << store.readFile(ProfileGenerator::profileFileName(apnName));
+        std::string text = store.readFile(ProfileGenerator::profileFileName(apnName));
+        if (!checkProfile) {
+            std::cout << text;
+            return int(ExitSuccess);
+        }
+        auto schema = ProfileSchema::load();
+        if (!schema)
+            return fail("the profiles' schema is missing: " + ProfileSchema::defaultPath().string());
+        auto problems = schema->problemsInText(text);
+        for (const auto& problem : problems)
+            std::cout << problem << "\n";
+        if (!problems.empty())
+            return fail("the profile of \"" + apnName + "\" does not conform to the schema");
+        std::cout << "the profile of \"" << apnName << "\" conforms to the schema\n";
         return int(ExitSuccess);
     }));
 }

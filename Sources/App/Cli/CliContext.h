@@ -35,5 +35,6 @@ void registerContactsCommands(CLI::App& app, CliContext& context);
 void registerDirectoryCommands(CLI::App& app, CliContext& context);
 void registerTrafficCommands(CLI::App& app, CliContext& context);
 void registerApnCommands(CLI::App& app, CliContext& context);
+void registerCompletionCommand(CLI::App& app, CliContext& context);
 
 } // namespace veltrane::cli

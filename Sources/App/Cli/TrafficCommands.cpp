@@ -58,10 +58,23 @@ namespace {
         CliReport::printPlist(PlistValue(std::move(months)));
     }
 
-    void printLedger(const std::vector<MonthFlowData>& records, bool asPlist = false)
+    // For spreadsheets: a header, then one row per month with its four counters in bytes.
+    void printLedgerCsv(const std::vector<MonthFlowData>& records)
     {
-        if (asPlist)
+        std::cout << "month,wifiReceived,wifiSent,WWANReceived,WWANSent\n";
+        for (const auto& record : records)
+            std::cout << record.key() << "," << record.wifiReceived() << "," << record.wifiSent() << ","
+                      << record.WWANReceived() << "," << record.WWANSent() << "\n";
+    }
+
+    enum class LedgerForm { Text, Plist, Csv };
+
+    void printLedger(const std::vector<MonthFlowData>& records, LedgerForm form = LedgerForm::Text)
+    {
+        if (form == LedgerForm::Plist)
             return printLedgerPlist(records);
+        if (form == LedgerForm::Csv)
+            return printLedgerCsv(records);
         bool first = true;
         for (const auto& record : records) {
             if (!first)
@@ -136,7 +149,7 @@ namespace {
                       << "\n";
             return ExitTaskError;
         }
-        printLedger(*detector.recordArray(), options.plist);
+        printLedger(*detector.recordArray(), options.plist ? LedgerForm::Plist : LedgerForm::Text);
         return ExitSuccess;
     }
 
@@ -212,11 +225,19 @@ void registerTrafficCommands(CLI::App& app, CliContext& context)
     CliReport::addPlistFlag(pass, options->plist);
     pass->callback(context.run([options] { return runPass(*options); }));
 
-    auto showPlist = std::make_shared<bool>(false);
+    struct ShowOptions {
+        bool plist = false;
+        bool csv = false;
+    };
+    auto showOptions = std::make_shared<ShowOptions>();
     auto* show = traffic->add_subcommand("show", "print the ledger without a pass");
-    CliReport::addPlistFlag(show, *showPlist);
-    show->callback(context.run([showPlist] {
-        printLedger(FlowDataDetector::readLedgerFile(), *showPlist);
+    auto* plistFlag = CliReport::addPlistFlag(show, showOptions->plist);
+    show->add_flag(
+            "--csv", showOptions->csv, "comma-separated values: one row per month, one column per counter, in bytes")
+        ->excludes(plistFlag);
+    show->callback(context.run([showOptions] {
+        auto form = showOptions->csv ? LedgerForm::Csv : showOptions->plist ? LedgerForm::Plist : LedgerForm::Text;
+        printLedger(FlowDataDetector::readLedgerFile(), form);
         return ExitSuccess;
     }));
 

@@ -88,6 +88,7 @@ int main(int argc, char** argv)
     registerDirectoryCommands(app, context);
     registerTrafficCommands(app, context);
     registerApnCommands(app, context);
+    registerCompletionCommand(app, context);
 
     // `--home` goes anywhere on the line and shows in every command's help.
     std::function<void(CLI::App&)> offerHome = [&](CLI::App& command) {

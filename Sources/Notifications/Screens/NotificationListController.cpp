@@ -1,5 +1,6 @@
 #include "Notifications/Screens/NotificationListController.h"
 
+#include "Kit/Application.h"
 #include "Kit/NavigationController.h"
 #include "Kit/Screen.h"
 #include "Notifications/NotificationFeed.h"
@@ -36,6 +37,9 @@ void NotificationListController::loadView()
 {
     auto self = this->self<NotificationListController>();
     _tableView = ListScreenLayout::install(*this, rowHeight, self, self);
+    _markAllReadItem = kit::BarButtonItem::withTitle(markAllReadTitle, kit::BarButtonItemStyle::Bordered);
+    _markAllReadItem->setTarget(self, &NotificationListController::markAllRead);
+    navigationItem().setRightBarButtonItem(_markAllReadItem);
 }
 
 void NotificationListController::viewWillAppear(bool animated)
@@ -44,6 +48,29 @@ void NotificationListController::viewWillAppear(bool animated)
     _shown = _loader.notificationArray();
     if (_tableView)
         _tableView->reloadData();
+    updateMarkAllReadItem();
+}
+
+void NotificationListController::markAllRead()
+{
+    PlistArray ids;
+    if (_shown)
+        for (const auto& entry : *_shown)
+            if (const PlistValue* id = entry.get("id"))
+                ids.push_back(*id);
+    NotificationReadState::setReadNotifications(ids);
+    if (_tableView)
+        _tableView->reloadData();
+    updateMarkAllReadItem();
+    NotificationFeed::postChange();
+    kit::Application::shared().setApplicationIconBadgeNumber(0);
+}
+
+// Nothing to mark: the button stays but cannot be tapped.
+void NotificationListController::updateMarkAllReadItem()
+{
+    if (_markAllReadItem)
+        _markAllReadItem->setEnabled(NotificationFeed::unreadCount(_shown.get()) > 0);
 }
 
 int NotificationListController::numberOfRowsInSection(kit::TableView&, int)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/DataLoader.h"
+#include "Kit/BarButtonItem.h"
 #include "Kit/TableView.h"
 #include "Kit/ViewController.h"
 
@@ -23,16 +24,24 @@ public:
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath path) override;
     void didSelectRowAtIndexPath(kit::TableView& table, kit::IndexPath path) override;
 
+    // "全部已读": every notice shown is marked read; the bells and the icon badge go to 0 at once.
+    void markAllRead();
+
     const std::shared_ptr<kit::TableView>& tableView() const { return _tableView; }
+    const std::shared_ptr<kit::BarButtonItem>& markAllReadItem() const { return _markAllReadItem; }
     bool hasOpenedNotice() const { return _opened; }
 
     static constexpr double rowHeight = 60;
     static constexpr const char* cellIdentifier = "NotificationCell";
     static constexpr const char* screenTitle = "通知公告";
+    static constexpr const char* markAllReadTitle = "全部已读";
 
 private:
+    void updateMarkAllReadItem();
+
     DataLoader& _loader;
     std::shared_ptr<kit::TableView> _tableView;
+    std::shared_ptr<kit::BarButtonItem> _markAllReadItem;
     // The list shown by the last reload, so rows and the count agree until the next appearance.
     std::shared_ptr<const PlistArray> _shown;
     bool _opened = false;

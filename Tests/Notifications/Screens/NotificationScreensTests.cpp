@@ -12,6 +12,7 @@
 #include "Support/ScreenTest.h"
 #include "Support/TaskResultWaiter.h"
 
+#include "Kit/Application.h"
 #include "Kit/ProgressHUD.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 using namespace veltrane;
 using kit::ViewQuery::findAll;
 using kit::ViewQuery::findFirst;
+using kit::ViewQuery::findWithText;
 
 namespace {
 
@@ -107,6 +109,53 @@ TEST_F(NotificationScreensTest, BellCountsUnreadNoticesAndRecountsOnceTheListGoe
     sim().settle();
     RunLoop::main().runPending();
     EXPECT_EQ(bell->countLabel()->text(), std::to_string(unread - 1));
+}
+
+TEST_F(NotificationScreensTest, MarkAllReadEmptiesTheBellAndTheIconBadgeAndIsSavedAsOpeningEachWouldBe)
+{
+    PlistArray list = fetchList();
+    ASSERT_GE(list.size(), 3u);
+    NotificationReadState::setReadNotification(idOf(list[1]));
+    kit::Application::shared().setApplicationIconBadgeNumber(5);
+
+    auto root = kit::make<BaseController>();
+    show(root);
+    auto bell = std::dynamic_pointer_cast<MessageView>(root->bellView());
+    sim().tap(*bell->button());
+    sim().settle();
+    auto listScreen = std::dynamic_pointer_cast<NotificationListController>(navigation().topViewController());
+    ASSERT_TRUE(listScreen);
+    auto button = findWithText(*_window, NotificationListController::markAllReadTitle);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(listScreen->markAllReadItem()->isEnabled());
+
+    // A bell on screen while the list shows.
+    auto onScreen = MessageView::messageView(*loader);
+    _window->addSubview(onScreen);
+    EXPECT_FALSE(onScreen->badgeView()->isHidden());
+
+    sim().tap(*button);
+    sim().settle();
+    EXPECT_TRUE(onScreen->badgeView()->isHidden());
+    EXPECT_EQ(kit::Application::shared().applicationIconBadgeNumber(), 0);
+    EXPECT_FALSE(listScreen->markAllReadItem()->isEnabled());
+    auto& table = *listScreen->tableView();
+    for (int row = 0; row < table.numberOfRowsInSection(0); ++row)
+        EXPECT_EQ(table.cellForRowAtIndexPath({ 0, row })->imageView()->image().name(), "Read.png") << row;
+    // The bell under the list counts 0 as soon as it is back.
+    listScreen.reset();
+    navigation().popViewControllerAnimated(true);
+    sim().settle();
+    EXPECT_TRUE(bell->badgeView()->isHidden());
+    onScreen->removeFromSuperview();
+
+    // The file holds the one read before, then the rest in list order, as opening them would write.
+    PlistArray expected { idOf(list[1]) };
+    for (std::size_t index = 0; index < list.size(); ++index)
+        if (index != 1)
+            expected.push_back(idOf(list[index]));
+    NotificationReadState::resetForTesting();
+    EXPECT_EQ(NotificationReadState::readIds(), expected);
 }
 
 TEST_F(NotificationScreensTest, BadgeHidesAtZeroAndTheBellListensOnlyWhileInAView)
