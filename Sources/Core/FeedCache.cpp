@@ -60,7 +60,14 @@ std::optional<PlistValue> FeedCache::read() const
 
 bool FeedCache::write(const PlistValue& value) const
 {
-    return AtomicFile::write(path(), value.toXml());
+    // Nothing is written over the kept copy when the value cannot be written well-formed.
+    std::string reason;
+    auto xml = value.toXml(&reason);
+    if (xml.empty()) {
+        Log::warning("offline copy " + path().string() + " not kept: " + reason);
+        return false;
+    }
+    return AtomicFile::write(path(), xml);
 }
 
 void FeedCache::moveAside(const std::string& reason) const

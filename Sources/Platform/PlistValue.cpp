@@ -1,20 +1,22 @@
 #include "Platform/PlistValue.h"
 
 #include "Platform/AtomicFile.h"
-#include "Platform/PlistNodeTree.h"
-#include "Platform/PlistXmlScan.h"
+#include "Platform/PlistBinaryCheck.h"
+#include "Platform/PlistXmlReader.h"
+#include "Platform/PlistXmlWriter.h"
 #include "Platform/Utf8Text.h"
 
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
 
 namespace veltrane {
 
@@ -34,47 +36,6 @@ namespace {
         for (std::size_t index = 0; index < width; ++index)
             value = (value << 8) | static_cast<unsigned char>(bytes[offset + index]);
         return value;
-    }
-
-    bool binaryStringsFreeOfNul(std::string_view bytes)
-    {
-        constexpr std::size_t headerSize = 8, trailerSize = 32;
-        if (bytes.size() < headerSize + trailerSize)
-            return false;
-        std::size_t trailer = bytes.size() - trailerSize;
-        std::size_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
-        std::uint64_t objectCount = readBigEndian(bytes, trailer + 8, 8);
-        std::uint64_t tableOffset = readBigEndian(bytes, trailer + 24, 8);
-        if (offsetSize < 1 || offsetSize > 8 || tableOffset > trailer
-            || objectCount > (trailer - tableOffset) / offsetSize)
-            return false;
-        for (std::uint64_t object = 0; object < objectCount; ++object) {
-            std::uint64_t at = readBigEndian(bytes, tableOffset + object * offsetSize, offsetSize);
-            if (at < headerSize || at >= trailer)
-                return false;
-            unsigned marker = static_cast<unsigned char>(bytes[at]);
-            unsigned kind = marker >> 4;
-            if (kind != 0x5 && kind != 0x6)
-                continue;
-            std::uint64_t count = marker & 0xF;
-            std::uint64_t start = at + 1;
-            if (count == 0xF) { // the length follows as an integer object
-                if (start >= trailer || (static_cast<unsigned char>(bytes[start]) >> 4) != 0x1)
-                    return false;
-                std::size_t width = std::size_t { 1 } << (bytes[start] & 0x3);
-                if (start + 1 + width > trailer)
-                    return false;
-                count = readBigEndian(bytes, start + 1, width);
-                start += 1 + width;
-            }
-            std::size_t unit = kind == 0x5 ? 1 : 2;
-            if (count > (trailer - start) / unit)
-                return false;
-            for (std::uint64_t index = 0; index < count; ++index)
-                if (readBigEndian(bytes, start + index * unit, unit) == 0)
-                    return false;
-        }
-        return true;
     }
 
     // libplist 2.2 gives dates and integers to its callers through narrower doors than it keeps them:
@@ -310,13 +271,9 @@ namespace {
             plist_dict_set_item(dictionary, Utf8Text::withReplacements(key).c_str(), item);
     }
 
-    // XML carries dates in whole seconds with four-digit years.
-    constexpr double earliestXmlDate = -30610224000.0 - propertyListEpoch; // 1000-01-01T00:00:00Z
-    constexpr double latestXmlDate = 253402300799.0 - propertyListEpoch; // 9999-12-31T23:59:59Z
-
-    // Null when containers nest more than `levels` deep (the part built so far is freed): the
-    // depth is checked while building, not by a walk of its own first.
-    plist_t toNode(const PlistValue& value, PlistValue::Format format, std::size_t levels)
+    // libplist's node tree, for the binary form. Null when containers nest more than `levels` deep (the part built so
+    // far is freed): the depth is checked while building, not by a walk of its own first.
+    plist_t toNode(const PlistValue& value, std::size_t levels)
     {
         switch (value.kind()) {
         case PlistValue::Kind::String:
@@ -335,8 +292,6 @@ namespace {
             double since2001 = value.date().secondsSince1970 - propertyListEpoch;
             if (std::isnan(since2001))
                 since2001 = 0;
-            if (format == PlistValue::Format::Xml)
-                since2001 = std::clamp(std::floor(since2001), earliestXmlDate, latestXmlDate);
             return newDate(since2001);
         }
         case PlistValue::Kind::Data: {
@@ -350,7 +305,7 @@ namespace {
                 return nullptr;
             Node array(plist_new_array());
             for (const auto& item : value.array()) {
-                plist_t child = toNode(item, format, levels - 1);
+                plist_t child = toNode(item, levels - 1);
                 if (!child)
                     return nullptr;
                 plist_array_append_item(array.get(), child);
@@ -362,7 +317,7 @@ namespace {
                 return nullptr;
             Node dictionary(plist_new_dict());
             for (const auto& [key, item] : value.dictionary()) {
-                plist_t child = toNode(item, format, levels - 1);
+                plist_t child = toNode(item, levels - 1);
                 if (!child)
                     return nullptr;
                 setEntry(dictionary.get(), key, child);
@@ -371,34 +326,6 @@ namespace {
         }
         }
         return plist_new_string("");
-    }
-
-    void collectDates(PlistValue& value, std::vector<PlistValue*>& dates)
-    {
-        if (value.isDate())
-            dates.push_back(&value);
-        else if (value.isArray())
-            for (auto& item : value.array())
-                collectDates(item, dates);
-        else if (value.isDictionary())
-            for (auto& entry : value.dictionary())
-                collectDates(entry.second, dates);
-    }
-
-    // libplist drops the fraction of a second that an XML date may carry. The scan read the dates in
-    // document order; they are matched to the parsed ones only when every whole second agrees, which
-    // duplicate keys folded by libplist could otherwise upset.
-    void addDateFractions(PlistValue& root, const std::vector<PlistXmlScan::DateText>& texts)
-    {
-        std::vector<PlistValue*> dates;
-        collectDates(root, dates);
-        if (dates.size() != texts.size())
-            return;
-        for (std::size_t index = 0; index < dates.size(); ++index)
-            if (dates[index]->date().secondsSince1970 != texts[index].wholeSeconds)
-                return;
-        for (std::size_t index = 0; index < dates.size(); ++index)
-            *dates[index] = PlistValue(PlistDate { texts[index].wholeSeconds + texts[index].fraction });
     }
 
     void setError(std::string* error, std::string text)
@@ -423,9 +350,16 @@ std::string PlistValue::text() const
     case Kind::Integer:
         return integer().isUnsigned ? std::to_string(integer().bits) : std::to_string(integer().asSigned());
     case Kind::Real: {
-        std::ostringstream out;
-        out << real();
-        return out.str();
+        // A whole number (an id sent as a real) reads as one; others in the fewest digits that
+        // give the same value back.
+        double number = real();
+        char digits[64];
+        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e17) {
+            std::snprintf(digits, sizeof digits, "%.0f", number);
+            return digits;
+        }
+        auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        return std::string(digits, end);
     }
     case Kind::Boolean:
         return boolean() ? "1" : "0";
@@ -439,37 +373,21 @@ std::string PlistValue::text() const
 std::optional<PlistValue> PlistValue::parse(std::string_view bytes, std::string* error)
 {
     static constexpr std::string_view notAPropertyList = "not a property list";
-    bool binary = bytes.starts_with("bplist00");
-    if (bytes.empty() || bytes.size() > (binary ? maximumBinaryBytes : maximumXmlBytes)
-        || (binary && !binaryStringsFreeOfNul(bytes))) {
+    if (bytes.empty() || bytes.size() > maximumBytes) {
         setError(error, std::string(notAPropertyList));
         return std::nullopt;
     }
-    std::optional<PlistXmlScan> scan;
-    std::string rewritten;
-    if (!binary) {
-        scan = PlistXmlScan::scan(bytes, maximumDepth, error);
-        if (!scan)
-            return std::nullopt;
-        if (scan->needsRewrite()) {
-            rewritten = scan->rewritten(bytes);
-            bytes = rewritten;
-        }
-    }
+    if (!bytes.starts_with("bplist00"))
+        return PlistXmlReader::read(bytes, maximumDepth, error);
     plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    if (PlistBinaryCheck::isReadable(bytes, maximumDepth))
+        plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     Node owner(root);
-    if (!root) {
-        setError(error, std::string(notAPropertyList));
-        return std::nullopt;
-    }
     PlistValue value;
-    if (!readNode(root, 0, value)) {
+    if (!root || !readNode(root, 0, value)) {
         setError(error, std::string(notAPropertyList));
         return std::nullopt;
     }
-    if (scan && !scan->datesWithFractions().empty())
-        addDateFractions(value, scan->datesWithFractions());
     return value;
 }
 
@@ -485,19 +403,15 @@ std::optional<PlistValue> PlistValue::readFile(const std::filesystem::path& path
     return parse(contents.str(), error);
 }
 
-void* PlistValue::newNodeTree(Format format) const
+std::string PlistValue::toXml(std::string* error) const
 {
-    return toNode(*this, format, maximumDepth);
-}
-
-std::string PlistValue::toXml() const
-{
-    return PlistNodeTree(*this).toXml();
+    auto xml = PlistXmlWriter::write(*this, maximumDepth, error);
+    return xml ? std::move(*xml) : std::string();
 }
 
 std::string PlistValue::toBinary() const
 {
-    Node node(static_cast<plist_t>(newNodeTree(Format::Binary)));
+    Node node(toNode(*this, maximumDepth));
     if (!node)
         return {};
     char* bytes = nullptr;

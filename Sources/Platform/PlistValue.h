@@ -146,11 +146,14 @@ public:
     const PlistValue* get(std::string_view key) const;
 
     // Readers of outside input: nothing (and a reason in *error) for anything that is not a
-    // property list, never a crash. XML and binary are both recognised.
+    // property list, never a crash. XML (in any encoding it declares or marks) and binary are both
+    // recognised.
     static std::optional<PlistValue> parse(std::string_view bytes, std::string* error = nullptr);
     static std::optional<PlistValue> readFile(const std::filesystem::path& path, std::string* error = nullptr);
 
-    std::string toXml() const;
+    // Empty (and the reason in *error) when the value nests too deeply or holds a control
+    // character that XML cannot carry.
+    std::string toXml(std::string* error = nullptr) const;
     std::string toBinary() const;
     // Writes atomically; false when the file could not be written (the old file stays).
     bool writeFile(const std::filesystem::path& path, Format format = Format::Xml) const;
@@ -160,15 +163,12 @@ public:
     static constexpr std::size_t maximumDepth = 512;
     // An address book of 100,000 persons travels as about 110 MB of XML (a backup, its restore
     // answer, the last-posted snapshot), so the XML bound leaves room for several times that.
-    static constexpr std::size_t maximumXmlBytes = 512u << 20;
-    static constexpr std::size_t maximumBinaryBytes = 256u << 10;
+    // The binary form is read up to the same size: the same address book may come either way.
+    static constexpr std::size_t maximumBytes = 512u << 20;
+    static constexpr std::size_t maximumXmlBytes = maximumBytes;
+    static constexpr std::size_t maximumBinaryBytes = maximumBytes;
 
 private:
-    friend class PlistNodeTree;
-    // libplist's node tree of the value (owned by the caller), or null when it is nested deeper
-    // than maximumDepth.
-    void* newNodeTree(Format format) const;
-
     std::variant<std::string, PlistInteger, double, bool, PlistDate, PlistData, PlistArray, PlistDictionary, PlistUid>
         _storage;
 };

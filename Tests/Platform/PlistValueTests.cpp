@@ -106,7 +106,16 @@ TEST(PlistValue, MalformedInputIsNotAPropertyList)
         "",
         "garbage",
         "{\"json\": true}",
-        "\xEF\xBB\xBF" + wrap("<dict/>"),
+        wrap("<plist><dict/></plist>"),
+        wrap("<dict/><dict/>"),
+        wrap("<dict><string>no key</string></dict>"),
+        wrap("<dict><key>no value</key></dict>"),
+        wrap("<array><key>k</key></array>"),
+        wrap("<dict><key>a</key><unknown/></dict>"),
+        wrap("<string>a<b/></string>"),
+        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"xxxxxxxx\">]><plist><string>&a;&a;</string></plist>",
+        "<?xml version=\"1.0\"?><plist><string>&undefined;</string></plist>",
+        "<plist></plist>",
         wrap("<dict><key>a</key>").substr(0, 120),
         "bplist00\x01\x02",
         "(\"openstep\", list)",
@@ -114,7 +123,7 @@ TEST(PlistValue, MalformedInputIsNotAPropertyList)
     for (const auto& input : cases) {
         std::string error;
         EXPECT_FALSE(PlistValue::parse(input, &error)) << input;
-        EXPECT_EQ(error, "not a property list");
+        EXPECT_TRUE(error.starts_with("not a property list")) << error;
     }
 }
 
@@ -133,7 +142,10 @@ TEST(PlistValue, NulCharactersAreRejectedNotAborted)
     ASSERT_NE(key, std::string::npos);
     binary[key] = '\0';
     EXPECT_FALSE(PlistValue::parse(binary));
-    EXPECT_TRUE(PlistValue::parse(wrap("<dict><key>&#20;a</key><string>x</string></dict>")));
+    EXPECT_TRUE(PlistValue::parse(wrap("<dict><key>&#x4E2D;a</key><string>x</string></dict>")));
+    // XML 1.0 carries no other control character either, raw or as a reference.
+    EXPECT_FALSE(PlistValue::parse(wrap("<dict><key>&#20;a</key><string>x</string></dict>")));
+    EXPECT_FALSE(PlistValue::parse(wrap("<string>bell \x07</string>")));
 }
 
 TEST(PlistValue, TextThatIsNoUtf8IsWrittenAsReplacementCharacters)
@@ -302,16 +314,20 @@ TEST(PlistValue, MalformedValuesMakeTheFileMalformed)
         "<integer></integer>",
         "<integer/>",
         "<integer>1.5</integer>",
-        "<integer>18446744073709551616</integer>",
-        "<integer>-9223372036854775809</integer>",
-        "<integer>1<!-- a comment -->2</integer>",
-        "<integer>&#49;</integer>",
+        "<integer>0x</integer>",
+        "<integer>1e5</integer>",
+        "<true>yes</true>",
         "<real>1.5x</real>",
         "<real></real>",
         "<date>garbage</date>",
         "<date>2001-02-29T00:00:00Z</date>",
         "<date>2001-01-01T24:00:00Z</date>",
         "<date>2001-01-01</date>",
+        "<date>2001Z</date>",
+        "<date>2001-01Z</date>",
+        "<date>0000-01-01T00:00:00Z</date>",
+        "<date>2001-01-01T09:00.5Z</date>",
+        "<date> 2001-01-01T09:00:00Z x</date>",
         "<data>!!!!</data>",
         "<string>caf\xE9</string>",
         "<dict><key>\xC3</key><string>x</string></dict>",
@@ -349,6 +365,15 @@ TEST(PlistValue, WellFormedValuesInTheirOtherSpellingsAreReadRight)
         { "<integer>42</integer >", PlistValue(42) },
         { "<string>&lt;integer&gt;x&lt;/integer&gt;</string>", PlistValue("<integer>x</integer>") },
         { "<string><![CDATA[<integer>x</integer>]]></string>", PlistValue("<integer>x</integer>") },
+        { "<integer>1<!-- a comment -->2</integer>", PlistValue(12) },
+        { "<integer>&#49;</integer>", PlistValue(1) },
+        { "<string>a&#13;b\r\nc</string>", PlistValue("a\rb\nc") }, // a raw line end reads as a line feed
+        { "<real>-0.0</real>", PlistValue(-0.0) },
+        { "<real>+infinity</real>", PlistValue(std::numeric_limits<double>::infinity()) },
+        { "<date>2013-05-06Z</date>", PlistValue(PlistDate { utc(2013, 5, 6) }) },
+        { "<date>2013-05-06T09Z</date>", PlistValue(PlistDate { utc(2013, 5, 6, 9) }) },
+        { "<date>2013-05-06T09:00Z</date>", PlistValue(PlistDate { utc(2013, 5, 6, 9) }) },
+        { "<date>0099-01-02T03:04:05Z</date>", PlistValue(PlistDate { utc(99, 1, 2, 3, 4, 5) }) },
     };
     for (const auto& each : cases) {
         auto parsed = PlistValue::parse(wrap(each.body));

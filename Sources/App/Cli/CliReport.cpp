@@ -31,7 +31,12 @@ CLI::Option* CliReport::addPlistFlag(CLI::App* command, bool& wanted)
 
 void CliReport::printPlist(const PlistValue& value)
 {
-    std::cout << value.toXml();
+    // A text XML cannot carry is refused whole rather than printed raw.
+    std::string reason;
+    auto xml = value.toXml(&reason);
+    if (xml.empty())
+        std::cerr << reason << "\n";
+    std::cout << xml;
 }
 
 } // namespace veltrane::cli

@@ -18,7 +18,11 @@ int printResult(const Result& result, const std::string& whatMissing)
     if (const auto* error = result.error())
         return CliReport::error(error->description);
     if (const auto* value = result.plist()) {
-        std::cout << value->toXml();
+        std::string reason;
+        auto xml = value->toXml(&reason);
+        if (xml.empty())
+            return CliReport::error(reason);
+        std::cout << xml;
         return ExitSuccess;
     }
     return CliReport::noAnswer(whatMissing);
