@@ -44,7 +44,10 @@ namespace {
         return where.empty() ? key : where + "." + key;
     }
 
-    bool isTrue(const PlistValue* value) { return value && value->isBoolean() && value->boolean(); }
+    bool isTrue(const PlistValue* value)
+    {
+        return value && value->isBoolean() && value->boolean();
+    }
 
     const PlistDictionary* dictionaryUnder(const PlistDictionary& dictionary, std::string_view key)
     {
@@ -115,7 +118,8 @@ std::vector<std::string> ProfileSchema::problems(const PlistValue& profile) cons
     return found;
 }
 
-void ProfileSchema::checkPayload(const PlistValue& payload, const std::string& where, std::vector<std::string>& found) const
+void ProfileSchema::checkPayload(
+    const PlistValue& payload, const std::string& where, std::vector<std::string>& found) const
 {
     const PlistValue* type = payload.get("PayloadType");
     const PlistDictionary* payloads = dictionaryUnder(_definition, "payloads");
@@ -128,8 +132,8 @@ void ProfileSchema::checkPayload(const PlistValue& payload, const std::string& w
     checkKeys(payload, *rules, where, found);
 }
 
-void ProfileSchema::checkKeys(
-    const PlistValue& value, const PlistDictionary& rules, const std::string& where, std::vector<std::string>& found) const
+void ProfileSchema::checkKeys(const PlistValue& value, const PlistDictionary& rules, const std::string& where,
+    std::vector<std::string>& found) const
 {
     const PlistDictionary& entries = value.dictionary();
     for (const auto& [key, rule] : rules) {
@@ -147,8 +151,8 @@ void ProfileSchema::checkKeys(
             found.push_back(joinedPath(where, key) + ": not a key of this payload");
 }
 
-void ProfileSchema::checkValue(
-    const PlistValue& value, const PlistDictionary& rule, const std::string& where, std::vector<std::string>& found) const
+void ProfileSchema::checkValue(const PlistValue& value, const PlistDictionary& rule, const std::string& where,
+    std::vector<std::string>& found) const
 {
     const PlistValue* typeName = rule.find("type");
     auto kind = typeName ? kindsByName().find(typeName->text()) : kindsByName().end();
@@ -166,8 +170,8 @@ void ProfileSchema::checkValue(
         if (const PlistValue* minimum = rule.find("minimum"); minimum && minimum->isInteger()
             && (value.integer().isUnsigned ? false : number < minimum->integer().asSigned()))
             found.push_back(where + ": " + value.text() + " is below " + minimum->text());
-        if (const PlistValue* maximum = rule.find("maximum"); maximum && maximum->isInteger()
-            && (value.integer().isUnsigned || number > maximum->integer().asSigned()))
+        if (const PlistValue* maximum = rule.find("maximum");
+            maximum && maximum->isInteger() && (value.integer().isUnsigned || number > maximum->integer().asSigned()))
             found.push_back(where + ": " + value.text() + " is above " + maximum->text());
     }
     if (value.isString()) {

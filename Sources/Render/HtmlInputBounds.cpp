@@ -13,8 +13,8 @@ namespace {
     bool leavesDepth(std::string_view name)
     {
         static constexpr std::array<std::string_view, 30> names { "area", "base", "br", "col", "embed", "hr", "img",
-            "input", "link", "meta", "param", "source", "track", "wbr", "keygen", "frame", "p", "li", "dt", "dd",
-            "tr", "td", "th", "option", "optgroup", "thead", "tbody", "tfoot", "rp", "rt" };
+            "input", "link", "meta", "param", "source", "track", "wbr", "keygen", "frame", "p", "li", "dt", "dd", "tr",
+            "td", "th", "option", "optgroup", "thead", "tbody", "tfoot", "rp", "rt" };
         return std::find(names.begin(), names.end(), name) != names.end();
     }
 

@@ -65,9 +65,10 @@ TEST(ProfileSchema, EachDepartureIsNamedWhereItStands)
         return joined(schema().problemsInText(text));
     };
     const std::string entry = "PayloadContent[0].DefaultsData.apns[0].";
-    EXPECT_EQ(changed("<integer>80</integer>", "<integer>99999</integer>"), entry + "proxyPort: 99999 is above 65535\n");
-    EXPECT_EQ(changed("<integer>80</integer>", "<string>80</string>"),
-        entry + "proxyPort: string where integer is wanted\n");
+    EXPECT_EQ(
+        changed("<integer>80</integer>", "<integer>99999</integer>"), entry + "proxyPort: 99999 is above 65535\n");
+    EXPECT_EQ(
+        changed("<integer>80</integer>", "<string>80</string>"), entry + "proxyPort: string where integer is wanted\n");
     EXPECT_EQ(changed("<key>username</key>\n\t\t\t\t\t\t<string>u</string>", ""), entry + "username: missing\n");
     EXPECT_EQ(changed("<key>apn</key>\n\t\t\t\t\t\t<string>apn.example</string>", "<key>apn</key><string></string>"),
         entry + "apn: shorter than 1 character(s)\n");
@@ -80,5 +81,6 @@ TEST(ProfileSchema, EachDepartureIsNamedWhereItStands)
     EXPECT_EQ(changed("6F1C2B7E-4D3A-4E8B-9A51-2C7D0E9B3F14", "6F1C2B7E"),
         "PayloadContent[0].PayloadUUID: \"6F1C2B7E\" does not match "
         "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\n");
-    EXPECT_EQ(changed("<integer>80</integer>", "<integer>eighty</integer>").rfind("the profile is no property list", 0), 0u);
+    EXPECT_EQ(
+        changed("<integer>80</integer>", "<integer>eighty</integer>").rfind("the profile is no property list", 0), 0u);
 }

@@ -73,9 +73,8 @@ TEST_F(CompletionCommandTest, BashOffersTheCommandsAndOptionsOfThePathTyped)
     auto path = script("bash");
     for (const auto& typed : typedLines) {
         SCOPED_TRACE(quoted(typed.words));
-        auto shell = "source '" + path.string() + "'; COMP_WORDS=(veltrane-cli" + quoted(typed.words)
-            + "); COMP_CWORD=" + std::to_string(typed.words.size())
-            + "; _veltrane_cli; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        auto shell = "source '" + path.string() + "'; COMP_WORDS=(veltrane-cli" + quoted(typed.words) + "); COMP_CWORD="
+            + std::to_string(typed.words.size()) + "; _veltrane_cli; printf '%s\\n' \"${COMPREPLY[@]}\"";
         auto outcome = runProgram("bash", { "--norc", "-c", shell });
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         expectOffers(names(outcome.out, '\n'), typed);
@@ -109,7 +108,8 @@ TEST_F(CompletionCommandTest, FishCompletesTheCommandsAndOptionsOfThePathTyped)
         std::string line = "veltrane-cli";
         for (const auto& word : typed.words)
             line += " " + word;
-        auto outcome = runProgram("fish", { "--no-config", "-c", "source '" + path.string() + "'; complete -C '" + line + "'" });
+        auto outcome
+            = runProgram("fish", { "--no-config", "-c", "source '" + path.string() + "'; complete -C '" + line + "'" });
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         // fish offers options only once a "-" is typed.
         Typed shown = typed;

@@ -52,7 +52,8 @@ namespace {
         // settings', the identifier's and the push token's.
         void writeEveryKindOfStore()
         {
-            ASSERT_TRUE(StoreFile(Sandbox::libraryDirectory() / "Settings.plist").writePlist(PlistValue(PlistDictionary {})));
+            ASSERT_TRUE(
+                StoreFile(Sandbox::libraryDirectory() / "Settings.plist").writePlist(PlistValue(PlistDictionary {})));
             ASSERT_TRUE(AtomicFile::write(Sandbox::cachesDirectory() / "ImageCache" / "ABC", "png"));
             ASSERT_TRUE(AtomicFile::write(Sandbox::documentsDirectory() / "CompanyInfoFile.xml", "<code/>"));
             std::string reason;

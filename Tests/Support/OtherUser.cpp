@@ -26,8 +26,7 @@ bool OtherUser::run(const std::function<bool()>& probe)
         ::_exit(probe() ? 0 : 1);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-    }
+    while (::waitpid(child, &status, 0) < 0) { }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -146,8 +146,7 @@ std::string CompletionScript::zsh() const
 {
     std::ostringstream out;
     out << "#compdef " << _programName << "\n"
-        << "# zsh completion for " << _programName << ": install it as _" << _programName
-        << " in a folder of $fpath\n"
+        << "# zsh completion for " << _programName << ": install it as _" << _programName << " in a folder of $fpath\n"
         << functionName() << "()\n{\n"
         << "    local cmdpath= word index\n"
         << "    local -a candidates\n"
@@ -198,8 +197,8 @@ std::string CompletionScript::fish() const
     for (const auto& command : _commands) {
         const std::string condition = singleQuoted(at + " " + singleQuoted(command.path));
         for (const auto& word : command.subcommands)
-            out << "complete -c " << _programName << " -n " << condition << " -a " << singleQuoted(word.name)
-                << " -d " << singleQuoted(word.description) << "\n";
+            out << "complete -c " << _programName << " -n " << condition << " -a " << singleQuoted(word.name) << " -d "
+                << singleQuoted(word.description) << "\n";
         for (const auto& word : command.options) {
             bool isLong = word.name.rfind("--", 0) == 0;
             out << "complete -c " << _programName << " -n " << condition << (isLong ? " -l " : " -s ")
