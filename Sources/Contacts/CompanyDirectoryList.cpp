@@ -36,6 +36,13 @@ std::optional<CompanyDirectoryList> CompanyDirectoryList::fromAnswer(std::string
     return list;
 }
 
+CompanyDirectoryList CompanyDirectoryList::searchResults(PlistArray persons)
+{
+    CompanyDirectoryList list;
+    list.addSection("", PlistValue(std::move(persons)));
+    return list;
+}
+
 void CompanyDirectoryList::addSection(std::string title, PlistValue persons)
 {
     std::vector<std::string> names;

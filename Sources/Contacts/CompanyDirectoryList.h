@@ -19,6 +19,8 @@ public:
     // The answer's bytes: a dictionary of section title → persons for the directory, an array of
     // persons (one untitled section) for a search. Nothing when it is not such a property list.
     static std::optional<CompanyDirectoryList> fromAnswer(std::string_view body, Kind kind);
+    // Persons found on the handset, shown as a search answer would show them.
+    static CompanyDirectoryList searchResults(PlistArray persons);
 
     std::size_t sectionCount() const { return _titles.size(); }
     const std::vector<std::string>& titles() const { return _titles; }

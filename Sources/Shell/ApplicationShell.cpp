@@ -1,6 +1,7 @@
 #include "Shell/ApplicationShell.h"
 
 #include "Contacts/ContactsDetector.h"
+#include "Contacts/DirectoryFinder.h"
 #include "Core/AppDelegate.h"
 #include "Core/DataLoader.h"
 #include "Core/TaskType.h"
@@ -53,8 +54,8 @@ bool ApplicationShell::isBusy()
     // Pictures on their way count too, so that a scripted shot shows them.
     if (!ImageFetchPool::isIdle())
         return true;
-    // Asynchronous exchanges too: the company directory's list comes that way.
-    if (HttpClient::hasAsyncWork())
+    // Asynchronous exchanges too: the company directory's list comes that way, then its finder.
+    if (HttpClient::hasAsyncWork() || DirectoryFinder::isMakingAny())
         return true;
     auto& loader = DataLoader::loader();
     for (int type = TaskTypeConfigFiles; type <= TaskTypeContactsCount; ++type)

@@ -30,6 +30,29 @@ TEST_F(DirectoryAndPushCommandsTest, TheDirectoryListsEveryPersonUnderItsSection
     EXPECT_NE(requestsTo("/zefa/resource/addressBookList").find("name=%E7%8E%8B"), std::string::npos);
 }
 
+TEST_F(DirectoryAndPushCommandsTest, FindSearchesTheWholeDirectoryHereByNameAndPinyin)
+{
+    auto whole = cli({ "directory" });
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    // A person of the directory, found by the name and by the pinyin initials of its name.
+    std::string firstLine = whole.out.substr(0, whole.out.find('\n'));
+    std::string name = firstLine.substr(firstLine.find('\t') + 1);
+    auto byName = cli({ "directory", "--find", name });
+    ASSERT_EQ(byName.exitCode, 0) << byName.err;
+    EXPECT_EQ(byName.out.substr(0, byName.out.find('\n')), name);
+
+    auto byPinyin = cli({ "directory", "--find", "wang", "--plist" });
+    ASSERT_EQ(byPinyin.exitCode, 0) << byPinyin.err;
+    auto persons = PlistValue::parse(byPinyin.out);
+    ASSERT_TRUE(persons && persons->isArray());
+    ASSERT_FALSE(persons->array().empty());
+    EXPECT_TRUE(persons->array().front().get("name")->text().starts_with("王"))
+        << persons->array().front().get("name")->text();
+    // Only the whole directory was asked for: the search ran here.
+    EXPECT_EQ(requestsTo("/zefa/resource/addressBookList").find("name="), std::string::npos);
+    EXPECT_EQ(cli({ "directory", "王", "--find", "wang" }).exitCode, 2);
+}
+
 TEST_F(DirectoryAndPushCommandsTest, ThePushTokenIsKeptAndPostedInItsTextFormEveryTime)
 {
     auto first = cli({ "report", "push-token" });

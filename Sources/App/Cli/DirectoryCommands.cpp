@@ -4,6 +4,7 @@
 #include "Cli/CliReport.h"
 
 #include "Contacts/CompanyDirectoryList.h"
+#include "Contacts/DirectoryFinder.h"
 #include "Core/DataLoader.h"
 #include "Core/SettingsStore.h"
 #include "Core/TaskHelper.h"
@@ -34,8 +35,16 @@ namespace {
         return PlistValue(std::move(sections));
     }
 
-    int printDirectory(const std::string& name, bool asPlist)
+    struct DirectoryOptions {
+        std::string name;
+        std::string find;
+        bool plist = false;
+    };
+
+    int printDirectory(const DirectoryOptions& options)
     {
+        const std::string& name = options.name;
+        const bool asPlist = options.plist;
         if (!SettingsStore::shared().exists())
             return CliReport::error(std::string(TaskHelper::noServerMessage));
         auto url = name.empty() ? DataLoader::getCompanyDirectoryUrl() : DataLoader::getCompanyDirectorySearchUrl(name);
@@ -49,6 +58,11 @@ namespace {
         auto list = CompanyDirectoryList::fromAnswer(answer.response->body, kind);
         if (!list)
             return CliReport::noAnswer("服务器错误: the answer is not a directory property list");
+        // --find: the whole directory searched here, as typing in the screen's search bar does.
+        if (!options.find.empty()) {
+            list = DirectoryFinder(std::move(*list)).results(options.find);
+            kind = CompanyDirectoryList::Kind::Search;
+        }
         if (asPlist) {
             CliReport::printPlist(listAsPlist(*list, kind));
             return ExitSuccess;
@@ -64,13 +78,18 @@ namespace {
 
 void registerDirectoryCommands(CLI::App& app, CliContext& context)
 {
-    auto name = std::make_shared<std::string>();
-    auto asPlist = std::make_shared<bool>(false);
+    auto options = std::make_shared<DirectoryOptions>();
     auto* directory = app.add_subcommand("directory",
         "the company directory (one line per person: section and name), or the persons a search by NAME finds");
-    directory->add_option("NAME", *name, "a name to search for (default: the whole directory)");
-    CliReport::addPlistFlag(directory, *asPlist);
-    directory->callback(context.run([name, asPlist] { return printDirectory(*name, *asPlist); }));
+    auto* nameOption
+        = directory->add_option("NAME", options->name, "a name the server searches for (default: the whole directory)");
+    directory
+        ->add_option("--find", options->find,
+            "search the whole directory here, as typing in the search bar does: name, pinyin (\"wangping\", "
+            "\"wp\", \"王p\"), phone digits or e-mail, best matches first")
+        ->excludes(nameOption);
+    CliReport::addPlistFlag(directory, options->plist);
+    directory->callback(context.run([options] { return printDirectory(*options); }));
 }
 
 } // namespace veltrane::cli

@@ -96,21 +96,62 @@ void CompanyContactsViewController::receiveAnswer(const std::string& body)
 void CompanyContactsViewController::loadListData(CompanyDirectoryList list)
 {
     _list = std::move(list);
+    _found.reset();
+    if (!isSearchResults())
+        makeFinder();
     if (_tableView)
         _tableView->reloadData();
+}
+
+void CompanyContactsViewController::setFound(std::optional<CompanyDirectoryList> found)
+{
+    _found = std::move(found);
+    if (_tableView)
+        _tableView->reloadData();
+}
+
+// Each person's pinyin is worked out once per directory answer, on a worker.
+void CompanyContactsViewController::makeFinder()
+{
+    _finder.reset();
+    std::weak_ptr<CompanyContactsViewController> weak = self<CompanyContactsViewController>();
+    DirectoryFinder::makeInBackground(_list, [weak](std::shared_ptr<const DirectoryFinder> finder) {
+        auto screen = weak.lock();
+        if (!screen)
+            return;
+        screen->_finder = std::move(finder);
+        screen->filter(screen->_typed);
+    });
+}
+
+void CompanyContactsViewController::filter(const std::string& text)
+{
+    _typed = text;
+    bool blank = text.find_first_not_of(' ') == std::string::npos;
+    if (blank || !_finder) {
+        if (_found)
+            setFound(std::nullopt);
+        return;
+    }
+    setFound(_finder->results(text));
+}
+
+void CompanyContactsViewController::textDidChange(kit::SearchBar&, const std::string& text)
+{
+    filter(text);
 }
 
 // Section 0 is a placeholder row above the people; the answer's sections follow it.
 int CompanyContactsViewController::numberOfSectionsInTableView(kit::TableView&)
 {
-    return 1 + static_cast<int>(_list.sectionCount());
+    return 1 + static_cast<int>(shownList().sectionCount());
 }
 
 int CompanyContactsViewController::numberOfRowsInSection(kit::TableView&, int section)
 {
     if (section == 0)
         return 1;
-    return static_cast<int>(_list.namesIn(static_cast<std::size_t>(section - 1)).size());
+    return static_cast<int>(shownList().namesIn(static_cast<std::size_t>(section - 1)).size());
 }
 
 std::shared_ptr<kit::TableViewCell> CompanyContactsViewController::cellForRowAtIndexPath(
@@ -126,7 +167,7 @@ std::shared_ptr<kit::TableViewCell> CompanyContactsViewController::cellForRowAtI
         return cell;
     }
     cell->textLabel()->setText(
-        _list.namesIn(static_cast<std::size_t>(path.section - 1)).at(static_cast<std::size_t>(path.row)));
+        shownList().namesIn(static_cast<std::size_t>(path.section - 1)).at(static_cast<std::size_t>(path.row)));
     cell->imageView()->setImage(kit::Image::named(std::to_string(path.row)));
     cell->imageView()->setHighlightedImage(kit::Image::named("1.png"));
     return cell;
@@ -136,19 +177,20 @@ std::optional<std::string> CompanyContactsViewController::titleForHeaderInSectio
 {
     if (section == 0)
         return std::string();
-    return _list.titles().at(static_cast<std::size_t>(section - 1));
+    return shownList().titles().at(static_cast<std::size_t>(section - 1));
 }
 
 std::vector<std::string> CompanyContactsViewController::sectionIndexTitlesForTableView(kit::TableView&)
 {
-    return _list.titles();
+    // What was found is one untitled section: no index beside it.
+    return isShowingFound() ? std::vector<std::string> {} : shownList().titles();
 }
 
 int CompanyContactsViewController::sectionForSectionIndexTitle(kit::TableView&, const std::string& title, int)
 {
     // A title the list does not hold goes to the last section, never past the end.
-    auto position = _list.positionOf(title);
-    return position ? 1 + static_cast<int>(*position) : static_cast<int>(_list.sectionCount());
+    auto position = shownList().positionOf(title);
+    return position ? 1 + static_cast<int>(*position) : static_cast<int>(shownList().sectionCount());
 }
 
 // Deleting a row would remove nobody from the directory, so the list offers no deletion.
@@ -185,8 +227,8 @@ void CompanyContactsViewController::openPerson(kit::IndexPath path)
         return;
     auto section = static_cast<std::size_t>(path.section - 1);
     auto detail = kit::make<ContactsSubViewController>();
-    detail->setDictContact(_list.person(section, static_cast<std::size_t>(path.row)));
-    detail->setTitle(_list.titles().at(section));
+    detail->setDictContact(shownList().person(section, static_cast<std::size_t>(path.row)));
+    detail->setTitle(shownList().titles().at(section));
     // The back button of the detail screen is the entry below it: the screen the row was chosen on.
     if (auto below = navigation->topViewController())
         below->navigationItem().setBackBarButtonItem(
@@ -201,6 +243,7 @@ void CompanyContactsViewController::searchBarSearchButtonClicked(kit::SearchBar&
     if (!_viewControllerSearch)
         _viewControllerSearch = kit::make<CompanyContactsViewController>();
     _viewControllerSearch->setSSearch(bar.text());
+    _viewControllerSearch->setFound(_finder ? std::optional(_finder->results(bar.text())) : std::nullopt);
     _viewControllerSearch->GetContactFromSvr();
     if (!navigation)
         return;

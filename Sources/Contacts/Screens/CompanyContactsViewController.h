@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Contacts/CompanyDirectoryList.h"
+#include "Contacts/DirectoryFinder.h"
 #include "Kit/SearchBar.h"
 #include "Kit/TableView.h"
 #include "Kit/ViewController.h"
@@ -56,6 +57,9 @@ public:
     std::optional<kit::IndexPath> willSelectRowAtIndexPath(kit::TableView& table, kit::IndexPath path) override;
     void didSelectRowAtIndexPath(kit::TableView& table, kit::IndexPath path) override;
 
+    // Typing filters the loaded directory on the handset; the search button still asks the server,
+    // whose answer replaces what was found here.
+    void textDidChange(kit::SearchBar& bar, const std::string& text) override;
     void searchBarSearchButtonClicked(kit::SearchBar& bar) override;
     void searchBarTextDidEndEditing(kit::SearchBar& bar) override;
 
@@ -63,6 +67,13 @@ public:
     std::shared_ptr<kit::SearchBar> searchBar() const { return _searchBar; }
     std::shared_ptr<CompanyContactsViewController> viewControllerSearch() const { return _viewControllerSearch; }
     const CompanyDirectoryList& list() const { return _list; }
+    // What the table shows: the persons found on the handset while text is typed (or until the
+    // server's search answer arrives), else the list.
+    const CompanyDirectoryList& shownList() const { return _found ? *_found : _list; }
+    bool isShowingFound() const { return _found.has_value(); }
+    bool hasFinder() const { return _finder != nullptr; }
+    // The results screen starts with what the handset found for the same text.
+    void setFound(std::optional<CompanyDirectoryList> found);
 
     static constexpr double tableHeight = 368;
     static constexpr double rowHeight = 50;
@@ -75,8 +86,13 @@ public:
 
 private:
     void openPerson(kit::IndexPath path);
+    void makeFinder();
+    void filter(const std::string& text);
 
     CompanyDirectoryList _list;
+    std::optional<CompanyDirectoryList> _found;
+    std::shared_ptr<const DirectoryFinder> _finder;
+    std::string _typed;
     std::shared_ptr<kit::TableView> _tableView;
     std::shared_ptr<kit::SearchBar> _searchBar;
     std::weak_ptr<kit::ViewController> _navigationOwner;

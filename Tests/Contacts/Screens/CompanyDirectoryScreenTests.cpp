@@ -167,6 +167,44 @@ namespace {
             EXPECT_NE(name.find("王"), std::string::npos) << name;
     }
 
+    TEST_F(CompanyDirectoryTest, TypingFiltersTheLoadedDirectoryAndTheServerSearchReplacesWhatWasFound)
+    {
+        showDirectory();
+        waitFor([&] { return company().hasFinder(); });
+        const std::string name = company().list().namesIn(0).at(0);
+        auto field = company().searchBar()->textField();
+        sim().tap(*field);
+        sim().type(name);
+        sim().settle();
+        // The exact name comes first, in one untitled section without an index.
+        ASSERT_TRUE(company().isShowingFound());
+        ASSERT_EQ(table().numberOfSections(), 2);
+        ASSERT_GE(table().numberOfRowsInSection(1), 1);
+        EXPECT_EQ(table().cellForRowAtIndexPath({ 1, 0 })->textLabel()->text(), name);
+        EXPECT_TRUE(table().sectionIndexTitles().empty());
+
+        sim().type("zzzzqqqq");
+        sim().settle();
+        EXPECT_EQ(table().numberOfRowsInSection(1), 0);
+        for (std::size_t typed = 0; typed < name.size() + 8; ++typed)
+            sim().backspace();
+        sim().settle();
+        EXPECT_FALSE(company().isShowingFound());
+        EXPECT_EQ(table().numberOfSections(), 1 + static_cast<int>(company().list().sectionCount()));
+
+        // The search button: the results screen starts with what was found here, then shows the
+        // server's answer.
+        sim().type(name);
+        sim().pressReturn();
+        auto results = company().viewControllerSearch();
+        ASSERT_TRUE(results);
+        EXPECT_TRUE(results->isShowingFound());
+        EXPECT_EQ(results->shownList().namesIn(0).at(0), name);
+        sim().settle();
+        waitFor([&] { return !results->isShowingFound() && results->list().sectionCount() == 1; });
+        EXPECT_FALSE(results->isShowingFound());
+    }
+
     TEST_F(CompanyDirectoryTest, PersonScreenShowsThePersonAndActsOnIt)
     {
         showDirectory();
