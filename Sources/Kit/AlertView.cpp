@@ -97,9 +97,8 @@ void AlertView::buttonTapped(int index)
     dismissWithClickedButtonIndex(index, true);
 }
 
-void AlertView::dismissWithClickedButtonIndex(int index, bool animated)
+void AlertView::dismissWithClickedButtonIndex(int index, bool)
 {
-    (void)animated;
     if (!_visible)
         return;
     auto keepAlive = shared_from_this();

@@ -16,16 +16,8 @@ class AlertView;
 class AlertViewDelegate {
 public:
     virtual ~AlertViewDelegate() = default;
-    virtual void clickedButtonAtIndex(AlertView& alert, int buttonIndex)
-    {
-        (void)alert;
-        (void)buttonIndex;
-    }
-    virtual void didDismissWithButtonIndex(AlertView& alert, int buttonIndex)
-    {
-        (void)alert;
-        (void)buttonIndex;
-    }
+    virtual void clickedButtonAtIndex(AlertView&, int) { }
+    virtual void didDismissWithButtonIndex(AlertView&, int) { }
 };
 
 // A modal question over the whole window: title, message and buttons. The cancel button, when

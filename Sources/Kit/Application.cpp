@@ -40,15 +40,13 @@ void Application::setStatusBarHidden(bool hidden, StatusBarAnimation animation)
     _statusBarAnimation = animation;
 }
 
-int Application::beginBackgroundTask(std::function<void()> expirationHandler)
+int Application::beginBackgroundTask(std::function<void()>)
 {
-    (void)expirationHandler;
     return _nextBackgroundTask++;
 }
 
-void Application::endBackgroundTask(int identifier)
+void Application::endBackgroundTask(int)
 {
-    (void)identifier;
 }
 
 bool Application::driveLaunch(const PlistDictionary& options)

@@ -14,37 +14,15 @@ class Application;
 class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual bool didFinishLaunchingWithOptions(Application& app, const PlistDictionary& options)
-    {
-        (void)app;
-        (void)options;
-        return true;
-    }
-    virtual void applicationDidBecomeActive(Application& app) { (void)app; }
-    virtual void applicationWillResignActive(Application& app) { (void)app; }
-    virtual void applicationDidEnterBackground(Application& app) { (void)app; }
-    virtual void applicationWillEnterForeground(Application& app) { (void)app; }
-    virtual bool handleOpenURL(Application& app, const std::string& url)
-    {
-        (void)app;
-        (void)url;
-        return false;
-    }
-    virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application& app, const std::string& token)
-    {
-        (void)app;
-        (void)token;
-    }
-    virtual void didFailToRegisterForRemoteNotificationsWithError(Application& app, const std::string& description)
-    {
-        (void)app;
-        (void)description;
-    }
-    virtual void didReceiveRemoteNotification(Application& app, const PlistDictionary& userInfo)
-    {
-        (void)app;
-        (void)userInfo;
-    }
+    virtual bool didFinishLaunchingWithOptions(Application&, const PlistDictionary&) { return true; }
+    virtual void applicationDidBecomeActive(Application&) { }
+    virtual void applicationWillResignActive(Application&) { }
+    virtual void applicationDidEnterBackground(Application&) { }
+    virtual void applicationWillEnterForeground(Application&) { }
+    virtual bool handleOpenURL(Application&, const std::string&) { return false; }
+    virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application&, const std::string&) { }
+    virtual void didFailToRegisterForRemoteNotificationsWithError(Application&, const std::string&) { }
+    virtual void didReceiveRemoteNotification(Application&, const PlistDictionary&) { }
 };
 
 enum class StatusBarAnimation { None, Fade, Slide };

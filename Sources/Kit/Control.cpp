@@ -115,9 +115,8 @@ void Control::touchesEnded(const Touch& touch)
     sendActionsForControlEvents(inside ? ControlEventTouchUpInside : ControlEventTouchUpOutside);
 }
 
-void Control::touchesCancelled(const Touch& touch)
+void Control::touchesCancelled(const Touch&)
 {
-    (void)touch;
     if (!_tracking)
         return;
     _tracking = false;

@@ -80,12 +80,8 @@ public:
 
 protected:
     // Subclasses that track values (switch, segments) hook in here.
-    virtual void beginTracking(const Touch& touch) { (void)touch; }
-    virtual void endTracking(const Touch& touch, bool inside)
-    {
-        (void)touch;
-        (void)inside;
-    }
+    virtual void beginTracking(const Touch&) { }
+    virtual void endTracking(const Touch&, bool) { }
     bool touchIsInside(const Touch& touch) const;
 
 private:

@@ -17,11 +17,7 @@ public:
     // Lays the page out `width` points wide; returns its size.
     virtual Size layout(double width) = 0;
     // The address of a link at a point of the laid-out page, if any.
-    virtual std::optional<std::string> linkAt(Point point) const
-    {
-        (void)point;
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> linkAt(Point) const { return std::nullopt; }
 
     // Who hears that the page's size may differ from its last layout (a picture without a given size
     // arrived): the web view lays the page out again and takes the new content height.

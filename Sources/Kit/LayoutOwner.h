@@ -14,18 +14,10 @@ namespace veltrane::kit {
 class LayoutOwner {
 public:
     virtual ~LayoutOwner() = default;
-    virtual void setOutlet(const std::string& name, const std::shared_ptr<View>& view)
-    {
-        (void)name;
-        (void)view;
-    }
+    virtual void setOutlet(const std::string&, const std::shared_ptr<View>&) { }
     // The action for a name, or nothing when the owner has no such action. The closure holds only
     // weak handles on the owner.
-    virtual std::function<void(Control&)> actionNamed(const std::string& name)
-    {
-        (void)name;
-        return {};
-    }
+    virtual std::function<void(Control&)> actionNamed(const std::string&) { return {}; }
 };
 
 } // namespace veltrane::kit

@@ -18,12 +18,8 @@ class Window;
 class NavigationBarAppearance {
 public:
     virtual ~NavigationBarAppearance() = default;
-    virtual void navigationBarDidMoveToSuperview(NavigationBar& bar) { (void)bar; }
-    virtual void navigationBarWillMoveToWindow(NavigationBar& bar, Window* window)
-    {
-        (void)bar;
-        (void)window;
-    }
+    virtual void navigationBarDidMoveToSuperview(NavigationBar&) { }
+    virtual void navigationBarWillMoveToWindow(NavigationBar&, Window*) { }
 };
 
 enum class BarStyle { Default, Black, BlackTranslucent };

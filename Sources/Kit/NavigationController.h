@@ -15,18 +15,8 @@ class NavigationController;
 class NavigationControllerDelegate {
 public:
     virtual ~NavigationControllerDelegate() = default;
-    virtual void willShowViewController(NavigationController& nav, ViewController& controller, bool animated)
-    {
-        (void)nav;
-        (void)controller;
-        (void)animated;
-    }
-    virtual void didShowViewController(NavigationController& nav, ViewController& controller, bool animated)
-    {
-        (void)nav;
-        (void)controller;
-        (void)animated;
-    }
+    virtual void willShowViewController(NavigationController&, ViewController&, bool) { }
+    virtual void didShowViewController(NavigationController&, ViewController&, bool) { }
 };
 
 // A stack of controllers under a navigation bar. The stack owns its controllers: one that is popped

@@ -68,8 +68,8 @@ public:
     Rect boxFrame() const { return _box; }
 
     void layoutSubviews() override;
-    void touchesBegan(const Touch& touch) override { (void)touch; }
-    void touchesEnded(const Touch& touch) override { (void)touch; }
+    void touchesBegan(const Touch&) override { }
+    void touchesEnded(const Touch&) override { }
 
 private:
     void finishHiding();

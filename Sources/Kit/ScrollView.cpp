@@ -184,7 +184,7 @@ Point ScrollView::releaseVelocity(double now) const
     return { -(last.location.x - first->location.x) / dt, -(last.location.y - first->location.y) / dt };
 }
 
-ScrollView::AxisMotion ScrollView::releaseAxis(double position, double velocity, const Range& range, double extent,
+ScrollView::AxisMotion ScrollView::releaseAxis(double position, double velocity, const Range& range, double,
     double page, double startPage, int pageCount, double now) const
 {
     AxisMotion axis;
@@ -200,7 +200,6 @@ ScrollView::AxisMotion ScrollView::releaseAxis(double position, double velocity,
             axis = { AxisKind::Ease, now, position, 0, destination, ScrollPhysics::tuning().pagingDuration };
         return axis;
     }
-    (void)extent;
     if (!range.contains(position)) {
         double edge = range.clamp(position);
         axis = { AxisKind::Spring, now, position, velocity, edge, 0 };

@@ -16,16 +16,12 @@ enum class Animated { No, Yes };
 class ScrollViewDelegate {
 public:
     virtual ~ScrollViewDelegate() = default;
-    virtual void scrollViewDidScroll(ScrollView& scrollView) { (void)scrollView; }
-    virtual void scrollViewWillBeginDragging(ScrollView& scrollView) { (void)scrollView; }
-    virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate)
-    {
-        (void)scrollView;
-        (void)willDecelerate;
-    }
-    virtual void scrollViewWillBeginDecelerating(ScrollView& scrollView) { (void)scrollView; }
-    virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) { (void)scrollView; }
-    virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) { (void)scrollView; }
+    virtual void scrollViewDidScroll(ScrollView&) { }
+    virtual void scrollViewWillBeginDragging(ScrollView&) { }
+    virtual void scrollViewDidEndDragging(ScrollView&, bool) { }
+    virtual void scrollViewWillBeginDecelerating(ScrollView&) { }
+    virtual void scrollViewDidEndDecelerating(ScrollView&) { }
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView&) { }
 };
 
 // A view whose bounds origin (the content offset) moves under the finger: rubber-band past the
@@ -93,7 +89,7 @@ protected:
     // hears of the same event.
     virtual void didScroll() { }
     virtual void willBeginDragging() { }
-    virtual void didEndDragging(bool willDecelerate) { (void)willDecelerate; }
+    virtual void didEndDragging(bool) { }
     virtual void didEndDecelerating() { }
 
     void boundsOriginDidChange(Point oldOrigin) override;

@@ -15,20 +15,12 @@ class SearchBar;
 class SearchBarDelegate {
 public:
     virtual ~SearchBarDelegate() = default;
-    virtual bool searchBarShouldBeginEditing(SearchBar& bar)
-    {
-        (void)bar;
-        return true;
-    }
-    virtual void searchBarTextDidBeginEditing(SearchBar& bar) { (void)bar; }
-    virtual void searchBarTextDidEndEditing(SearchBar& bar) { (void)bar; }
-    virtual void textDidChange(SearchBar& bar, const std::string& text)
-    {
-        (void)bar;
-        (void)text;
-    }
-    virtual void searchBarSearchButtonClicked(SearchBar& bar) { (void)bar; }
-    virtual void searchBarCancelButtonClicked(SearchBar& bar) { (void)bar; }
+    virtual bool searchBarShouldBeginEditing(SearchBar&) { return true; }
+    virtual void searchBarTextDidBeginEditing(SearchBar&) { }
+    virtual void searchBarTextDidEndEditing(SearchBar&) { }
+    virtual void textDidChange(SearchBar&, const std::string&) { }
+    virtual void searchBarSearchButtonClicked(SearchBar&) { }
+    virtual void searchBarCancelButtonClicked(SearchBar&) { }
 };
 
 // A search field in a bar: return is the search button.

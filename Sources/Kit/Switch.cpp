@@ -33,9 +33,8 @@ void Switch::setOn(bool on, bool animated)
     Animation::transition(*this, Transition::Fade, options, change);
 }
 
-void Switch::endTracking(const Touch& touch, bool inside)
+void Switch::endTracking(const Touch&, bool inside)
 {
-    (void)touch;
     if (!inside)
         return;
     _on = !_on;

@@ -52,16 +52,14 @@ void TableSectionIndexView::touchesMoved(const Touch& touch)
     jump(touch);
 }
 
-void TableSectionIndexView::touchesEnded(const Touch& touch)
+void TableSectionIndexView::touchesEnded(const Touch&)
 {
-    (void)touch;
     _lastIndex = -1;
     setTracking(false);
 }
 
-void TableSectionIndexView::touchesCancelled(const Touch& touch)
+void TableSectionIndexView::touchesCancelled(const Touch&)
 {
-    (void)touch;
     _lastIndex = -1;
     setTracking(false);
 }

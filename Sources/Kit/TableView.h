@@ -19,109 +19,32 @@ class TableView;
 class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
-    virtual int numberOfSectionsInTableView(TableView& table)
-    {
-        (void)table;
-        return 1;
-    }
+    virtual int numberOfSectionsInTableView(TableView&) { return 1; }
     virtual int numberOfRowsInSection(TableView& table, int section) = 0;
     virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath path) = 0;
-    virtual std::optional<std::string> titleForHeaderInSection(TableView& table, int section)
-    {
-        (void)table;
-        (void)section;
-        return std::nullopt;
-    }
-    virtual std::optional<std::string> titleForFooterInSection(TableView& table, int section)
-    {
-        (void)table;
-        (void)section;
-        return std::nullopt;
-    }
-    virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView& table)
-    {
-        (void)table;
-        return {};
-    }
-    virtual int sectionForSectionIndexTitle(TableView& table, const std::string& title, int index)
-    {
-        (void)table;
-        (void)title;
-        return index;
-    }
-    virtual bool canEditRowAtIndexPath(TableView& table, IndexPath path)
-    {
-        (void)table;
-        (void)path;
-        return true;
-    }
-    virtual void commitEditingStyle(TableView& table, TableViewCellEditingStyle style, IndexPath path)
-    {
-        (void)table;
-        (void)style;
-        (void)path;
-    }
+    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int) { return std::nullopt; }
+    virtual std::optional<std::string> titleForFooterInSection(TableView&, int) { return std::nullopt; }
+    virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView&) { return {}; }
+    virtual int sectionForSectionIndexTitle(TableView&, const std::string&, int index) { return index; }
+    virtual bool canEditRowAtIndexPath(TableView&, IndexPath) { return true; }
+    virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, IndexPath) { }
 };
 
 // Every call is optional; an empty answer means "use the table's own value".
 class TableViewDelegate : public ScrollViewDelegate {
 public:
-    virtual std::optional<double> heightForRowAtIndexPath(TableView& table, IndexPath path)
-    {
-        (void)table;
-        (void)path;
-        return std::nullopt;
-    }
-    virtual std::optional<double> heightForHeaderInSection(TableView& table, int section)
-    {
-        (void)table;
-        (void)section;
-        return std::nullopt;
-    }
-    virtual std::optional<double> heightForFooterInSection(TableView& table, int section)
-    {
-        (void)table;
-        (void)section;
-        return std::nullopt;
-    }
-    virtual std::shared_ptr<View> viewForHeaderInSection(TableView& table, int section)
-    {
-        (void)table;
-        (void)section;
-        return nullptr;
-    }
-    virtual std::shared_ptr<View> viewForFooterInSection(TableView& table, int section)
-    {
-        (void)table;
-        (void)section;
-        return nullptr;
-    }
-    virtual void willDisplayCell(TableView& table, TableViewCell& cell, IndexPath path)
-    {
-        (void)table;
-        (void)cell;
-        (void)path;
-    }
+    virtual std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath) { return std::nullopt; }
+    virtual std::optional<double> heightForHeaderInSection(TableView&, int) { return std::nullopt; }
+    virtual std::optional<double> heightForFooterInSection(TableView&, int) { return std::nullopt; }
+    virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int) { return nullptr; }
+    virtual std::shared_ptr<View> viewForFooterInSection(TableView&, int) { return nullptr; }
+    virtual void willDisplayCell(TableView&, TableViewCell&, IndexPath) { }
     // Return nothing to refuse the selection.
-    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView& table, IndexPath path)
+    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView&, IndexPath path) { return path; }
+    virtual void didSelectRowAtIndexPath(TableView&, IndexPath) { }
+    virtual void didDeselectRowAtIndexPath(TableView&, IndexPath) { }
+    virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView&, IndexPath)
     {
-        (void)table;
-        return path;
-    }
-    virtual void didSelectRowAtIndexPath(TableView& table, IndexPath path)
-    {
-        (void)table;
-        (void)path;
-    }
-    virtual void didDeselectRowAtIndexPath(TableView& table, IndexPath path)
-    {
-        (void)table;
-        (void)path;
-    }
-    virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView& table, IndexPath path)
-    {
-        (void)table;
-        (void)path;
         return TableViewCellEditingStyle::Delete;
     }
 };

@@ -310,17 +310,15 @@ void TableViewCell::layoutSubviews()
     }
 }
 
-void TableViewCell::touchesBegan(const Touch& touch)
+void TableViewCell::touchesBegan(const Touch&)
 {
-    (void)touch;
     _touchTracking = _tableView && _tableView->allowsSelectionNow();
     if (_touchTracking)
         setHighlighted(true);
 }
 
-void TableViewCell::touchesMoved(const Touch& touch)
+void TableViewCell::touchesMoved(const Touch&)
 {
-    (void)touch;
 }
 
 void TableViewCell::touchesEnded(const Touch& touch)
@@ -337,9 +335,8 @@ void TableViewCell::touchesEnded(const Touch& touch)
         setHighlighted(false);
 }
 
-void TableViewCell::touchesCancelled(const Touch& touch)
+void TableViewCell::touchesCancelled(const Touch&)
 {
-    (void)touch;
     _touchTracking = false;
     setHighlighted(false);
 }

@@ -32,33 +32,16 @@ enum class TextAutocapitalization { None, Words, Sentences, AllCharacters };
 class TextFieldDelegate {
 public:
     virtual ~TextFieldDelegate() = default;
-    virtual bool textFieldShouldBeginEditing(TextField& field)
-    {
-        (void)field;
-        return true;
-    }
-    virtual void textFieldDidBeginEditing(TextField& field) { (void)field; }
-    virtual bool textFieldShouldEndEditing(TextField& field)
-    {
-        (void)field;
-        return true;
-    }
-    virtual void textFieldDidEndEditing(TextField& field) { (void)field; }
+    virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+    virtual void textFieldDidBeginEditing(TextField&) { }
+    virtual bool textFieldShouldEndEditing(TextField&) { return true; }
+    virtual void textFieldDidEndEditing(TextField&) { }
     // `replacement` is about to replace `length` bytes at `location` of the text.
-    virtual bool shouldChangeCharactersInRange(
-        TextField& field, std::size_t location, std::size_t length, const std::string& replacement)
+    virtual bool shouldChangeCharactersInRange(TextField&, std::size_t, std::size_t, const std::string&)
     {
-        (void)field;
-        (void)location;
-        (void)length;
-        (void)replacement;
         return true;
     }
-    virtual bool textFieldShouldReturn(TextField& field)
-    {
-        (void)field;
-        return true;
-    }
+    virtual bool textFieldShouldReturn(TextField&) { return true; }
 };
 
 // One line of editable text. A tap focuses it; typed text arrives through the window. The number pad

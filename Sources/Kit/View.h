@@ -151,11 +151,7 @@ public:
     // Lays out this view (when marked) and then its subtree.
     void layoutIfNeeded();
     virtual void layoutSubviews() { }
-    virtual Size sizeThatFits(Size size) const
-    {
-        return _frame.size;
-        (void)size;
-    }
+    virtual Size sizeThatFits(Size) const { return _frame.size; }
     void sizeToFit();
 
     // Coordinates.
@@ -185,12 +181,12 @@ public:
     bool endEditing();
 
     // Hooks around moves in the tree.
-    virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }
+    virtual void willMoveToSuperview(View*) { }
     virtual void didMoveToSuperview() { }
-    virtual void willMoveToWindow(Window* newWindow) { (void)newWindow; }
+    virtual void willMoveToWindow(Window*) { }
     virtual void didMoveToWindow() { }
-    virtual void didAddSubview(View* subview) { (void)subview; }
-    virtual void willRemoveSubview(View* subview) { (void)subview; }
+    virtual void didAddSubview(View*) { }
+    virtual void willRemoveSubview(View*) { }
 
     // The controller whose view this is, if any (set by the controller).
     ViewController* viewController() const { return _viewController; }
@@ -233,9 +229,9 @@ protected:
         std::shared_ptr<View>& slot, std::shared_ptr<View> replacement, SlotPlacement placement = SlotPlacement::Front);
 
     // Called after the frame's size changed (after autoresizing the subviews).
-    virtual void boundsSizeDidChange(Size oldSize) { (void)oldSize; }
+    virtual void boundsSizeDidChange(Size) { }
     // Called after the bounds origin changed (scroll views).
-    virtual void boundsOriginDidChange(Point oldOrigin) { (void)oldOrigin; }
+    virtual void boundsOriginDidChange(Point) { }
     // The next responder after this view (its superview by default).
     virtual View* nextResponder() const { return _superview; }
 

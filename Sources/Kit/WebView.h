@@ -18,20 +18,10 @@ enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Relo
 class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
-    virtual bool shouldStartLoadWithRequest(WebView& web, const std::string& url, WebViewNavigationType type)
-    {
-        (void)web;
-        (void)url;
-        (void)type;
-        return true;
-    }
-    virtual void webViewDidStartLoad(WebView& web) { (void)web; }
-    virtual void webViewDidFinishLoad(WebView& web) { (void)web; }
-    virtual void didFailLoadWithError(WebView& web, const Error& error)
-    {
-        (void)web;
-        (void)error;
-    }
+    virtual bool shouldStartLoadWithRequest(WebView&, const std::string&, WebViewNavigationType) { return true; }
+    virtual void webViewDidStartLoad(WebView&) { }
+    virtual void webViewDidFinishLoad(WebView&) { }
+    virtual void didFailLoadWithError(WebView&, const Error&) { }
 };
 
 // Shows an HTML page in its own scroll view. Loads are asynchronous: the start and the finish (or

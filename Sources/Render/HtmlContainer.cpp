@@ -67,10 +67,10 @@ bool HtmlContainer::hasPendingPictures() const
         [](const std::string& url) { return HtmlImageStore::shared().isPending(url); });
 }
 
-litehtml::uint_ptr HtmlContainer::create_font(const litehtml::tchar_t* faceName, int size, int weight,
+litehtml::uint_ptr HtmlContainer::create_font(const litehtml::tchar_t*, int size, int weight,
     litehtml::font_style italic, unsigned int decoration, litehtml::font_metrics* fm)
 {
-    (void)faceName; // every family is ours: one face that has the Chinese glyphs
+    // Every family is ours: one face that has the Chinese glyphs.
     auto* font = new FontHandle;
     font->description = FontMapping::descriptionFor(size, weight >= 600, italic == litehtml::fontStyleItalic);
     font->decoration = decoration;
@@ -174,9 +174,8 @@ std::string HtmlContainer::absolute(const litehtml::tchar_t* src, const litehtml
     return HtmlImageStore::resolve(src ? src : "", base);
 }
 
-void HtmlContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool redraw_on_ready)
+void HtmlContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool)
 {
-    (void)redraw_on_ready;
     std::string url = absolute(src, baseurl);
     if (url.empty() || HtmlImageStore::shared().find(url))
         return;
@@ -217,9 +216,8 @@ void HtmlContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
 }
 
 void HtmlContainer::draw_borders(
-    litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& draw_pos, bool root)
+    litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& draw_pos, bool)
 {
-    (void)root;
     cairo_t* cairo = cairoOf(hdc);
     cairo_save(cairo);
     applyClips(cairo);
@@ -245,9 +243,8 @@ void HtmlContainer::draw_borders(
     cairo_restore(cairo);
 }
 
-void HtmlContainer::set_caption(const litehtml::tchar_t* caption)
+void HtmlContainer::set_caption(const litehtml::tchar_t*)
 {
-    (void)caption;
 }
 
 void HtmlContainer::set_base_url(const litehtml::tchar_t* base_url)
@@ -256,21 +253,16 @@ void HtmlContainer::set_base_url(const litehtml::tchar_t* base_url)
         _baseUrl = HtmlImageStore::resolve(base_url, _baseUrl);
 }
 
-void HtmlContainer::link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el)
+void HtmlContainer::link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&)
 {
-    (void)doc;
-    (void)el;
 }
 
-void HtmlContainer::on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr& el)
+void HtmlContainer::on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&)
 {
-    (void)url;
-    (void)el;
 }
 
-void HtmlContainer::set_cursor(const litehtml::tchar_t* cursor)
+void HtmlContainer::set_cursor(const litehtml::tchar_t*)
 {
-    (void)cursor;
 }
 
 void HtmlContainer::transform_text(litehtml::tstring& text, litehtml::text_transform tt)
@@ -286,18 +278,14 @@ void HtmlContainer::transform_text(litehtml::tstring& text, litehtml::text_trans
     }
 }
 
-void HtmlContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl)
+void HtmlContainer::import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&)
 {
     // Pages arrive with their styles inline; linked stylesheets are not fetched.
-    (void)text;
-    (void)url;
-    (void)baseurl;
 }
 
 void HtmlContainer::set_clip(
-    const litehtml::position& pos, const litehtml::border_radiuses& bdr_radius, bool valid_x, bool valid_y)
+    const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x, bool valid_y)
 {
-    (void)bdr_radius;
     litehtml::position clip = pos;
     if (!valid_x) {
         clip.x = -100000;
@@ -329,12 +317,9 @@ void HtmlContainer::get_client_rect(litehtml::position& client) const
     client = { 0, 0, static_cast<int>(_viewport.width), static_cast<int>(_viewport.height) };
 }
 
-std::shared_ptr<litehtml::element> HtmlContainer::create_element(const litehtml::tchar_t* tag_name,
-    const litehtml::string_map& attributes, const std::shared_ptr<litehtml::document>& doc)
+std::shared_ptr<litehtml::element> HtmlContainer::create_element(
+    const litehtml::tchar_t*, const litehtml::string_map&, const std::shared_ptr<litehtml::document>&)
 {
-    (void)tag_name;
-    (void)attributes;
-    (void)doc;
     return nullptr;
 }
 

@@ -11,16 +11,8 @@ namespace veltrane::render {
 class ViewPainter {
 public:
     virtual ~ViewPainter() = default;
-    virtual void paintContent(const kit::View& view, PaintContext& context) const
-    {
-        (void)view;
-        (void)context;
-    }
-    virtual void paintOverlay(const kit::View& view, PaintContext& context) const
-    {
-        (void)view;
-        (void)context;
-    }
+    virtual void paintContent(const kit::View&, PaintContext&) const { }
+    virtual void paintOverlay(const kit::View&, PaintContext&) const { }
 };
 
 } // namespace veltrane::render

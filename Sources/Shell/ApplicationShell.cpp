@@ -64,9 +64,8 @@ bool ApplicationShell::isBusy()
     return false;
 }
 
-bool ApplicationShell::didFinishLaunchingWithOptions(Application& app, const PlistDictionary& options)
+bool ApplicationShell::didFinishLaunchingWithOptions(Application&, const PlistDictionary& options)
 {
-    (void)app;
     installProcessWiring();
     installHooks();
     std::optional<std::string> launchUrl;
@@ -154,43 +153,35 @@ void ApplicationShell::passDidEnterBackgroundToFirstViewController()
         listener->applicationDidEnterBackground();
 }
 
-void ApplicationShell::applicationDidBecomeActive(Application& app)
+void ApplicationShell::applicationDidBecomeActive(Application&)
 {
-    (void)app;
     AppDelegate::shared()->applicationDidBecomeActive();
 }
 
-void ApplicationShell::applicationDidEnterBackground(Application& app)
+void ApplicationShell::applicationDidEnterBackground(Application&)
 {
-    (void)app;
     AppDelegate::shared()->applicationDidEnterBackground();
 }
 
-bool ApplicationShell::handleOpenURL(Application& app, const std::string& url)
+bool ApplicationShell::handleOpenURL(Application&, const std::string& url)
 {
-    (void)app;
     return AppDelegate::shared()->openURL(url);
 }
 
-void ApplicationShell::didRegisterForRemoteNotificationsWithDeviceToken(Application& app, const std::string& token)
+void ApplicationShell::didRegisterForRemoteNotificationsWithDeviceToken(Application&, const std::string& token)
 {
-    (void)app;
     AppDelegate::shared()->didRegisterForRemoteNotificationsWithDeviceToken(
         std::vector<std::uint8_t>(token.begin(), token.end()));
 }
 
-void ApplicationShell::didFailToRegisterForRemoteNotificationsWithError(
-    Application& app, const std::string& description)
+void ApplicationShell::didFailToRegisterForRemoteNotificationsWithError(Application&, const std::string&)
 {
-    (void)app;
-    (void)description;
     AppDelegate::shared()->didFailToRegisterForRemoteNotificationsWithError();
 }
 
-void ApplicationShell::didReceiveRemoteNotification(Application& app, const PlistDictionary& userInfo)
+void ApplicationShell::didReceiveRemoteNotification(Application&, const PlistDictionary&)
 {
-    (void)app;
-    (void)userInfo; // the payload is not read
+    // The payload is not read.
     AppDelegate::shared()->didReceiveRemoteNotification();
 }
 

@@ -37,10 +37,9 @@ void BCTab::setSelected(bool selected)
     refresh();
 }
 
-void BCTab::setHighlighted(bool highlighted)
+void BCTab::setHighlighted(bool)
 {
     // A finger on the tab leaves its look alone.
-    (void)highlighted;
 }
 
 void BCTab::refresh()

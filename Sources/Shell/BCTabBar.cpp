@@ -52,9 +52,9 @@ void BCTabBar::tabSelected(BCTab& tab)
         }
 }
 
-void BCTabBar::setSelectedTab(const std::shared_ptr<BCTab>& tab, bool animated)
+void BCTabBar::setSelectedTab(const std::shared_ptr<BCTab>& tab, bool)
 {
-    (void)animated; // the highlight moves at once; nothing of it is animated
+    // The highlight moves at once: nothing of it is animated.
     _selectedTab = tab;
     for (const auto& each : _tabs)
         each->setSelected(each == tab);

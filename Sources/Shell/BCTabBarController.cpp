@@ -159,9 +159,8 @@ void BCTabBarController::markSelectedTab(bool animated)
         _tabBar->setSelectedTab(_tabBar->tabAtIndex(selectedIndex()), animated);
 }
 
-void BCTabBarController::didSelectTabAtIndex(BCTabBar& tabBar, int index)
+void BCTabBarController::didSelectTabAtIndex(BCTabBar&, int index)
 {
-    (void)tabBar;
     int count = static_cast<int>(_viewControllers.size());
     if (index == moreIndex && count == areaCount) {
         // No More entry chosen yet: only the menu; the marked tab stays.
@@ -257,9 +256,9 @@ void BCTabBarController::showMoreEntry(std::shared_ptr<CustomNavigationControlle
         previous->removeFromParentViewController();
 }
 
-void BCTabBarController::setTabBarHidden(bool hidden, bool animated)
+void BCTabBarController::setTabBarHidden(bool hidden, bool)
 {
-    (void)animated; // hiding always fades, showing is always immediate
+    // Hiding always fades, showing is always immediate: there is nothing to animate.
     if (_tabBarView)
         _tabBarView->setHiddenTabbar(hidden);
 }
@@ -305,12 +304,8 @@ void BCTabBarController::didReceiveMemoryWarning()
             stack->didReceiveMemoryWarning();
 }
 
-void BCTabBarController::didUpdateToLocation(
-    LocationManager& manager, const Location& newLocation, const std::optional<Location>& oldLocation)
+void BCTabBarController::didUpdateToLocation(LocationManager&, const Location&, const std::optional<Location>&)
 {
-    (void)manager;
-    (void)newLocation;
-    (void)oldLocation;
     DataLoader::loader().detectAndPostDeviceInfo({});
 }
 

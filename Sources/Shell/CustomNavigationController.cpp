@@ -48,9 +48,8 @@ void CustomNavigationController::pushViewController(std::shared_ptr<ViewControll
 }
 
 void CustomNavigationController::willShowViewController(
-    NavigationController& nav, ViewController& controller, bool animated)
+    NavigationController&, ViewController& controller, bool animated)
 {
-    (void)nav;
     Window* window = Window::keyWindow();
     auto shell = window ? std::dynamic_pointer_cast<BCTabBarController>(window->rootViewController()) : nullptr;
     if (shell)

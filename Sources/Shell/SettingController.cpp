@@ -51,10 +51,8 @@ void SettingController::viewDidLoad()
         stack->navigationBar()->setTintColor(ShellColors::barTint());
 }
 
-int SettingController::numberOfRowsInSection(TableView& table, int section)
+int SettingController::numberOfRowsInSection(TableView&, int)
 {
-    (void)table;
-    (void)section;
     return static_cast<int>(rowTitles.size());
 }
 

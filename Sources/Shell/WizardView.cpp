@@ -48,9 +48,8 @@ std::vector<std::string> WizardView::sortedFileNames(const std::filesystem::path
     return names;
 }
 
-std::shared_ptr<View> WizardView::viewForPage(PredictScrollView& scrollView, int page, Rect frame)
+std::shared_ptr<View> WizardView::viewForPage(PredictScrollView&, int page, Rect frame)
 {
-    (void)scrollView;
     auto pageView = kit::make<TouchImageView>(frame);
     pageView->setBackgroundColor(Color::white(0.667, 1));
     pageView->setClipsToBounds(true);
@@ -65,10 +64,8 @@ std::shared_ptr<View> WizardView::viewForPage(PredictScrollView& scrollView, int
     return pageView;
 }
 
-void WizardView::scrollToPage(PredictScrollView& scrollView, int page)
+void WizardView::scrollToPage(PredictScrollView&, int)
 {
-    (void)scrollView;
-    (void)page;
 }
 
 void WizardView::finishWizard()

@@ -19,8 +19,8 @@ public:
     virtual std::shared_ptr<kit::View> viewForPage(PredictScrollView& scrollView, int page, kit::Rect frame) = 0;
     // Page `page` became the current page.
     virtual void scrollToPage(PredictScrollView& scrollView, int page) = 0;
-    virtual void scrollViewWillBeginDragging(PredictScrollView& scrollView) { (void)scrollView; }
-    virtual void scrollViewDidEndDecelerating(PredictScrollView& scrollView) { (void)scrollView; }
+    virtual void scrollViewWillBeginDragging(PredictScrollView&) { }
+    virtual void scrollViewDidEndDecelerating(PredictScrollView&) { }
 };
 
 // A horizontally paged scroll view that creates its pages lazily from a page source and keeps only

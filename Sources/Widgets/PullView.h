@@ -18,19 +18,9 @@ class PullViewDelegate {
 public:
     virtual ~PullViewDelegate() = default;
     // A text replacing the default state text.
-    virtual std::optional<std::string> textForState(PullView& view, int state)
-    {
-        (void)view;
-        (void)state;
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> textForState(PullView&, int) { return std::nullopt; }
     // The line under the state text.
-    virtual std::optional<std::string> textForStamp(PullView& view, int state)
-    {
-        (void)view;
-        (void)state;
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> textForStamp(PullView&, int) { return std::nullopt; }
 };
 
 // Pull-to-refresh above the top of a list. The owner places it at (0, −H, W, H) inside the list,

@@ -169,13 +169,11 @@ void envelope(Painter& painter, Box box, Colour colour, bool open)
 void cloud(Painter& painter, Box box, Colour colour, Colour arrowColour, bool arrowUp)
 {
     Grid grid(painter, box);
-    cairo_t* cr = painter.context();
     painter.circle(8, 13, 4.5);
     painter.circle(13.5, 10, 6);
     painter.circle(18, 14, 3.8);
     painter.roundedRect(Box { 3.5, 13, 18.3, 5.5 }, 2.7);
     painter.fill(colour);
-    (void)cr;
     painter.arrow(12.5, 14.5, 8, arrowUp, arrowColour, 1.7);
 }
 

@@ -185,13 +185,12 @@ namespace {
         painter.text("好", button, TextStyle { 15, palette::white, Weight::Bold, Align::Centre });
     }
 
-    void drawHomeRow(Painter& painter, Box box)
+    void drawHomeRow(Painter& painter, Box)
     {
         // The home screen's button row, moved left so that it starts at the picture's edge.
         apn::homeButton(painter, Box { 3, 0, 100, 60 }, apn::HomeButton::Public);
         apn::homeButton(painter, Box { 100, 0, 80, 60 }, apn::HomeButton::Settings);
         apn::homeButton(painter, Box { 177, 0, 100, 60 }, apn::HomeButton::Private);
-        (void)box;
     }
 
 } // namespace

@@ -113,12 +113,7 @@ namespace {
     // A few rows of the company directory: row pictures, names, the standard accessories.
     class DirectorySource final : public TableViewDataSource {
     public:
-        int numberOfRowsInSection(TableView& table, int section) override
-        {
-            (void)table;
-            (void)section;
-            return static_cast<int>(_people.size());
-        }
+        int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(_people.size()); }
         std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath path) override
         {
             auto cell = table.dequeueReusableCellWithIdentifier("person");
@@ -478,9 +473,8 @@ namespace {
 
     class GalleryDelegate final : public ApplicationDelegate {
     public:
-        bool didFinishLaunchingWithOptions(Application& app, const PlistDictionary& options) override
+        bool didFinishLaunchingWithOptions(Application&, const PlistDictionary& options) override
         {
-            (void)app;
             _gallery = std::make_shared<GalleryViewController>();
             _navigation = std::make_shared<NavigationController>(_gallery);
             _window = std::make_shared<Window>(Screen::main().bounds());
@@ -492,9 +486,8 @@ namespace {
             return true;
         }
 
-        bool handleOpenURL(Application& app, const std::string& url) override
+        bool handleOpenURL(Application&, const std::string& url) override
         {
-            (void)app;
             if (_gallery)
                 _gallery->showLaunchAddress(url);
             return true;
