@@ -20,12 +20,6 @@ namespace {
         return steps;
     }
 
-    std::string idText(const PlistDictionary& params, const char* key)
-    {
-        const auto* value = params.find(key);
-        return value ? value->text() : std::string();
-    }
-
     int intParam(const PlistDictionary& params, const char* key)
     {
         const auto* value = params.find(key);
@@ -241,7 +235,7 @@ Result DataLoader::workFor(const Task& task)
         return result;
     }
     case TaskTypeNewsDetail:
-        return TaskHelper::loadZefaNewsDetail(idText(params, "NewsId"));
+        return TaskHelper::loadZefaNewsDetail(params.textAt("NewsId"));
     case TaskTypeNotificationList: {
         auto result = TaskHelper::getNotificationList();
         if (const auto* items = result.array()) {
@@ -253,7 +247,7 @@ Result DataLoader::workFor(const Task& task)
         return result;
     }
     case TaskTypeNotificationDetail:
-        return TaskHelper::getNotificationDetail(idText(params, "NotificationId"));
+        return TaskHelper::getNotificationDetail(params.textAt("NotificationId"));
     case TaskTypeAppList: {
         auto result = TaskHelper::getAppList();
         if (const auto* entries = result.dictionary()) {

@@ -56,17 +56,6 @@ namespace {
         return number(value) != 0;
     }
 
-    const PlistValue* field(const PlistDictionary& node, std::string_view key)
-    {
-        return node.find(key);
-    }
-
-    std::string text(const PlistDictionary& node, std::string_view key)
-    {
-        const PlistValue* v = field(node, key);
-        return v ? v->text() : std::string();
-    }
-
     std::optional<Rect> rectOf(const PlistValue* value)
     {
         const auto* items = value ? value->arrayIf() : nullptr;
@@ -131,8 +120,8 @@ namespace {
         const auto* node = value ? value->dictionaryIf() : nullptr;
         if (!node)
             return fallback;
-        std::string name = text(*node, "name");
-        double size = field(*node, "size") ? number(*field(*node, "size"), fallback.pointSize()) : fallback.pointSize();
+        std::string name = node->textAt("name");
+        double size = node->find("size") ? number(*node->find("size"), fallback.pointSize()) : fallback.pointSize();
         if (name.empty() || name == "system")
             return Font::systemFont(size);
         if (name == "bold system")
@@ -209,14 +198,14 @@ namespace {
         if (className == "Label")
             return std::make_shared<Label>(frame);
         if (className == "Button")
-            return std::make_shared<Button>(buttonTypeOf(text(node, "buttonType")), frame);
+            return std::make_shared<Button>(buttonTypeOf(node.textAt("buttonType")), frame);
         if (className == "ImageView")
             return std::make_shared<ImageView>(frame);
         if (className == "ScrollView")
             return std::make_shared<ScrollView>(frame);
         if (className == "TableView")
             return std::make_shared<TableView>(
-                frame, text(node, "style") == "grouped" ? TableViewStyle::Grouped : TableViewStyle::Plain);
+                frame, node.textAt("style") == "grouped" ? TableViewStyle::Grouped : TableViewStyle::Plain);
         if (className == "TextField")
             return std::make_shared<TextField>(frame);
         if (className == "Switch")
@@ -245,83 +234,83 @@ namespace {
 
     void applyCommon(View& view, const PlistDictionary& node)
     {
-        if (auto c = colorOf(field(node, "backgroundColor")))
+        if (auto c = colorOf(node.find("backgroundColor")))
             view.setBackgroundColor(*c);
-        if (const auto* v = field(node, "autoresizing"))
+        if (const auto* v = node.find("autoresizing"))
             view.setAutoresizingMask(autoresizingOf(v));
-        if (const auto* v = field(node, "hidden"))
+        if (const auto* v = node.find("hidden"))
             view.setHidden(flag(*v));
-        if (const auto* v = field(node, "alpha"))
+        if (const auto* v = node.find("alpha"))
             view.setAlpha(number(*v, 1));
-        if (const auto* v = field(node, "tag"))
+        if (const auto* v = node.find("tag"))
             view.setTag(static_cast<int>(number(*v)));
-        if (const auto* v = field(node, "userInteraction"))
+        if (const auto* v = node.find("userInteraction"))
             view.setUserInteractionEnabled(flag(*v));
-        if (const auto* v = field(node, "clipsToBounds"))
+        if (const auto* v = node.find("clipsToBounds"))
             view.setClipsToBounds(flag(*v));
-        if (const auto* v = field(node, "contentMode"))
+        if (const auto* v = node.find("contentMode"))
             view.setContentMode(contentModeOf(v->text()));
     }
 
     void applySpecific(View& view, const PlistDictionary& node)
     {
         if (auto* label = dynamic_cast<Label*>(&view)) {
-            label->setText(text(node, "text"));
-            label->setFont(fontOf(field(node, "font"), label->font()));
-            if (auto c = colorOf(field(node, "textColor")))
+            label->setText(node.textAt("text"));
+            label->setFont(fontOf(node.find("font"), label->font()));
+            if (auto c = colorOf(node.find("textColor")))
                 label->setTextColor(*c);
-            if (const auto* v = field(node, "textAlignment"))
+            if (const auto* v = node.find("textAlignment"))
                 label->setTextAlignment(alignmentOf(v->text()));
-            if (const auto* v = field(node, "numberOfLines"))
+            if (const auto* v = node.find("numberOfLines"))
                 label->setNumberOfLines(static_cast<int>(number(*v, 1)));
         } else if (auto* button = dynamic_cast<Button*>(&view)) {
-            if (const auto* v = field(node, "title"))
+            if (const auto* v = node.find("title"))
                 button->setTitle(v->text());
-            if (auto c = colorOf(field(node, "titleColor")))
+            if (auto c = colorOf(node.find("titleColor")))
                 button->setTitleColor(*c);
-            if (const auto* v = field(node, "image"))
+            if (const auto* v = node.find("image"))
                 button->setImage(Image::named(v->text()));
-            if (const auto* v = field(node, "backgroundImage"))
+            if (const auto* v = node.find("backgroundImage"))
                 button->setBackgroundImage(Image::named(v->text()));
-            button->titleLabel()->setFont(fontOf(field(node, "font"), button->titleLabel()->font()));
+            button->titleLabel()->setFont(fontOf(node.find("font"), button->titleLabel()->font()));
         } else if (auto* imageView = dynamic_cast<ImageView*>(&view)) {
-            if (const auto* v = field(node, "image"))
+            if (const auto* v = node.find("image"))
                 imageView->setImage(Image::named(v->text()));
-            if (const auto* v = field(node, "highlightedImage"))
+            if (const auto* v = node.find("highlightedImage"))
                 imageView->setHighlightedImage(Image::named(v->text()));
         } else if (auto* textField = dynamic_cast<TextField*>(&view)) {
-            textField->setText(text(node, "text"));
-            textField->setPlaceholder(text(node, "placeholder"));
-            textField->setFont(fontOf(field(node, "font"), textField->font()));
-            if (const auto* v = field(node, "secure"))
+            textField->setText(node.textAt("text"));
+            textField->setPlaceholder(node.textAt("placeholder"));
+            textField->setFont(fontOf(node.find("font"), textField->font()));
+            if (const auto* v = node.find("secure"))
                 textField->setSecureTextEntry(flag(*v));
-            if (const auto* v = field(node, "keyboard"))
+            if (const auto* v = node.find("keyboard"))
                 textField->setKeyboardType(keyboardOf(v->text()));
-            if (text(node, "borderStyle") == "roundedRect")
+            if (node.textAt("borderStyle") == "roundedRect")
                 textField->setBorderStyle(TextBorderStyle::RoundedRect);
         } else if (auto* segments = dynamic_cast<SegmentedControl*>(&view)) {
-            if (const auto* items = field(node, "segments") ? field(node, "segments")->arrayIf() : nullptr)
+            if (const auto* items = node.find("segments") ? node.find("segments")->arrayIf() : nullptr)
                 for (const auto& item : *items)
                     segments->insertSegmentWithTitle(item.text(), segments->numberOfSegments());
-            if (const auto* v = field(node, "selectedSegment"))
+            if (const auto* v = node.find("selectedSegment"))
                 segments->setSelectedSegmentIndex(static_cast<int>(number(*v, -1)));
         } else if (auto* bar = dynamic_cast<NavigationBar*>(&view)) {
             auto item = std::make_shared<NavigationItem>();
-            item->setTitle(text(node, "title"));
+            item->setTitle(node.textAt("title"));
             bar->pushNavigationItem(item);
         }
         if (auto* scroll = dynamic_cast<ScrollView*>(&view)) {
-            if (const auto* items = field(node, "contentSize") ? field(node, "contentSize")->arrayIf() : nullptr;
+            if (const auto* items = node.find("contentSize") ? node.find("contentSize")->arrayIf() : nullptr;
                 items && items->size() == 2)
                 scroll->setContentSize({ number((*items)[0]), number((*items)[1]) });
-            if (const auto* v = field(node, "scrollEnabled"))
+            if (const auto* v = node.find("scrollEnabled"))
                 scroll->setScrollEnabled(flag(*v));
-            if (const auto* v = field(node, "pagingEnabled"))
+            if (const auto* v = node.find("pagingEnabled"))
                 scroll->setPagingEnabled(flag(*v));
-            if (const auto* v = field(node, "bounces"))
+            if (const auto* v = node.find("bounces"))
                 scroll->setBounces(flag(*v));
             if (auto* table = dynamic_cast<TableView*>(&view))
-                if (const auto* v = field(node, "rowHeight"))
+                if (const auto* v = node.find("rowHeight"))
                     table->setRowHeight(number(*v, TableView::defaultRowHeight));
         }
     }
@@ -330,14 +319,14 @@ namespace {
     {
         if (!owner)
             return;
-        if (std::string outlet = text(node, "outlet"); !outlet.empty())
+        if (std::string outlet = node.textAt("outlet"); !outlet.empty())
             owner->setOutlet(outlet, view.shared_from_this());
-        std::string actionName = text(node, "action");
+        std::string actionName = node.textAt("action");
         auto* control = dynamic_cast<Control*>(&view);
         if (actionName.empty() || !control)
             return;
         if (auto action = owner->actionNamed(actionName))
-            control->addAction(std::move(action), eventOf(text(node, "event")));
+            control->addAction(std::move(action), eventOf(node.textAt("event")));
         else
             Log::warning("layout: no action named " + actionName);
     }
@@ -347,12 +336,12 @@ namespace {
         const auto* node = value.dictionaryIf();
         if (!node || depth > maximumDepth)
             return nullptr;
-        Rect frame = rectOf(field(*node, "frame")).value_or(Rect {});
-        auto view = makeView(text(*node, "class"), *node, frame);
+        Rect frame = rectOf(node->find("frame")).value_or(Rect {});
+        auto view = makeView(node->textAt("class"), *node, frame);
         view->setFrame(frame);
         applyCommon(*view, *node);
         applySpecific(*view, *node);
-        if (const auto* children = field(*node, "subviews") ? field(*node, "subviews")->arrayIf() : nullptr) {
+        if (const auto* children = node->find("subviews") ? node->find("subviews")->arrayIf() : nullptr) {
             for (const auto& child : *children) {
                 auto sub = buildNode(child, owner, depth + 1);
                 if (!sub)

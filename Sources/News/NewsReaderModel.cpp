@@ -25,8 +25,7 @@ NewsReaderModel::Change NewsReaderModel::taskFinished(const Result& result)
 
 std::string NewsReaderModel::field(const char* key) const
 {
-    const PlistValue* value = _newsItem ? _newsItem->find(key) : nullptr;
-    return value ? value->text() : std::string();
+    return _newsItem ? _newsItem->textAt(key) : std::string();
 }
 
 } // namespace veltrane

@@ -26,6 +26,12 @@ const PlistValue* PlistDictionary::find(std::string_view key) const
     return nullptr;
 }
 
+std::string PlistDictionary::textAt(std::string_view key) const
+{
+    const PlistValue* value = find(key);
+    return value ? value->text() : std::string();
+}
+
 PlistValue* PlistDictionary::find(std::string_view key)
 {
     return const_cast<PlistValue*>(std::as_const(*this).find(key));

@@ -27,6 +27,8 @@ public:
     const PlistValue* find(std::string_view key) const;
     PlistValue* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
+    // The text of the value under `key` (as PlistValue::text gives it); empty when it is missing.
+    std::string textAt(std::string_view key) const;
     // Replaces the value in place when the key exists, so the key keeps its position.
     void set(std::string key, PlistValue value);
     bool remove(std::string_view key);

@@ -342,6 +342,12 @@ const PlistValue* PlistValue::get(std::string_view key) const
     return entries ? entries->find(key) : nullptr;
 }
 
+std::string PlistValue::textAt(std::string_view key) const
+{
+    const PlistValue* value = get(key);
+    return value ? value->text() : std::string();
+}
+
 std::string PlistValue::text() const
 {
     switch (kind()) {

@@ -144,6 +144,8 @@ public:
     std::string text() const;
     // The value under a key of a dictionary; nothing for other kinds or a missing key.
     const PlistValue* get(std::string_view key) const;
+    // The text of the value under `key`; empty when this is no dictionary or the key is missing.
+    std::string textAt(std::string_view key) const;
 
     // Readers of outside input: nothing (and a reason in *error) for anything that is not a
     // property list, never a crash. XML (in any encoding it declares or marks) and binary are both

@@ -8,12 +8,6 @@ namespace veltrane {
 
 namespace {
 
-    std::string textOf(const PlistDictionary& entries, const char* key)
-    {
-        const auto* value = entries.find(key);
-        return value ? value->text() : std::string();
-    }
-
 } // namespace
 
 std::optional<Carrier> TelephonyNetworkInfo::subscriberCellularProvider()
@@ -29,8 +23,8 @@ std::optional<Carrier> TelephonyNetworkInfo::subscriberCellularProvider()
         Log::warning("carrier.plist is not a property-list dictionary; reporting no carrier");
         return std::nullopt;
     }
-    return Carrier { textOf(*entries, "carrierName"), textOf(*entries, "mobileCountryCode"),
-        textOf(*entries, "mobileNetworkCode"), textOf(*entries, "isoCountryCode") };
+    return Carrier { entries->textAt("carrierName"), entries->textAt("mobileCountryCode"),
+        entries->textAt("mobileNetworkCode"), entries->textAt("isoCountryCode") };
 }
 
 } // namespace veltrane

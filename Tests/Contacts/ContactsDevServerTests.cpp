@@ -60,7 +60,7 @@ protected:
         if (!log || !log->isArray())
             return lines;
         for (const auto& entry : log->array()) {
-            std::string query = entry.get("query") ? entry.get("query")->text() : "";
+            std::string query = entry.textAt("query");
             std::string what = query.find("status") != std::string::npos ? "status"
                 : query.find("version=") != std::string::npos            ? "version"
                 : query.find("type=update") != std::string::npos         ? "id map"

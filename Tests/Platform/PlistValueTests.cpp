@@ -100,6 +100,33 @@ TEST(PlistValue, TextAndNumberWithTheSameDigitsDiffer)
     EXPECT_EQ(PlistValue(7), PlistValue(7u));
 }
 
+TEST(PlistValue, TextUnderAKeyIsTheValuesTextOrEmpty)
+{
+    // Servers send identifiers as strings or numbers; a missing key, a container and a value that
+    // is no dictionary all read as the empty text.
+    const PlistDictionary entries { { "name", "甲" }, { "id", 42 }, { "negative", -3 }, { "flag", true },
+        { "list", PlistArray { "x" } }, { "empty", "" } };
+    const PlistValue entry(entries);
+    struct Case {
+        const char* key;
+        std::string text;
+    } cases[] = {
+        { "name", "甲" },
+        { "id", "42" },
+        { "negative", "-3" },
+        { "flag", "1" },
+        { "list", "" },
+        { "empty", "" },
+        { "missing", "" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(entries.textAt(c.key), c.text) << c.key;
+        EXPECT_EQ(entry.textAt(c.key), c.text) << c.key;
+    }
+    EXPECT_EQ(PlistValue("name").textAt("name"), "");
+    EXPECT_EQ(PlistValue(PlistArray { entry }).textAt("name"), "");
+}
+
 TEST(PlistValue, MalformedInputIsNotAPropertyList)
 {
     const std::string cases[] = {

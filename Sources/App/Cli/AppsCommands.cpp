@@ -24,12 +24,6 @@ namespace {
         ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
     };
 
-    std::string textOf(const PlistValue& entry, const char* key)
-    {
-        const PlistValue* value = entry.get(key);
-        return value ? value->text() : std::string();
-    }
-
     // Fetches the catalogue into the loader, as the all-applications list does; 0 when it arrived.
     int fetchCatalogue(AppListModel& list)
     {
@@ -96,12 +90,12 @@ namespace {
         }
         std::cout << list.title() << "\t" << list.items().size() << "\n";
         for (const auto& application : list.items())
-            std::cout << "  " << textOf(application, "name") << "\t" << textOf(application, "description") << "\n";
+            std::cout << "  " << application.textAt("name") << "\t" << application.textAt("description") << "\n";
         printCatalogue(AppCatalog::carrierTitle, AppCatalog::carrierKey);
         printCatalogue(AppCatalog::companyTitle, AppCatalog::companyKey);
         std::cout << "focus\t" << list.focusItems().size() << "\n";
         for (const auto& application : list.focusItems())
-            std::cout << "  " << textOf(application, "name") << "\n";
+            std::cout << "  " << application.textAt("name") << "\n";
         return ExitSuccess;
     }
 
@@ -115,11 +109,11 @@ namespace {
             const auto* part = AppCatalog::part(*catalogue, mainKey);
             for (const auto& key : AppCatalog::categoryKeys(part))
                 for (const auto& application : AppCatalog::categoryApplications(part, key))
-                    if (textOf(application, "name") == name)
+                    if (application.textAt("name") == name)
                         return application;
         }
         for (const auto& application : AppCatalog::focusApplications(*catalogue))
-            if (textOf(application, "name") == name)
+            if (application.textAt("name") == name)
                 return application;
         return std::nullopt;
     }
@@ -136,8 +130,8 @@ namespace {
         if (!application)
             return CliReport::noAnswer("no application named " + name + " in the catalogue");
         if (!AppInstaller::install(*application))
-            return CliReport::error("the install address was not opened: " + textOf(*application, "address"));
-        std::cout << textOf(*application, "address") << "\n";
+            return CliReport::error("the install address was not opened: " + application->textAt("address"));
+        std::cout << application->textAt("address") << "\n";
         return ExitSuccess;
     }
 

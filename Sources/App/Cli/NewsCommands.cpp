@@ -40,12 +40,6 @@ namespace {
         std::optional<NewsFeedChange> _change;
     };
 
-    std::string textOf(const PlistValue& entry, const char* key)
-    {
-        const PlistValue* value = entry.get(key);
-        return value ? value->text() : std::string();
-    }
-
     // For scripts: the entries as the server sent them, and whether paging may go on.
     int printFeed(const NewsFeedModel& feed, bool asPlist)
     {
@@ -57,8 +51,8 @@ namespace {
         }
         for (std::size_t index = 0; index < items.size(); ++index) {
             const auto& entry = items[index];
-            std::cout << index << "\t" << textOf(entry, "id") << "\t" << textOf(entry, "title") << "\t"
-                      << textOf(entry, "summary") << (NewsFeedModel::isFocusEntry(entry) ? "\t*" : "") << "\n";
+            std::cout << index << "\t" << entry.textAt("id") << "\t" << entry.textAt("title") << "\t"
+                      << entry.textAt("summary") << (NewsFeedModel::isFocusEntry(entry) ? "\t*" : "") << "\n";
         }
         std::cout << items.size() << " entries; " << (feed.moreAvailable() ? "more pages may follow" : "no more pages")
                   << "\n";

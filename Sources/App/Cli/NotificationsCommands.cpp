@@ -23,12 +23,6 @@ namespace {
         ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
     };
 
-    std::string textOf(const PlistValue& entry, const char* key)
-    {
-        const PlistValue* value = entry.get(key);
-        return value ? value->text() : std::string();
-    }
-
     int reportFailure(const Result& result)
     {
         if (const auto* error = result.error())
@@ -61,8 +55,8 @@ namespace {
                 const PlistValue* id = entry.get("id");
                 bool read = id && NotificationReadState::hasReadNotification(*id);
                 notices.push_back(
-                    PlistDictionary { { "id", id ? *id : PlistValue("") }, { "title", textOf(entry, "title") },
-                        { "origin", textOf(entry, "origin") }, { "date", textOf(entry, "date") }, { "read", read } });
+                    PlistDictionary { { "id", id ? *id : PlistValue("") }, { "title", entry.textAt("title") },
+                        { "origin", entry.textAt("origin") }, { "date", entry.textAt("date") }, { "read", read } });
             }
         CliReport::printPlist(PlistValue(PlistDictionary {
             { "notifications", std::move(notices) }, { "unread", NotificationFeed::unreadCount(loader) } }));
@@ -87,8 +81,8 @@ namespace {
             for (const auto& entry : *list) {
                 const PlistValue* id = entry.get("id");
                 bool read = id && NotificationReadState::hasReadNotification(*id);
-                std::cout << (read ? "read" : "unread") << "\t" << textOf(entry, "id") << "\t" << textOf(entry, "title")
-                          << "\t" << textOf(entry, "origin") << "\t" << textOf(entry, "date") << "\n";
+                std::cout << (read ? "read" : "unread") << "\t" << entry.textAt("id") << "\t" << entry.textAt("title")
+                          << "\t" << entry.textAt("origin") << "\t" << entry.textAt("date") << "\n";
             }
         std::cout << "unread\t" << NotificationFeed::unreadCount(loader) << "\n";
         return ExitSuccess;

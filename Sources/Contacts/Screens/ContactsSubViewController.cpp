@@ -69,16 +69,10 @@ void ContactsSubViewController::viewDidLoad()
     for (const auto& [label, key] : fields) {
         if (!label)
             continue;
-        label->setText(fieldText(key));
+        label->setText(_dictContact.textAt(key));
         label->sizeToFit();
     }
     setTitle(titleText);
-}
-
-std::string ContactsSubViewController::fieldText(const char* key) const
-{
-    const PlistValue* value = _dictContact.find(key);
-    return value ? value->text() : std::string();
 }
 
 std::string ContactsSubViewController::sharedEntryText() const

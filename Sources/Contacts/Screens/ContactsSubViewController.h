@@ -52,8 +52,6 @@ public:
     static constexpr const char* titleText = "简介";
 
 private:
-    std::string fieldText(const char* key) const;
-
     PlistDictionary _dictContact;
     std::shared_ptr<kit::Label> _lblName;
     std::shared_ptr<kit::Label> _lblPhone;

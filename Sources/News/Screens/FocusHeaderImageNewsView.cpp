@@ -6,12 +6,6 @@ namespace veltrane {
 
 namespace {
 
-    std::string entryText(const PlistValue& entry, const char* key)
-    {
-        const PlistValue* value = entry.get(key);
-        return value ? value->text() : std::string();
-    }
-
     std::shared_ptr<kit::View> captionBand(kit::Rect page, const std::string& title)
     {
         kit::Rect frame { 0, page.height() - FocusHeaderImageNewsView::captionHeight, page.width(),
@@ -37,12 +31,12 @@ namespace {
 std::shared_ptr<DelayImageView> FocusHeaderImageNewsView::pictureForEntry(const PlistValue& entry, kit::Rect frame)
 {
     auto picture = kit::make<DelayImageView>(frame);
-    std::string photo = entryText(entry, "photosPath");
+    std::string photo = entry.textAt("photosPath");
     if (photo.empty())
         picture->setImage(kit::Image::named("NewsHeader.png"));
     else
         picture->setUrl(photo);
-    picture->addSubview(captionBand(frame, entryText(entry, "title")));
+    picture->addSubview(captionBand(frame, entry.textAt("title")));
     return picture;
 }
 

@@ -23,18 +23,12 @@ std::shared_ptr<NewsItemWebView> NewsItemWebView::create(kit::Rect frame, PlistD
     return view;
 }
 
-std::string NewsItemWebView::field(const char* key) const
-{
-    const PlistValue* value = _item.find(key);
-    return value ? value->text() : std::string();
-}
-
 void NewsItemWebView::buildHeader()
 {
     double width = bounds().width();
     double textWidth = width - 2 * margin;
     _titleLabel = kit::make<kit::Label>();
-    _titleLabel->setText(field("title"));
+    _titleLabel->setText(_item.textAt("title"));
     _titleLabel->setTextColor(kit::Color::blackColor());
     _titleLabel->setBackgroundColor(kit::Color::clearColor());
     _titleLabel->setNumberOfLines(0);
@@ -44,7 +38,7 @@ void NewsItemWebView::buildHeader()
 
     _bylineLabel
         = kit::make<kit::Label>(kit::Rect { margin, titleHeight + margin, textWidth - bylineShortening, bylineHeight });
-    _bylineLabel->setText(field("publisher") + "  " + field("date"));
+    _bylineLabel->setText(_item.textAt("publisher") + "  " + _item.textAt("date"));
     _bylineLabel->setTextColor(kit::Color::darkGrayColor());
     _bylineLabel->setBackgroundColor(kit::Color::clearColor());
     _bylineLabel->setAdjustsFontSizeToFitWidth(true);
@@ -54,7 +48,7 @@ void NewsItemWebView::buildHeader()
     _rule->setFrame({ margin, bylineBottom, textWidth, 1 });
 
     double headerHeight = _rule->frame().maxY() + margin;
-    std::string photo = field("photosPath");
+    std::string photo = _item.textAt("photosPath");
     if (!photo.empty()) {
         double pictureWidth = std::min(textWidth, maximumPictureWidth);
         _picture = DelayImageView::withUrl(
@@ -86,7 +80,7 @@ void NewsItemWebView::startLoading()
         kit::FlexibleLeftMargin | kit::FlexibleRightMargin | kit::FlexibleTopMargin | kit::FlexibleBottomMargin);
     addSubview(_indicator);
     _indicator->startAnimating();
-    loadHTMLString(field("bodys"));
+    loadHTMLString(_item.textAt("bodys"));
 }
 
 void NewsItemWebView::stopIndicator()

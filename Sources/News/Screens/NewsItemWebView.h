@@ -43,7 +43,6 @@ public:
     static constexpr double pictureHeight = 160;
 
 private:
-    std::string field(const char* key) const;
     void buildHeader();
     void startLoading();
     void stopIndicator();

@@ -12,12 +12,6 @@ namespace veltrane {
 
 namespace {
 
-    std::string entryText(const PlistValue& entry, const char* key)
-    {
-        const PlistValue* value = entry.get(key);
-        return value ? value->text() : std::string();
-    }
-
 } // namespace
 
 NewsViewController::NewsViewController(DataLoader& loader)
@@ -87,9 +81,9 @@ std::shared_ptr<kit::TableViewCell> NewsViewController::cellForRowAtIndexPath(
     auto reused = std::dynamic_pointer_cast<NewsItemCell>(table.dequeueReusableCellWithIdentifier(cellIdentifier));
     auto cell = reused ? reused : kit::make<NewsItemCell>(cellIdentifier);
     const PlistValue& entry = _feed.items()[static_cast<std::size_t>(path.row)];
-    cell->textLabel()->setText(entryText(entry, "title"));
-    cell->detailTextLabel()->setText(entryText(entry, "summary"));
-    std::string photo = entryText(entry, "photosPath");
+    cell->textLabel()->setText(entry.textAt("title"));
+    cell->detailTextLabel()->setText(entry.textAt("summary"));
+    std::string photo = entry.textAt("photosPath");
     if (photo.empty()) {
         cell->iconView()->setUrl(std::nullopt);
         cell->iconView()->setImage(kit::Image::named("Icon.png"));

@@ -13,12 +13,6 @@ namespace veltrane {
 
 namespace {
 
-    std::string entryText(const PlistValue& entry, const char* key)
-    {
-        const PlistValue* value = entry.get(key);
-        return value ? value->text() : std::string();
-    }
-
 } // namespace
 
 NotificationListController::NotificationListController(DataLoader& loader)
@@ -85,8 +79,8 @@ std::shared_ptr<kit::TableViewCell> NotificationListController::cellForRowAtInde
     if (!cell)
         cell = kit::make<NotificationCell>(cellIdentifier);
     const PlistValue& entry = (*_shown)[static_cast<std::size_t>(path.row)];
-    cell->textLabel()->setText(entryText(entry, "title"));
-    cell->detailTextLabel()->setText("发布者：" + entryText(entry, "origin") + " 时间：" + entryText(entry, "date"));
+    cell->textLabel()->setText(entry.textAt("title"));
+    cell->detailTextLabel()->setText("发布者：" + entry.textAt("origin") + " 时间：" + entry.textAt("date"));
     const PlistValue* id = entry.get("id");
     bool read = id && NotificationReadState::hasReadNotification(*id);
     cell->imageView()->setImage(kit::Image::named(read ? "Read.png" : "Unread.png"));

@@ -19,12 +19,6 @@ using namespace veltrane;
 
 namespace {
 
-std::string textOf(const PlistValue& entry, const char* key)
-{
-    const PlistValue* value = entry.get(key);
-    return value ? value->text() : std::string();
-}
-
 // A segment screen that writes down the appearance calls it hears.
 class SpyScreen final : public kit::ViewController {
 public:
@@ -133,14 +127,14 @@ TEST_F(AppScreensTest, TheAllListLeavesMandatoryApplicationsToTheirCategoryAndOp
     ASSERT_TRUE(all);
     ASSERT_FALSE(all->model().items().empty());
     for (const auto& application : all->model().items())
-        EXPECT_FALSE(AppCatalog::isForced(application)) << textOf(application, "name");
+        EXPECT_FALSE(AppCatalog::isForced(application)) << application.textAt("name");
     ASSERT_TRUE(all->headerView());
     EXPECT_EQ(all->headerView()->frame().size, (kit::Size { 320, 140 }));
     EXPECT_EQ(all->tableView()->rowHeight(), 69);
     auto firstRow = std::dynamic_pointer_cast<AppItemCell>(all->tableView()->cellForRowAtIndexPath({ 0, 0 }));
     ASSERT_TRUE(firstRow);
-    EXPECT_EQ(firstRow->textLabel()->text(), textOf(all->model().items()[0], "name"));
-    EXPECT_EQ(firstRow->iconView()->url(), textOf(all->model().items()[0], "icon"));
+    EXPECT_EQ(firstRow->textLabel()->text(), all->model().items()[0].textAt("name"));
+    EXPECT_EQ(firstRow->iconView()->url(), all->model().items()[0].textAt("icon"));
     EXPECT_EQ(firstRow->iconView()->frame(), (kit::Rect { 7, 8, 53, 53 }));
 
     // "公司" lists its categories; the one holding the mandatory application lists it too.
@@ -177,9 +171,9 @@ TEST_F(AppScreensTest, TheAllListLeavesMandatoryApplicationsToTheirCategoryAndOp
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->title(), "应用简介");
     EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
-    EXPECT_EQ(detail->nameLabel()->text(), textOf(chosen, "name"));
+    EXPECT_EQ(detail->nameLabel()->text(), chosen.textAt("name"));
     sim().tap(*detail->installButton());
-    EXPECT_EQ(opener->opened(), std::vector<std::string> { textOf(chosen, "address") });
+    EXPECT_EQ(opener->opened(), std::vector<std::string> { chosen.textAt("address") });
 
     // Back on "公司", the rows are read again from the catalogue as it is now.
     navigation().popToRootViewControllerAnimated(false);

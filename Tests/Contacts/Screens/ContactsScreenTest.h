@@ -120,7 +120,7 @@ protected:
         if (!log || !log->isArray())
             return queries;
         for (const auto& entry : log->array())
-            queries.push_back(entry.get("query") ? entry.get("query")->text() : "");
+            queries.push_back(entry.textAt("query"));
         return queries;
     }
 

@@ -20,12 +20,6 @@ using kit::ViewQuery::findAll;
 
 namespace {
 
-std::string textOf(const PlistValue& entry, const char* key)
-{
-    const PlistValue* value = entry.get(key);
-    return value ? value->text() : std::string();
-}
-
 PlistValue entry(std::string title, std::string photo = "", std::string id = "1")
 {
     PlistDictionary fields;
@@ -83,7 +77,7 @@ TEST_F(NewsScreensTest, AFirstPageOf20PagesOnAtTheEndAndAPullReplacesTheList)
     ASSERT_GE(shown, 40u);
     EXPECT_EQ(shown % 20, 0u);
     EXPECT_EQ(table.numberOfRowsInSection(0), static_cast<int>(shown));
-    EXPECT_NE(textOf(news->feed().items()[20], "id"), textOf(news->feed().items()[0], "id"));
+    EXPECT_NE(news->feed().items()[20].textAt("id"), news->feed().items()[0].textAt("id"));
     std::string log = requestLog();
     auto asked = [&](std::size_t start) {
         std::string query = "start=" + std::to_string(start) + "&size=20";
@@ -112,7 +106,7 @@ TEST_F(NewsScreensTest, RowsShowTheirPictureOrTheIconAndOpenTheReader)
     auto& table = *news->tableView();
     const auto& items = news->feed().items();
     auto noPicture
-        = std::find_if(items.begin(), items.end(), [](const auto& e) { return textOf(e, "photosPath").empty(); });
+        = std::find_if(items.begin(), items.end(), [](const auto& e) { return e.textAt("photosPath").empty(); });
     ASSERT_NE(noPicture, items.end());
     int row = static_cast<int>(noPicture - items.begin());
     table.scrollToRowAtIndexPath({ 0, row }, kit::TableViewScrollPosition::Top, false);
@@ -120,8 +114,8 @@ TEST_F(NewsScreensTest, RowsShowTheirPictureOrTheIconAndOpenTheReader)
     auto cell = std::dynamic_pointer_cast<NewsItemCell>(table.cellForRowAtIndexPath({ 0, row }));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->iconView()->image().name(), "Icon.png");
-    EXPECT_EQ(cell->textLabel()->text(), textOf(*noPicture, "title"));
-    EXPECT_EQ(cell->detailTextLabel()->text(), textOf(*noPicture, "summary"));
+    EXPECT_EQ(cell->textLabel()->text(), noPicture->textAt("title"));
+    EXPECT_EQ(cell->detailTextLabel()->text(), noPicture->textAt("summary"));
     double c = cell->contentView()->bounds().width();
     EXPECT_EQ(cell->iconView()->frame(), (kit::Rect { 7, (69 - 50) / 2.0, 69, 50 }));
     double titleHeight = cell->textLabel()->frame().height();
@@ -132,7 +126,7 @@ TEST_F(NewsScreensTest, RowsShowTheirPictureOrTheIconAndOpenTheReader)
     int pictured = row == 0 ? 1 : 0;
     auto withPicture = std::dynamic_pointer_cast<NewsItemCell>(table.cellForRowAtIndexPath({ 0, pictured }));
     if (withPicture) {
-        EXPECT_EQ(withPicture->iconView()->url(), textOf(items[static_cast<std::size_t>(pictured)], "photosPath"));
+        EXPECT_EQ(withPicture->iconView()->url(), items[static_cast<std::size_t>(pictured)].textAt("photosPath"));
     }
 
     PlistValue opened = *noPicture;
@@ -144,7 +138,7 @@ TEST_F(NewsScreensTest, RowsShowTheirPictureOrTheIconAndOpenTheReader)
     EXPECT_TRUE(reader->hidesBottomBarWhenPushed());
     ASSERT_TRUE(waitFor([&] { return reader->itemView() != nullptr; }));
     auto article = reader->itemView();
-    EXPECT_EQ(article->titleLabel()->text(), textOf(opened, "title"));
+    EXPECT_EQ(article->titleLabel()->text(), opened.textAt("title"));
     EXPECT_FALSE(article->html().empty());
     EXPECT_EQ(article->html(), reader->model().bodys());
     EXPECT_EQ(article->frame(), reader->view()->bounds());
@@ -223,7 +217,7 @@ TEST_F(OfflineNewsScreensTest, TheCarouselShowsDotsOnlyForSeveralPagesAndOpensTh
         auto page = std::dynamic_pointer_cast<kit::ImageView>(header->scrollView()->pageView(0));
         ASSERT_TRUE(page);
         EXPECT_EQ(page->image().name(), "NewsHeader.png"); // no picture of its own
-        auto band = kit::ViewQuery::findWithText(*page, textOf(c.entries[0], "title"));
+        auto band = kit::ViewQuery::findWithText(*page, c.entries[0].textAt("title"));
         ASSERT_TRUE(band);
         EXPECT_EQ(band->superview()->frame(), (kit::Rect { 0, 180 - 32, 320, 32 }));
         sim().tap({ 100, 60 });
