@@ -4,6 +4,7 @@
 // in sight; and a 6000-record
 // list (about 2.7 MB) against Python's plistlib. sideBySide reports the ratios in one run.
 #include "Platform/PlistValue.h"
+#include "SideBySide.h"
 
 #include <benchmark/benchmark.h>
 #include <plist/plist.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace veltrane;
+using bench::medianMilliseconds;
 
 namespace {
 
@@ -263,18 +265,6 @@ const std::string& recordsXml()
         return PlistValue(std::move(records)).toXml();
     }();
     return xml;
-}
-
-double medianMilliseconds(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 double libplistParse(const std::string& xml)

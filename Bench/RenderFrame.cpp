@@ -14,6 +14,7 @@
 #include "Platform/RunLoop.h"
 #include "Render/FrameRenderer.h"
 #include "Render/RenderSetup.h"
+#include "SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,6 +136,33 @@ void BM_BusyScreenOneLabelChanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BusyScreenOneLabelChanged)->Unit(benchmark::kMillisecond);
+
+// The overlay's label changed and the frame drawn, beside a full redraw of the same screen, in turns.
+void BM_OneLabelOverFull(benchmark::State& state)
+{
+    BusyScreen& busy = screen();
+    int counter = 0;
+    for (auto _ : state) {
+        auto figures = bench::timeSideBySide(
+            60,
+            [&] {
+                busy.hud->setLabelText("加载中 " + std::to_string(++counter));
+                busy.frames.renderIfNeeded(*busy.window, 0);
+            },
+            [&] { busy.frames.render(*busy.window, 0); });
+        state.counters["one_label_ms"] = figures.subjectMs;
+        state.counters["full_ms"] = figures.anchorMs;
+        state.counters["one_label_over_full"] = figures.ratio();
+        busy.hud->setLabelText("加载中 " + std::to_string(++counter));
+        busy.frames.renderIfNeeded(*busy.window, 0);
+        state.counters["views_one_label"] = busy.frames.viewsDrawnLastFrame();
+        int pixels = 0;
+        for (const auto& drawn : busy.frames.pixelsDrawnLastFrame())
+            pixels += drawn.width * drawn.height;
+        state.counters["pixels_one_label"] = pixels;
+    }
+}
+BENCHMARK(BM_OneLabelOverFull)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_IdleFrame(benchmark::State& state)
 {

@@ -105,6 +105,7 @@ void Application::driveRemoteNotification(const PlistDictionary& payload)
 
 void Application::driveMemoryWarning()
 {
+    ++_memoryWarnings;
     if (Window* window = Window::keyWindow())
         if (auto root = window->rootViewController())
             root->didReceiveMemoryWarning();

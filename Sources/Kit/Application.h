@@ -83,6 +83,9 @@ public:
     void driveRemoteNotification(const PlistDictionary& payload);
     // Tells the key window's root controller (which passes it on to its children).
     void driveMemoryWarning();
+    // How many memory warnings were driven: caches outside the controllers drop what they can
+    // make again when it moves.
+    unsigned memoryWarningCount() const { return _memoryWarnings; }
 
     // Back to a fresh process state; tests call it between cases.
     void reset();
@@ -92,6 +95,7 @@ private:
     std::function<void(Application&)> _registrar;
     unsigned _registeredTypes = 0;
     int _badge = 0;
+    unsigned _memoryWarnings = 0;
     bool _statusBarHidden = false;
     StatusBarAnimation _statusBarAnimation = StatusBarAnimation::None;
     double _backgroundBudget = 600;

@@ -72,6 +72,21 @@ struct Rect {
             return {};
         return { left, top, right - left, bottom - top };
     }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    Rect unionWith(const Rect& other) const
+    {
+        if (other.isEmpty())
+            return *this;
+        if (isEmpty())
+            return other;
+        double left = std::min(minX(), other.minX());
+        double top = std::min(minY(), other.minY());
+        return { left, top, std::max(maxX(), other.maxX()) - left, std::max(maxY(), other.maxY()) - top };
+    }
+    bool containsRect(const Rect& other) const
+    {
+        return other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() && other.maxY() <= maxY();
+    }
 };
 
 struct EdgeInsets {
@@ -107,6 +122,20 @@ struct AffineTransform {
             tx * next.a + ty * next.c + next.tx, tx * next.b + ty * next.d + next.ty };
     }
     Point apply(Point p) const { return { a * p.x + c * p.y + tx, b * p.x + d * p.y + ty }; }
+    // The bounding box of the rectangle's four corners once transformed.
+    Rect applyToRect(const Rect& r) const
+    {
+        Point corners[] = { apply(r.origin), apply({ r.maxX(), r.minY() }), apply({ r.minX(), r.maxY() }),
+            apply({ r.maxX(), r.maxY() }) };
+        double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+        for (const Point& corner : corners) {
+            left = std::min(left, corner.x);
+            right = std::max(right, corner.x);
+            top = std::min(top, corner.y);
+            bottom = std::max(bottom, corner.y);
+        }
+        return { left, top, right - left, bottom - top };
+    }
 };
 
 } // namespace veltrane::kit

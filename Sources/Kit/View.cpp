@@ -54,6 +54,7 @@ void View::setFrame(Rect frame)
     if (frame == _frame)
         return;
     Rect old = _frame;
+    Rect before = extentInSuperview();
     if (Animation::current())
         recordAnimation(AnimatedProperty::Frame, rectValues(presentationFrame()), rectValues(frame));
     _frame = frame;
@@ -62,12 +63,13 @@ void View::setFrame(Rect frame)
         setNeedsLayout();
         boundsSizeDidChange(old.size);
     }
-    setNeedsDisplay();
+    damageExtentChange(before);
 }
 
 void View::setBounds(Rect bounds)
 {
     Point oldOrigin = _boundsOrigin;
+    Rect before = extentInSuperview();
     if (bounds.origin != _boundsOrigin) {
         if (Animation::current())
             recordAnimation(AnimatedProperty::BoundsOrigin,
@@ -81,7 +83,7 @@ void View::setBounds(Rect bounds)
         setFrame({ c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height() });
     }
     if (oldOrigin != _boundsOrigin) {
-        setNeedsDisplay();
+        damageExtentChange(before);
         boundsOriginDidChange(oldOrigin);
     }
 }
@@ -95,11 +97,12 @@ void View::setTransform(const AffineTransform& transform)
 {
     if (transform == _transform)
         return;
+    Rect before = extentInSuperview();
     if (Animation::current())
         recordAnimation(
             AnimatedProperty::Transform, transformValues(presentationTransform()), transformValues(transform));
     _transform = transform;
-    setNeedsDisplay();
+    damageExtentChange(before);
 }
 
 void View::addSubview(std::shared_ptr<View> view)
@@ -136,7 +139,7 @@ void View::attachSubview(std::shared_ptr<View> view, std::size_t index)
         if (index > from)
             --index;
         _subviews.insert(_subviews.begin() + std::min(index, _subviews.size()), view);
-        setNeedsDisplay();
+        view->damageExtent();
         return;
     }
     Window* newWindow = window();
@@ -152,7 +155,7 @@ void View::attachSubview(std::shared_ptr<View> view, std::size_t index)
     if (oldWindow != newWindow)
         view->notifyDidMoveToWindow();
     didAddSubview(view.get());
-    setNeedsDisplay();
+    view->damageExtent();
 }
 
 void View::detachFromSuperview()
@@ -161,6 +164,9 @@ void View::detachFromSuperview()
         return;
     View* parent = _superview;
     parent->willRemoveSubview(this);
+    // Where it was drawn needs drawing again without it.
+    parent->raiseDisplayFlag();
+    parent->reportDamage(extentInSuperview());
     auto& siblings = parent->_subviews;
     auto found = std::find_if(siblings.begin(), siblings.end(), [&](auto& v) { return v.get() == this; });
     _superview = nullptr;
@@ -179,9 +185,7 @@ void View::removeFromSuperview()
     willMoveToSuperview(nullptr);
     if (oldWindow)
         notifyWillMoveToWindow(nullptr);
-    View* parent = _superview;
     detachFromSuperview();
-    parent->setNeedsDisplay();
     didMoveToSuperview();
     if (oldWindow)
         notifyDidMoveToWindow();
@@ -214,7 +218,7 @@ void View::bringSubviewToFront(const View* view)
     auto keep = *found;
     _subviews.erase(found);
     _subviews.push_back(keep);
-    setNeedsDisplay();
+    keep->damageExtent();
 }
 
 void View::sendSubviewToBack(const View* view)
@@ -225,7 +229,7 @@ void View::sendSubviewToBack(const View* view)
     auto keep = *found;
     _subviews.erase(found);
     _subviews.insert(_subviews.begin(), keep);
-    setNeedsDisplay();
+    keep->damageExtent();
 }
 
 bool View::isDescendantOf(const View* ancestor) const
@@ -251,7 +255,7 @@ void View::setHidden(bool hidden)
     if (hidden && isFirstResponder())
         resignFirstResponder();
     _hidden = hidden;
-    setNeedsDisplay();
+    damageExtent();
 }
 
 void View::setAlpha(double alpha)
@@ -261,7 +265,7 @@ void View::setAlpha(double alpha)
     if (Animation::current())
         recordAnimation(AnimatedProperty::Alpha, { presentationAlpha(), 0, 0, 0, 0, 0 }, { alpha, 0, 0, 0, 0, 0 });
     _alpha = alpha;
-    setNeedsDisplay();
+    damageExtent();
 }
 
 void View::setBackgroundColor(Color color)
@@ -279,8 +283,9 @@ void View::setClipsToBounds(bool clips)
 {
     if (clips == _clipsToBounds)
         return;
+    Rect before = extentInSuperview();
     _clipsToBounds = clips;
-    setNeedsDisplay();
+    damageExtentChange(before);
 }
 
 void View::setContentMode(ContentMode mode)
@@ -295,8 +300,9 @@ void View::setLayer(const LayerStyle& style)
 {
     if (style == _layer)
         return;
+    Rect before = extentInSuperview();
     _layer = style;
-    setNeedsDisplay();
+    damageExtentChange(before);
 }
 
 std::shared_ptr<View> View::viewWithTag(int tag)
@@ -311,9 +317,101 @@ std::shared_ptr<View> View::viewWithTag(int tag)
 
 void View::setNeedsDisplay()
 {
+    setNeedsDisplayInRect(paintedBounds());
+}
+
+void View::setNeedsDisplayInRect(Rect rect)
+{
+    raiseDisplayFlag();
+    reportDamage(rect);
+}
+
+LayerStyle& View::mutableLayer()
+{
+    // The change comes after this call: the window measures the view again when it takes its damage.
+    setNeedsDisplayInRect(extent());
+    if (Window* host = window())
+        host->addDamageLater(weak_from_this());
+    return _layer;
+}
+
+void View::raiseDisplayFlag()
+{
     _needsDisplay = true;
-    if (_superview && !_superview->_needsDisplay)
-        _superview->setNeedsDisplay();
+    for (View* view = _superview; view && !view->_needsDisplay; view = view->_superview)
+        view->_needsDisplay = true;
+}
+
+Rect View::paintedBounds() const
+{
+    Rect painted = bounds();
+    if (_layer.shadowOpacity > 0) {
+        // The shadow's rings spread by up to half its radius around its offset shape.
+        Rect shape = _layer.shadowPath.value_or(Rect { {}, _frame.size });
+        double spread = _layer.shadowRadius + 1;
+        Rect shadow
+            = shape.offsetBy(_layer.shadowOffset.width + _boundsOrigin.x, _layer.shadowOffset.height + _boundsOrigin.y)
+                  .insetBy(-spread, -spread);
+        painted = painted.unionWith(shadow);
+    }
+    return painted;
+}
+
+Rect View::extent() const
+{
+    Rect drawn = paintedBounds();
+    if (!_clipsToBounds)
+        for (const auto& subview : _subviews)
+            drawn = drawn.unionWith(subview->extentInSuperview());
+    return drawn;
+}
+
+Rect View::toSuperview(const Rect& rect) const
+{
+    Rect local = rect.offsetBy(-_boundsOrigin.x, -_boundsOrigin.y);
+    if (_transform.isIdentity())
+        return local.offsetBy(_frame.x(), _frame.y());
+    // Transforms turn about the view's centre.
+    double halfWidth = _frame.width() / 2, halfHeight = _frame.height() / 2;
+    Rect turned = _transform.applyToRect(local.offsetBy(-halfWidth, -halfHeight));
+    return turned.offsetBy(_frame.x() + halfWidth, _frame.y() + halfHeight);
+}
+
+Rect View::extentInSuperview() const
+{
+    return _superview ? toSuperview(extent()) : Rect {};
+}
+
+void View::reportDamage(Rect rect) const
+{
+    const View* view = this;
+    for (; view->_superview; view = view->_superview)
+        rect = view->toSuperview(rect);
+    if (Window* host = view->window())
+        host->addDamage(rect.offsetBy(-view->_boundsOrigin.x, -view->_boundsOrigin.y));
+}
+
+void View::damageExtent()
+{
+    raiseDisplayFlag();
+    if (_superview)
+        _superview->reportDamage(extentInSuperview());
+    else
+        reportDamage(extent());
+}
+
+void View::damageExtentChange(const Rect& before)
+{
+    if (!_superview) {
+        // The top of the tree draws at its own origin whatever its frame.
+        if (Window* host = window())
+            host->damageAll();
+        raiseDisplayFlag();
+        return;
+    }
+    raiseDisplayFlag();
+    _superview->reportDamage(before);
+    _superview->reportDamage(extentInSuperview());
 }
 
 void View::setNeedsLayout()

@@ -124,11 +124,7 @@ public:
     const LayerStyle& layer() const { return _layer; }
     // For changing a field in place (`view->mutableLayer().cornerRadius = 6`): asking for it marks
     // the view as needing display, so keep no reference to change later.
-    LayerStyle& mutableLayer()
-    {
-        setNeedsDisplay();
-        return _layer;
-    }
+    LayerStyle& mutableLayer();
     void setLayer(const LayerStyle& style);
     int tag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
@@ -136,8 +132,13 @@ public:
     void setUserInteractionEnabled(bool enabled) { _userInteractionEnabled = enabled; }
     bool isMultipleTouchEnabled() const { return _multipleTouchEnabled; }
     void setMultipleTouchEnabled(bool enabled) { _multipleTouchEnabled = enabled; }
-    // Set by the renderer's callers to ask for a redraw; Kit only raises it.
+    // Set by the renderer's callers to ask for a redraw; Kit only raises it. The window is told which
+    // rectangle changed: the view's bounds (and shadow), or the part given.
     void setNeedsDisplay();
+    void setNeedsDisplayInRect(Rect rect);
+    // Where this view and its subviews draw, in its own coordinates: the bounds, the shadow, and
+    // the subviews that stick out of an unclipped view.
+    Rect extent() const;
     bool needsDisplay() const { return _needsDisplay; }
     void clearNeedsDisplay() { _needsDisplay = false; }
 
@@ -244,6 +245,17 @@ private:
         AnimationOptions options;
     };
 
+    friend class Window;
+    void raiseDisplayFlag();
+    Rect paintedBounds() const;
+    // A rectangle of this view's coordinates in its superview's (the bounding box once transformed).
+    Rect toSuperview(const Rect& rect) const;
+    Rect extentInSuperview() const;
+    // Tells the window (if any) that `rect`, in this view's coordinates, changed on screen.
+    void reportDamage(Rect rect) const;
+    // Where this view draws changed (shown, hidden, added, faded) or moved from `before`.
+    void damageExtent();
+    void damageExtentChange(const Rect& before);
     void attachSubview(std::shared_ptr<View> view, std::size_t index);
     void detachFromSuperview();
     void notifyWillMoveToWindow(Window* window);

@@ -27,6 +27,18 @@ Window::Window(Rect frame)
     : View(frame)
 {
     setBackgroundColor(Color::blackColor());
+    _damage.addAll();
+}
+
+DamageRegion Window::takeDamage()
+{
+    for (const auto& edited : _damageLater)
+        if (auto view = edited.lock(); view && view->window() == this && view->_superview)
+            view->_superview->reportDamage(view->extentInSuperview());
+    _damageLater.clear();
+    DamageRegion taken = std::move(_damage);
+    _damage.clear();
+    return taken;
 }
 
 Window::~Window()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/DamageRegion.h"
 #include "Kit/View.h"
 
 #include <memory>
@@ -34,6 +35,14 @@ public:
     // Coalesces layout requests into one pass on the next run-loop turn.
     void scheduleLayout();
 
+    // What changed on screen since the renderer last took it, in window points. A new window is
+    // damaged whole.
+    void addDamage(const Rect& rect) { _damage.add(rect); }
+    void damageAll() { _damage.addAll(); }
+    // A view whose look is being edited in place: where it draws is measured when the damage is taken.
+    void addDamageLater(std::weak_ptr<const View> view) { _damageLater.push_back(std::move(view)); }
+    DamageRegion takeDamage();
+
     // Touch input in window coordinates; one finger at a time.
     void sendTouch(TouchPhase phase, Point location, double timestamp);
     // Text input goes to the first responder.
@@ -56,6 +65,8 @@ private:
     bool _key = false;
     bool _visible = false;
     bool _layoutScheduled = false;
+    DamageRegion _damage;
+    std::vector<std::weak_ptr<const View>> _damageLater;
     // The finger.
     bool _touchActive = false;
     Touch _touch;

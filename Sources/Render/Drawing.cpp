@@ -127,6 +127,10 @@ void Drawing::drawImage(
     cairo_save(cairo);
     cairo_rectangle(cairo, target.x(), target.y(), target.width(), target.height());
     cairo_clip(cairo);
+    if (drawScaledCopy(context, image, target, alpha)) {
+        cairo_restore(cairo);
+        return;
+    }
     cairo_translate(cairo, target.x(), target.y());
     cairo_scale(cairo, target.width() / image.bitmap()->width, target.height() / image.bitmap()->height);
     cairo_set_source_surface(cairo, surface, 0, 0);
@@ -134,6 +138,35 @@ void Drawing::drawImage(
     cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_GOOD);
     cairo_paint_with_alpha(cairo, std::clamp(alpha, 0.0, 1.0));
     cairo_restore(cairo);
+}
+
+bool Drawing::drawScaledCopy(PaintContext& context, const kit::Image& image, const kit::Rect& target, double alpha)
+{
+    // Only where user space is the window's, moved: under a transform the full picture is filtered.
+    cairo_t* cairo = context.cairo;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0)
+        return false;
+    double x = target.x(), y = target.y();
+    cairo_user_to_device(cairo, &x, &y);
+    double pixelX = x * context.scale, pixelY = y * context.scale;
+    // The phase in 1/64 of a pixel: a picture scrolled by a fraction of a pixel is filtered again,
+    // one moved by whole pixels is copied.
+    auto phaseOf = [](double pixels) { return std::round((pixels - std::floor(pixels)) * 64) / 64; };
+    ImageSurfaceCache::Placement placement { target.width() * context.scale, target.height() * context.scale,
+        phaseOf(pixelX), phaseOf(pixelY) };
+    if (placement.phaseX >= 1 || placement.phaseY >= 1)
+        return false;
+    cairo_surface_t* scaled = context.images->scaledSurfaceFor(image, placement, context.scale);
+    if (!scaled)
+        return false;
+    double originX = target.x() - placement.phaseX / context.scale;
+    double originY = target.y() - placement.phaseY / context.scale;
+    cairo_set_source_surface(cairo, scaled, originX, originY);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+    cairo_paint_with_alpha(cairo, std::clamp(alpha, 0.0, 1.0));
+    return true;
 }
 
 void Drawing::drawStretchable(

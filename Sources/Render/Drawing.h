@@ -41,6 +41,9 @@ public:
         cairo_t* cairo, const kit::Rect& rect, double cornerRadius, const kit::Color& color, double blurRadius);
 
 private:
+    // Paints the picture from a copy kept at the target's size, pixel for pixel; false when user
+    // space is transformed and the full picture must be filtered into the frame.
+    static bool drawScaledCopy(PaintContext& context, const kit::Image& image, const kit::Rect& target, double alpha);
     static void drawStretchable(PaintContext& context, cairo_surface_t* surface, const kit::Image& image,
         const kit::Rect& bounds, double alpha);
 };

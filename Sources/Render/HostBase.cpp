@@ -35,6 +35,7 @@ HostBase::HostBase(HostOptions options)
 {
     if (_options.virtualClock)
         _frames.setTimeText([] { return std::string("09:41"); });
+    _frames.setFlashesDamage(_options.flashDamage);
 }
 
 bool HostBase::isWaitingForOutsideWork() const

@@ -18,6 +18,8 @@ struct HostOptions {
     bool virtualClock = false;
     // Whether the app still has work in flight (server tasks); `until-idle` waits for it too.
     std::function<bool()> isAppBusy;
+    // A debug aid: each frame tints what it drew again.
+    bool flashDamage = false;
 };
 
 // What both hosts share: the window the app made key, its frame renderer, time, the app-level

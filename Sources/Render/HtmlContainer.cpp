@@ -101,10 +101,14 @@ int HtmlContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr 
     auto* font = reinterpret_cast<FontHandle*>(hFont);
     if (!font || !text)
         return 0;
+    auto [known, added] = font->widths.try_emplace(text, 0);
+    if (!added)
+        return known->second;
     pango_layout_set_text(font->layout.get(), text, -1);
     PangoRectangle logical {};
     pango_layout_get_extents(font->layout.get(), nullptr, &logical);
-    return static_cast<int>(std::ceil(logical.width / double(PANGO_SCALE)));
+    known->second = static_cast<int>(std::ceil(logical.width / double(PANGO_SCALE)));
+    return known->second;
 }
 
 void HtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace veltrane::render {
@@ -66,6 +67,8 @@ private:
         unsigned decoration = 0;
         int ascent = 0;
         int descent = 0;
+        // Widths already measured in this font: a page asks for the same words again and again.
+        std::unordered_map<std::string, int> widths;
     };
     std::string absolute(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) const;
     void applyClips(cairo_t* cairo) const;

@@ -8,6 +8,7 @@ namespace veltrane::render {
 class ImageViewPainter final : public ViewPainter {
 public:
     void paintContent(const kit::View& view, PaintContext& context) const override;
+    bool paintsWithAlpha() const override { return true; }
 };
 
 } // namespace veltrane::render

@@ -2,7 +2,11 @@
 
 #include "Render/ImageSurfaceCache.h"
 
+#include "Kit/Geometry.h"
+
 #include <cairo.h>
+
+#include <vector>
 
 namespace veltrane::render {
 
@@ -17,6 +21,11 @@ struct PaintContext {
     // Raised by painters of things that move on their own (a spinning indicator, a blinking
     // caret): the host then draws the next frame even when nothing in the tree changed.
     bool keepsAnimating = false;
+    // The damaged rectangles (window points) when a frame redraws several apart; views touching
+    // none of them are skipped.
+    const std::vector<kit::Rect>* damage = nullptr;
+    // The view's opacity, for a painter that applies it itself (a lone picture needs no group).
+    double alpha = 1;
 };
 
 } // namespace veltrane::render

@@ -13,6 +13,9 @@ public:
     virtual ~ViewPainter() = default;
     virtual void paintContent(const kit::View&, PaintContext&) const { }
     virtual void paintOverlay(const kit::View&, PaintContext&) const { }
+    // Whether the content is one picture painted with the context's alpha, so that a translucent view
+    // that has nothing else to draw needs no group.
+    virtual bool paintsWithAlpha() const { return false; }
 };
 
 } // namespace veltrane::render

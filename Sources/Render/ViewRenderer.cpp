@@ -1,5 +1,6 @@
 #include "Render/ViewRenderer.h"
 
+#include "Kit/Animation.h"
 #include "Render/Drawing.h"
 #include "Render/PainterRegistry.h"
 #include "Render/TransitionPicture.h"
@@ -9,10 +10,16 @@
 
 namespace veltrane::render {
 
+namespace {
+    // Painters bleed a little past a view's bounds (anti-aliased edges, round caps).
+    constexpr double groupMargin = 2;
+}
+
 void ViewRenderer::drawRoot(const kit::View& root)
 {
     _viewsDrawn = 0;
     _context.keepsAnimating = false;
+    _animatedRects.clear();
     drawView(root, true);
 }
 
@@ -28,7 +35,42 @@ bool ViewRenderer::isOutsideClip(const kit::View& view, const kit::Rect& frame) 
     // Subviews of an unclipped view may stick out; only a clipping view's frame bounds its drawing.
     if (!view.clipsToBounds() && !view.subviews().empty())
         return false;
-    return !visible.intersects(extent);
+    if (!visible.intersects(extent))
+        return true;
+    if (!_context.damage)
+        return false;
+    kit::Rect inWindow = toWindow(extent);
+    return std::none_of(_context.damage->begin(), _context.damage->end(),
+        [&](const kit::Rect& damaged) { return damaged.intersects(inWindow); });
+}
+
+kit::Rect ViewRenderer::toWindow(const kit::Rect& rect) const
+{
+    double xs[] = { rect.minX(), rect.maxX(), rect.minX(), rect.maxX() };
+    double ys[] = { rect.minY(), rect.minY(), rect.maxY(), rect.maxY() };
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        cairo_user_to_device(_context.cairo, &xs[corner], &ys[corner]);
+        left = corner == 0 ? xs[corner] : std::min(left, xs[corner]);
+        right = corner == 0 ? xs[corner] : std::max(right, xs[corner]);
+        top = corner == 0 ? ys[corner] : std::min(top, ys[corner]);
+        bottom = corner == 0 ? ys[corner] : std::max(bottom, ys[corner]);
+    }
+    return { left, top, right - left, bottom - top };
+}
+
+void ViewRenderer::paint(const ViewPainter& painter, const kit::View& view, const kit::Rect& bounds, bool overlay)
+{
+    // A painter that asks for the next frame is drawn again there, and only its view needs to be.
+    bool earlier = _context.keepsAnimating;
+    _context.keepsAnimating = false;
+    if (overlay)
+        painter.paintOverlay(view, _context);
+    else
+        painter.paintContent(view, _context);
+    if (_context.keepsAnimating)
+        _animatedRects.push_back(toWindow(bounds));
+    _context.keepsAnimating = _context.keepsAnimating || earlier;
 }
 
 void ViewRenderer::drawView(const kit::View& view, bool atOrigin)
@@ -54,9 +96,21 @@ void ViewRenderer::drawView(const kit::View& view, bool atOrigin)
         cairo_transform(cairo, &matrix);
         cairo_translate(cairo, -frame.width() / 2, -frame.height() / 2);
     }
-    bool grouped = alpha < 0.999;
+    bool translucent = alpha < 0.999;
+    bool direct = translucent && paintsAloneWithAlpha(view);
+    bool grouped = translucent && !direct;
+    // While animations run, subviews may be drawn away from where their frames say.
+    if (grouped && !kit::Animation::hasRunningAnimations()) {
+        // The group is only as large as what the view draws (a group's surface is the clip's size).
+        kit::Point origin = view.bounds().origin;
+        kit::Rect drawn = view.extent().offsetBy(-origin.x, -origin.y).insetBy(-groupMargin, -groupMargin);
+        cairo_rectangle(cairo, drawn.x(), drawn.y(), drawn.width(), drawn.height());
+        cairo_clip(cairo);
+    }
     if (grouped)
         cairo_push_group(cairo);
+    double outerAlpha = _context.alpha;
+    _context.alpha = direct ? alpha : 1;
 
     kit::Rect bounds { 0, 0, frame.width(), frame.height() };
     if (const auto* record = view.transitionAt(_context.now))
@@ -64,11 +118,21 @@ void ViewRenderer::drawView(const kit::View& view, bool atOrigin)
     else
         drawLayer(view, bounds);
 
+    _context.alpha = outerAlpha;
     if (grouped) {
         cairo_pop_group_to_source(cairo);
         cairo_paint_with_alpha(cairo, alpha);
     }
     cairo_restore(cairo);
+}
+
+bool ViewRenderer::paintsAloneWithAlpha(const kit::View& view) const
+{
+    const ViewPainter* painter = PainterRegistry::shared().painterFor(view);
+    const kit::LayerStyle& layer = view.layer();
+    return painter && painter->paintsWithAlpha() && view.subviews().empty()
+        && view.presentationBackgroundColor().isClear() && layer.borderWidth <= 0 && layer.shadowOpacity <= 0
+        && !view.transitionAt(_context.now);
 }
 
 void ViewRenderer::drawLayer(const kit::View& view, const kit::Rect& bounds)
@@ -173,7 +237,7 @@ void ViewRenderer::drawContents(const kit::View& view, const kit::Rect& bounds)
         cairo_clip(cairo);
     }
     if (painter)
-        painter->paintContent(view, _context);
+        paint(*painter, view, bounds, false);
     if (!view.subviews().empty()) {
         cairo_save(cairo);
         kit::Point origin = view.presentationBoundsOrigin();
@@ -183,7 +247,7 @@ void ViewRenderer::drawContents(const kit::View& view, const kit::Rect& bounds)
         cairo_restore(cairo);
     }
     if (painter)
-        painter->paintOverlay(view, _context);
+        paint(*painter, view, bounds, true);
     if (clips)
         cairo_restore(cairo);
 }

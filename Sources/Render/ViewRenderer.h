@@ -2,8 +2,11 @@
 
 #include "Kit/View.h"
 #include "Render/PaintContext.h"
+#include "Render/ViewPainter.h"
 
 #include <cairo.h>
+
+#include <vector>
 
 namespace veltrane::render {
 
@@ -26,6 +29,8 @@ public:
     int viewsDrawn() const { return _viewsDrawn; }
     // Whether something drawn moves by itself and wants the next frame.
     bool keepsAnimating() const { return _context.keepsAnimating; }
+    // Where the things that move by themselves were drawn (window points): the next frame redraws them.
+    const std::vector<kit::Rect>& animatedRects() const { return _animatedRects; }
 
 private:
     void drawView(const kit::View& view, bool atOrigin);
@@ -35,9 +40,15 @@ private:
     // The old picture leaving and the new content arriving, by the transition's kind and progress.
     void drawTransition(const kit::View& view, const kit::Rect& bounds, const kit::View::TransitionRecord& record);
     bool isOutsideClip(const kit::View& view, const kit::Rect& frame) const;
+    // A translucent view whose only drawing is one picture: painted with its alpha, no group.
+    bool paintsAloneWithAlpha(const kit::View& view) const;
+    // A rectangle of the current user space in window points (its bounding box once transformed).
+    kit::Rect toWindow(const kit::Rect& rect) const;
+    void paint(const ViewPainter& painter, const kit::View& view, const kit::Rect& bounds, bool overlay);
 
     PaintContext _context;
     int _viewsDrawn = 0;
+    std::vector<kit::Rect> _animatedRects;
 };
 
 } // namespace veltrane::render

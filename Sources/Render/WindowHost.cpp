@@ -143,9 +143,15 @@ void WindowHost::present(bool force)
     }
     if (!drew && !force)
         return;
+    // Only what the frame drew again goes up to the texture.
     cairo_surface_t* surface = _frames.surface();
-    SDL_UpdateTexture(
-        _texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (const PixelRect& drawn : _frames.pixelsDrawnLastFrame()) {
+        SDL_Rect area { drawn.x, drawn.y, drawn.width, drawn.height };
+        SDL_UpdateTexture(
+            _texture, &area, pixels + static_cast<std::ptrdiff_t>(drawn.y) * stride + drawn.x * 4, stride);
+    }
     SDL_RenderClear(_renderer);
     SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
     SDL_RenderPresent(_renderer);

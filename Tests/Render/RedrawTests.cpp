@@ -17,9 +17,13 @@
 #include "Kit/TableViewCell.h"
 #include "Kit/TextField.h"
 #include "Kit/WebView.h"
+#include "Kit/Window.h"
 #include "Render/FrameRenderer.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace veltrane {
 namespace {
@@ -379,6 +383,89 @@ namespace {
         GetParam().change(*subject);
         EXPECT_TRUE(frames.renderIfNeeded(*root, RunLoop::main().now())) << "no redraw was asked for";
         EXPECT_TRUE(Snapshot::encodePng(frames.surface()) != before) << "the picture did not change";
+    }
+
+    // The first pixel where two pictures of the same size differ, or nothing.
+    std::optional<std::pair<int, int>> firstDifference(cairo_surface_t* one, cairo_surface_t* other)
+    {
+        int width = cairo_image_surface_get_width(one), height = cairo_image_surface_get_height(one);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (!(Snapshot::pixelAt(one, x, y) == Snapshot::pixelAt(other, x, y)))
+                    return std::pair { x, y };
+        return std::nullopt;
+    }
+
+    // In a window, only the damage is drawn again: the picture must be the one a whole frame draws.
+    TEST_P(RedrawTest, DrawingTheDamageAloneGivesTheWholePicture)
+    {
+        auto window = make<Window>(Rect { 0, 0, 200, 100 });
+        window->setBackgroundColor(Color::whiteColor());
+        auto neighbour = make<Label>(Rect { 150, 70, 50, 30 });
+        neighbour->setText("旁边");
+        window->addSubview(neighbour);
+        auto subject = GetParam().build();
+        window->addSubview(subject);
+        RunLoop::main().advance(0);
+        FrameRenderer frames({ 200, 100 }, 2);
+        frames.renderIfNeeded(*window, RunLoop::main().now());
+
+        GetParam().change(*subject);
+        RunLoop::main().advance(0);
+        ASSERT_TRUE(frames.renderIfNeeded(*window, RunLoop::main().now()));
+        FrameRenderer whole({ 200, 100 }, 2);
+        whole.render(*window, RunLoop::main().now());
+        auto differs = firstDifference(frames.surface(), whole.surface());
+        EXPECT_FALSE(differs) << "pixel " << differs->first << ", " << differs->second;
+    }
+
+    TEST_F(RedrawTest, ALabelChangedAloneIsAllThatIsDrawnAndCopied)
+    {
+        auto window = make<Window>(Rect { 0, 0, 200, 100 });
+        auto changing = label();
+        auto spinner = make<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
+        spinner->setFrame({ 176, 78, 20, 20 });
+        spinner->startAnimating();
+        window->addSubview(changing);
+        window->addSubview(spinner);
+        RunLoop::main().advance(0);
+        FrameRenderer frames({ 200, 100 }, 2);
+        frames.renderIfNeeded(*window, RunLoop::main().now());
+        EXPECT_EQ(frames.pixelsDrawnLastFrame(), std::vector<render::PixelRect>({ { 0, 0, 400, 200 } }));
+
+        changing->setText("另一条");
+        RunLoop::main().advance(0.1);
+        ASSERT_TRUE(frames.renderIfNeeded(*window, RunLoop::main().now()));
+        // The label and the spinner, which turns by itself, with a margin for anti-aliased edges.
+        EXPECT_EQ(frames.pixelsDrawnLastFrame(),
+            std::vector<render::PixelRect>({ { 16, 16, 368, 128 }, { 348, 152, 48, 48 } }));
+        RunLoop::main().advance(0.1);
+        ASSERT_TRUE(frames.renderIfNeeded(*window, RunLoop::main().now()));
+        EXPECT_EQ(frames.pixelsDrawnLastFrame(), std::vector<render::PixelRect>({ { 348, 152, 48, 48 } }));
+        FrameRenderer whole({ 200, 100 }, 2);
+        whole.render(*window, RunLoop::main().now());
+        EXPECT_FALSE(firstDifference(frames.surface(), whole.surface()));
+    }
+
+    TEST_F(RedrawTest, FlashedDamageIsDrawnAgainUntintedOnTheNextFrame)
+    {
+        auto window = make<Window>(Rect { 0, 0, 200, 100 });
+        window->setBackgroundColor(Color::whiteColor());
+        auto changing = label();
+        window->addSubview(changing);
+        RunLoop::main().advance(0);
+        FrameRenderer frames({ 200, 100 }, 2);
+        frames.setFlashesDamage(true);
+        frames.renderIfNeeded(*window, 0);
+        frames.renderIfNeeded(*window, 0);
+        changing->setText("另一条");
+        ASSERT_TRUE(frames.renderIfNeeded(*window, 0));
+        EXPECT_FALSE(testsupport::isNear(Snapshot::pixelAtPoint(frames.surface(), 12, 12), 255, 255, 255));
+        EXPECT_TRUE(testsupport::isNear(Snapshot::pixelAtPoint(frames.surface(), 190, 90), 255, 255, 255));
+        ASSERT_TRUE(frames.needsFrame(*window));
+        frames.renderIfNeeded(*window, 0);
+        EXPECT_TRUE(testsupport::isNear(Snapshot::pixelAtPoint(frames.surface(), 12, 12), 255, 255, 255));
+        EXPECT_FALSE(frames.needsFrame(*window));
     }
 
     TEST_F(RedrawTest, ShowingOrHidingTheStatusBarIsRedrawn)

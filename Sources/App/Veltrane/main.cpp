@@ -44,6 +44,7 @@ struct Options {
     std::string screen = "320x480";
     int scale = 2;
     bool gallery = false;
+    bool flashDamage = false;
 };
 
 kit::Size screenSize(const std::string& text)
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
         ->check(CLI::IsMember({ "320x480", "320x568", "768x1024" }));
     cli.add_option("--scale", options.scale, "pixels per point")->check(CLI::IsMember({ 1, 2 }));
     cli.add_flag("--gallery", options.gallery, "show the component gallery instead of the app");
+    cli.add_flag("--flash-damage", options.flashDamage, "tint what each frame draws again (a debug aid)");
     CLI11_PARSE(cli, argc, argv);
 
     // Headless runs are scripted: their console keeps to warnings and errors.
@@ -191,7 +193,8 @@ int main(int argc, char** argv)
     std::function<bool()> isBusy = [] { return false; };
     if (!options.gallery)
         isBusy = &ApplicationShell::isBusy;
-    render::HostOptions hostOptions { screen, static_cast<double>(options.scale), options.virtualClock, isBusy };
+    render::HostOptions hostOptions { screen, static_cast<double>(options.scale), options.virtualClock, isBusy,
+        options.flashDamage };
     int status = options.headless ? runHeadless(hostOptions, commands, options, channel)
                                   : runWindow(hostOptions, commands, options, channel);
     app::PushRegistration::shutdown();
