@@ -3,6 +3,7 @@
 #include "DevServer/AddressBookRoutes.h"
 #include "DevServer/BrowserPages.h"
 #include "DevServer/DemoSeeder.h"
+#include "DevServer/ElasticThreadPool.h"
 #include "DevServer/ManagementRoutes.h"
 #include "DevServer/ReleasedMemory.h"
 #include "DevServer/SelfSignedCertificate.h"
@@ -26,9 +27,11 @@ namespace veltrane::devserver {
 namespace {
 
     // A connection holds its worker for as long as it is kept alive, and a handset keeps two: its push
-    // long-poll and its requests. 512 serves a few hundred handsets at once without queueing; with 96,
-    // 200 handsets saw a p99 of 11 s. Idle workers cost only their untouched stacks.
-    constexpr size_t kWorkerThreads = 512;
+    // long-poll and its requests. Up to 512 serve a few hundred handsets at once without queueing (with
+    // 96, 200 handsets saw a p99 of 11 s); when the crowd has gone the workers past the machine's
+    // processors leave again.
+    constexpr size_t kMaximumWorkerThreads = 512;
+    constexpr std::chrono::seconds kIdleWorkerTimeout { 5 };
     constexpr int kListenBacklog = 256;
 
     struct Listener {
@@ -82,7 +85,10 @@ namespace {
             ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
             *seen = socket;
         });
-        server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+        server.new_task_queue = [] {
+            return new ElasticThreadPool(
+                ElasticThreadPool::coreThreadsForMachine(), kMaximumWorkerThreads, kIdleWorkerTimeout);
+        };
         server.set_keep_alive_timeout(2);
         server.set_payload_max_length(std::max(options.maximumBodyBytes, options.maximumBackupBodyBytes));
         server.set_pre_routing_handler([&options](const httplib::Request& request, httplib::Response& response) {

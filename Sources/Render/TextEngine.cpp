@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace veltrane::render {
@@ -78,9 +79,41 @@ TextEngine::~TextEngine()
     g_object_unref(_fontMap);
 }
 
+std::string TextEngine::keyOf(const TextStyle& style)
+{
+    std::string key = style.text;
+    key += '\0';
+    key += style.font.name();
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "|%a|%d|%a|%d|%d|%d|%a", style.font.pointSize(), style.font.isBold(),
+        style.width, static_cast<int>(style.mode), style.numberOfLines, static_cast<int>(style.alignment),
+        style.maximumHeight);
+    key += numbers;
+    return key;
+}
+
 LayoutPointer TextEngine::makeLayout(const TextStyle& style)
 {
+    std::string key = keyOf(style);
     std::lock_guard guard(_lock);
+    if (auto found = _layoutIndex.find(key); found != _layoutIndex.end()) {
+        _layouts.splice(_layouts.begin(), _layouts, found->second);
+        return LayoutPointer(PANGO_LAYOUT(g_object_ref(found->second->second.get())));
+    }
+    LayoutPointer layout = buildLayout(style);
+    // Lines laid out now, so that the layout handed round is only read.
+    pango_layout_get_extents(layout.get(), nullptr, nullptr);
+    _layouts.emplace_front(key, LayoutPointer(PANGO_LAYOUT(g_object_ref(layout.get()))));
+    _layoutIndex[std::move(key)] = _layouts.begin();
+    if (_layouts.size() > keptLayouts) {
+        _layoutIndex.erase(_layouts.back().first);
+        _layouts.pop_back();
+    }
+    return layout;
+}
+
+LayoutPointer TextEngine::buildLayout(const TextStyle& style)
+{
     LayoutPointer layout(pango_layout_new(_context));
     auto description = FontMapping::descriptionFor(style.font);
     pango_layout_set_font_description(layout.get(), description.get());

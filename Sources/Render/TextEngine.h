@@ -6,9 +6,12 @@
 
 #include <pango/pangocairo.h>
 
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace veltrane::render {
 
@@ -44,6 +47,8 @@ class TextEngine {
 public:
     static TextEngine& shared();
 
+    // A laid-out text, shared: the same style gives the same layout (shaped once) while it is among
+    // the recently used ones. Callers only read it.
     LayoutPointer makeLayout(const TextStyle& style);
     // The size the text takes: the widest of its first lines and their height, rounded up to whole
     // points.
@@ -63,9 +68,16 @@ private:
     TextEngine();
     ~TextEngine();
 
+    LayoutPointer buildLayout(const TextStyle& style);
+    static std::string keyOf(const TextStyle& style);
+
     PangoFontMap* _fontMap = nullptr;
     PangoContext* _context = nullptr;
     std::mutex _lock;
+    // Most recently used first; a screen's texts fit many times over.
+    static constexpr std::size_t keptLayouts = 1024;
+    std::list<std::pair<std::string, LayoutPointer>> _layouts;
+    std::unordered_map<std::string, std::list<std::pair<std::string, LayoutPointer>>::iterator> _layoutIndex;
 };
 
 } // namespace veltrane::render
