@@ -1,5 +1,8 @@
 #include "Contacts/OpenStepPlistParser.h"
 
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include <cctype>
 
 namespace veltrane {
@@ -25,18 +28,12 @@ namespace {
         return -1;
     }
 
-    void appendUtf8(std::string& out, unsigned codePoint)
+    void appendUtf8(std::string& out, UChar32 codePoint)
     {
-        if (codePoint < 0x80) {
-            out += static_cast<char>(codePoint);
-        } else if (codePoint < 0x800) {
-            out += static_cast<char>(0xC0 | (codePoint >> 6));
-            out += static_cast<char>(0x80 | (codePoint & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (codePoint >> 12));
-            out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (codePoint & 0x3F));
-        }
+        char bytes[U8_MAX_LENGTH];
+        std::size_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, codePoint);
+        out.append(bytes, length);
     }
 
 } // namespace
@@ -187,6 +184,19 @@ std::optional<std::string> OpenStepPlistParser::quoted()
     return std::nullopt;
 }
 
+std::optional<UChar> OpenStepPlistParser::codeUnit()
+{
+    unsigned unit = 0;
+    int digits = 0;
+    while (digits < 4 && !atEnd() && hexValue(peek()) >= 0) {
+        unit = unit * 16 + static_cast<unsigned>(hexValue(_text[_at++]));
+        ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return static_cast<UChar>(unit);
+}
+
 bool OpenStepPlistParser::escape(std::string& out)
 {
     if (atEnd())
@@ -216,15 +226,22 @@ bool OpenStepPlistParser::escape(std::string& out)
         return true;
     case 'U':
     case 'u': {
-        unsigned codePoint = 0;
-        int digits = 0;
-        while (digits < 4 && !atEnd() && hexValue(peek()) >= 0) {
-            codePoint = codePoint * 16 + static_cast<unsigned>(hexValue(_text[_at++]));
-            ++digits;
-        }
-        if (digits == 0)
+        auto unit = codeUnit();
+        if (!unit)
             return fail("\\U without hexadecimal digits");
-        appendUtf8(out, codePoint);
+        UChar32 codePoint = *unit;
+        // Characters beyond the first 65536 are written as two escapes, a surrogate pair.
+        auto next = _text.substr(_at, 2);
+        if (U16_IS_LEAD(*unit) && (next == "\\U" || next == "\\u")) {
+            auto rewind = _at;
+            _at += 2;
+            auto trail = codeUnit();
+            if (trail && U16_IS_TRAIL(*trail))
+                codePoint = U16_GET_SUPPLEMENTARY(*unit, *trail);
+            else
+                _at = rewind;
+        }
+        appendUtf8(out, U_IS_SURROGATE(codePoint) ? 0xFFFD : codePoint);
         return true;
     }
     default:

@@ -2,6 +2,8 @@
 
 #include "Platform/PlistValue.h"
 
+#include <unicode/umachine.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +13,9 @@ namespace veltrane {
 // The older text form of property lists that a directory server may still answer with:
 //   { "L" = ( { name = "李娜"; phone = 13512345678; }, ); }
 // dictionaries of `key = value;`, arrays of comma-separated values, quoted strings with backslash
-// escapes (\n, \", \\, octal \101, \U4e2d), unquoted words, <hex data> and comments. Everything
-// reads as strings, dictionaries, arrays and data, as the form has no other kinds. Outside input:
-// anything else gives nothing (and a reason), never a crash; nesting is bounded.
+// escapes (\n, \", \\, octal \101, \U4e2d, a surrogate pair \UD83D\UDE00), unquoted words, <hex data> and comments.
+// Everything reads as strings, dictionaries, arrays and data, as the form has no other kinds. Outside input: anything
+// else gives nothing (and a reason), never a crash; nesting is bounded.
 class OpenStepPlistParser {
 public:
     static std::optional<PlistValue> parse(std::string_view text, std::string* error = nullptr);
@@ -33,6 +35,8 @@ private:
     std::optional<std::string> unquoted();
     std::optional<PlistValue> data();
     bool escape(std::string& out);
+    // The one to four hexadecimal digits of a \\U escape, as a UTF-16 code unit.
+    std::optional<UChar> codeUnit();
     void skipSpaceAndComments();
     bool atEnd() const { return _at >= _text.size(); }
     char peek() const { return atEnd() ? '\0' : _text[_at]; }

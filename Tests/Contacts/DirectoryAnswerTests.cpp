@@ -25,6 +25,27 @@ namespace {
         EXPECT_EQ(sections.find("data")->data(), (PlistData { 0x0f, 0xa1, 0xb2 }));
     }
 
+    TEST(OpenStepPlistParserTest, SurrogatePairEscapesReadAsOneCharacter)
+    {
+        struct Case {
+            const char* text;
+            const char* expected;
+        };
+        const Case cases[] = {
+            { R"("\UD83D\UDE00")", "😀" },
+            { R"("\ud83d\ude00!")", "😀!" },
+            { R"("a\UD83Db")", "a\uFFFDb" }, // a lead without its trail
+            { R"("\UDE00")", "\uFFFD" }, // a trail alone
+            { R"("\UD83D\U4e2d")", "\uFFFD中" }, // a lead followed by no trail keeps the next escape
+            { R"("\U4e2d\UD83D\UDE00\U6587")", "中😀文" },
+        };
+        for (const auto& c : cases) {
+            auto value = OpenStepPlistParser::parse(c.text);
+            ASSERT_TRUE(value && value->isString()) << c.text;
+            EXPECT_EQ(value->string(), c.expected) << c.text;
+        }
+    }
+
     TEST(OpenStepPlistParserTest, RefusesWhatIsNotTheForm)
     {
         const char* broken[] = { "", "{ a = b }x", "{ a b; }", "( a b )", "\"open", "<0f1>", "<zz>", "{ = b; }", "(",
