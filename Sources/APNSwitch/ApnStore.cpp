@@ -50,6 +50,16 @@ bool ApnStore::writeFile(const std::string& text, const std::string& name) const
     return AtomicFile::write(_documents / name, text);
 }
 
+std::optional<std::string> ApnStore::fileBytes(const std::string& name) const
+{
+    std::ifstream file(_documents / name, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
 void ApnStore::removeFile(const std::string& name) const
 {
     std::error_code ignored;
@@ -180,9 +190,7 @@ bool ApnStore::saveNewRecord(ApnListKind kind, ApnInfo record) const
     if (!isSafeApn(record.apn))
         return false;
     record.status = "NO";
-    bool profileWritten = _generator.writeConfigContent(record, _documents);
-    bool recordWritten = writeFile(record.recordText(), recordFileName(kind, record.apn));
-    return profileWritten && recordWritten;
+    return writeRecordAndProfile(kind, record) == Saved::RecordAndProfile;
 }
 
 bool ApnStore::saveEditedRecord(ApnListKind kind, const std::string& oldApn, ApnInfo record) const
@@ -193,13 +201,40 @@ bool ApnStore::saveEditedRecord(ApnListKind kind, const std::string& oldApn, Apn
     // The new files are written before the old ones go, so a crash in between keeps a record;
     // an edit that keeps its apn simply replaces its files in place.
     record.status = "NO";
-    bool recordWritten = writeFile(record.recordText(), recordFileName(kind, record.apn));
-    bool profileWritten = _generator.writeConfigContent(record, _documents);
-    if (oldApn != record.apn && recordWritten) {
+    auto saved = writeRecordAndProfile(kind, record);
+    if (saved == Saved::Nothing)
+        return false;
+    if (oldApn != record.apn) {
         removeFile(recordFileName(kind, oldApn));
         removeFile(ProfileGenerator::profileFileName(oldApn));
     }
-    return recordWritten && profileWritten;
+    return saved == Saved::RecordAndProfile;
+}
+
+ApnStore::Saved ApnStore::writeRecordAndProfile(ApnListKind kind, const ApnInfo& record) const
+{
+    auto profileName = ProfileGenerator::profileFileName(record.apn);
+    auto recordName = recordFileName(kind, record.apn);
+    auto profile = _generator.configContent(record);
+    if (!profile) {
+        // No usable template is the build's fault, not the record's: the record is kept and says, when
+        // switched on, that its profile is missing. An older profile would install other settings.
+        removeFile(profileName);
+        return writeFile(record.recordText(), recordName) ? Saved::RecordOnly : Saved::Nothing;
+    }
+    // Otherwise both or neither: a record whose profile could not be written would be listed and then
+    // fail to switch on. The profile goes first, as one left alone by a crash is never listed.
+    auto previousProfile = fileBytes(profileName);
+    if (!writeFile(*profile, profileName))
+        return Saved::Nothing;
+    if (writeFile(record.recordText(), recordName))
+        return Saved::RecordAndProfile;
+    // The record could not follow: the profile that was there (the other list's record may share it) comes back.
+    if (previousProfile)
+        writeFile(*previousProfile, profileName);
+    else
+        removeFile(profileName);
+    return Saved::Nothing;
 }
 
 std::vector<ApnInfo> ApnStore::deleteRecord(ApnListKind kind, const std::string& apn) const

@@ -79,8 +79,11 @@ public:
     // The home screen's quick installation of the list's active record.
     QuickResult quickInstall(ApnListKind kind) const;
 
-    // Saves from the forms, already validated. Nothing is written when `apn` (or the edited
-    // record's old `apn`) would leave the documents directory. Returns whether the files were written.
+    // Saves from the forms, already validated. The record and its profile are written together or
+    // not at all: nothing changes when `apn` (or the edited record's old `apn`) would leave the
+    // documents directory or a file cannot be written (a name too long for the file system). Only
+    // without a usable template is the record kept alone, so switching it on says its profile is
+    // missing. Returns whether both files were written.
     bool saveNewRecord(ApnListKind kind, ApnInfo record) const;
     bool saveEditedRecord(ApnListKind kind, const std::string& oldApn, ApnInfo record) const;
     // Removes the record file and its profile; returns the reloaded list.
@@ -105,6 +108,10 @@ private:
     // Rewrites a record's text with a new status, keeping every other byte; nothing for a malformed text.
     static std::optional<std::string> withStatus(const std::string& text, std::string_view status);
     std::vector<std::string> recordFileNames(ApnListKind kind) const;
+    enum class Saved { RecordAndProfile, RecordOnly, Nothing };
+    Saved writeRecordAndProfile(ApnListKind kind, const ApnInfo& record) const;
+    // The file's bytes as they are; nothing when it does not exist.
+    std::optional<std::string> fileBytes(const std::string& name) const;
     void removeFile(const std::string& name) const;
 
     std::filesystem::path _documents;

@@ -85,15 +85,12 @@ std::string ProfileGenerator::profileText(std::string_view templateText, const A
     return text;
 }
 
-bool ProfileGenerator::writeConfigContent(const ApnInfo& record, const std::filesystem::path& documents) const
+std::optional<std::string> ProfileGenerator::configContent(const ApnInfo& record) const
 {
     auto profileTemplate = templateText();
     if (!profileTemplate) {
-        // A profile left from an earlier save holds other settings; publishing it would install those.
-        std::error_code ignored;
-        std::filesystem::remove(documents / profileFileName(record.apn), ignored);
-        Log::warning("no profile written for APN " + record.apn);
-        return false;
+        Log::warning("no profile made for APN " + record.apn);
+        return std::nullopt;
     }
     std::string parseError;
     if (!PlistValue::parse(checkableTemplate(*profileTemplate), &parseError))
@@ -102,8 +99,20 @@ bool ProfileGenerator::writeConfigContent(const ApnInfo& record, const std::file
     if (auto schema = ProfileSchema::load())
         for (const auto& problem : schema->problemsInText(profile))
             Log::warning("the profile of APN " + record.apn + " departs from the schema: " + problem);
+    return profile;
+}
+
+bool ProfileGenerator::writeConfigContent(const ApnInfo& record, const std::filesystem::path& documents) const
+{
+    auto profile = configContent(record);
+    if (!profile) {
+        // A profile left from an earlier save holds other settings; publishing it would install those.
+        std::error_code ignored;
+        std::filesystem::remove(documents / profileFileName(record.apn), ignored);
+        return false;
+    }
     // The profile carries the APN password as typed: owner-only, like the record file.
-    return AtomicFile::write(documents / profileFileName(record.apn), profile);
+    return AtomicFile::write(documents / profileFileName(record.apn), *profile);
 }
 
 } // namespace veltrane

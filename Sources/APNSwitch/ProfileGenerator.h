@@ -29,6 +29,8 @@ public:
     // The template as its property-list check reads it: the port placeholder, which stands in an
     // integer, given a number.
     static std::string checkableTemplate(std::string_view templateText);
+    // The profile of `record` from the template; nothing (and the reason logged) without a usable one.
+    std::optional<std::string> configContent(const ApnInfo& record) const;
     // Generates and writes the profile into `documents`. Without a usable template nothing is
     // written and an older profile of that `apn` is removed, so the record reads as having no
     // profile. Returns whether a profile was written.

@@ -275,3 +275,31 @@ TEST(ApnStoreWithoutTemplate, RecordIsSavedWithoutAProfileSoSwitchingSaysItIsMis
         store.openInternetFile(ApnListKind::Intranet, "b", true).outcome, ApnStore::SwitchOutcome::ProfileMissing);
     EXPECT_TRUE(opener.opened().empty());
 }
+
+TEST_F(ApnStoreTest, ARecordAndItsProfileAreWrittenTogetherOrNotAtAll)
+{
+    // Names the file system refuses: the profile cannot be written, so no record is either.
+    const std::string tooLong(235, 'a');
+    EXPECT_FALSE(store.saveNewRecord(Kind::Intranet, ApnInfo { "d", tooLong, "", "", "NO", "", "0" }));
+    EXPECT_TRUE(store.getDirectory().empty());
+    EXPECT_EQ(store.openInternetFile(Kind::Intranet, tooLong, true).outcome, ApnStore::SwitchOutcome::NoSuchRecord);
+
+    // An edit to such a name keeps the record as it was.
+    save(Kind::Intranet, "corp", "Corp");
+    auto profileBefore = file("corp.mobileconfig");
+    EXPECT_FALSE(store.saveEditedRecord(Kind::Intranet, "corp", ApnInfo { "d", tooLong, "", "", "NO", "", "0" }));
+    EXPECT_EQ(statuses(Kind::Intranet), (std::vector<std::string> { "corp=NO" }));
+    EXPECT_EQ(file("corp.mobileconfig"), profileBefore);
+
+    // The record's own file cannot be written (something else holds its name): the profile written
+    // first is taken back, and a profile the other list's record shares comes back as it was.
+    std::filesystem::create_directory(home.documents() / "apninfo_shared");
+    EXPECT_FALSE(store.saveNewRecord(Kind::Intranet, ApnInfo { "d", "shared", "u", "p", "NO", "", "0" }));
+    EXPECT_FALSE(exists("shared.mobileconfig"));
+    save(Kind::Internet, "shared", "Public");
+    auto publicProfile = file("shared.mobileconfig");
+    EXPECT_FALSE(store.saveNewRecord(Kind::Intranet, ApnInfo { "d", "shared", "u", "p", "NO", "", "0" }));
+    EXPECT_EQ(file("shared.mobileconfig"), publicProfile);
+    EXPECT_EQ(store.openInternetFile(Kind::Internet, "shared", true).outcome, ApnStore::SwitchOutcome::Switched);
+    EXPECT_EQ(store.readApnInfoForTable(Kind::Intranet).size(), 1u);
+}
