@@ -9,11 +9,13 @@
 namespace veltrane {
 
 // vCards for the address book. Written as vCard 3.0 (what other programs read); read as phones and
-// address books export them: 2.1 with quoted-printable values and CHARSET parameters, 3.0 and 4.0,
-// any line ending (CRLF, LF, CR CR LF, CR). Names with prefix and suffix, organisation and
-// department, job title, note, nickname, birthday (with or without a year), phones, e-mail, URLs,
-// addresses and instant messaging with their labels (TYPE lists, Apple-style group labels), and
-// the picture. Other properties are ignored when read.
+// address books export them: 2.1 with quoted-printable values, bare parameters and CHARSET
+// parameters, 3.0 and 4.0, any line ending (CRLF, LF, CR CR LF, CR), UTF-8 or UTF-16 with or without
+// a byte-order mark, and 8-bit text in a legacy code page that no CHARSET names. Names with prefix
+// and suffix, organisation with every unit, job title, notes, nickname, birthday (with or without a
+// year), phones, e-mail, URLs, addresses with every component, instant messaging with its service
+// (IMPP and the X- properties of each service), dates (anniversaries) and the picture, with their
+// labels (TYPE lists, Apple-style group labels). What the book has no field for is reported.
 class VCard {
 public:
     static std::string write(const std::vector<AddressBookPerson>& people);
@@ -25,10 +27,15 @@ public:
     };
     struct Reading {
         std::vector<AddressBookPerson> people;
-        std::vector<Problem> problems;
+        std::vector<Problem> problems; // cards left out
+        // What was read otherwise than written (the code page of 8-bit text), or not kept at all.
+        std::vector<Problem> notices;
+        // Why the input is no vCard file at all (a web page saved under a .vcf name); empty when it is one.
+        std::string refusal;
     };
     // Every whole card of `text`; malformed lines inside a card are skipped, and a card without its
-    // END is reported and left out. Input past maximumBytes reads as nothing.
+    // END, or holding nothing the book keeps, is reported and left out. Input past maximumBytes
+    // reads as nothing.
     static Reading read(std::string_view text);
     static std::vector<AddressBookPerson> parse(std::string_view text) { return read(text).people; }
 

@@ -97,7 +97,20 @@ constexpr bool isMultiValueProperty(ABPropertyID property)
 inline constexpr const char* kABPersonInstantMessageServiceKey = "service";
 inline constexpr const char* kABPersonInstantMessageUsernameKey = "username";
 
-// Sub-keys of an address entry's dictionary.
+// Services an instant-messaging entry names (other services are kept as written).
+inline constexpr const char* kABPersonInstantMessageServiceAIM = "AIM";
+inline constexpr const char* kABPersonInstantMessageServiceICQ = "ICQ";
+inline constexpr const char* kABPersonInstantMessageServiceJabber = "Jabber";
+inline constexpr const char* kABPersonInstantMessageServiceMSN = "MSN";
+inline constexpr const char* kABPersonInstantMessageServiceYahoo = "Yahoo";
+inline constexpr const char* kABPersonInstantMessageServiceGoogleTalk = "GoogleTalk";
+inline constexpr const char* kABPersonInstantMessageServiceSkype = "Skype";
+inline constexpr const char* kABPersonInstantMessageServiceQQ = "QQ";
+inline constexpr const char* kABPersonInstantMessageServiceGaduGadu = "GaduGadu";
+
+// Sub-keys of an address entry's dictionary, in the order a postal address lists them.
+inline constexpr const char* kABPersonAddressPOBoxKey = "poBox";
+inline constexpr const char* kABPersonAddressExtendedKey = "extendedAddress"; // flat, building, c/o
 inline constexpr const char* kABPersonAddressStreetKey = "street";
 inline constexpr const char* kABPersonAddressCityKey = "city";
 inline constexpr const char* kABPersonAddressStateKey = "region";

@@ -108,7 +108,45 @@ TEST_F(ContactsCommandsTest, MalformedCardsAreReportedByLineAndTheExitSaysHowMan
     }
     auto nothing = cli({ "contacts", "import", empty.string() });
     EXPECT_EQ(nothing.exitCode, 1);
-    EXPECT_NE(nothing.err.find("error: no person in"), std::string::npos) << nothing.err;
+    EXPECT_EQ(nothing.err, "error: " + empty.string() + " is not a vCard file: it holds no BEGIN:VCARD line\n");
+}
+
+TEST_F(ContactsCommandsTest, ImportSaysWhatItReadOtherwiseOrLeftOutAndShowPrintsEveryStoredField)
+{
+    const std::string fixtures = std::string(VELTRANE_SOURCE_DIR) + "/Tests/Contacts/Fixtures/vcards/";
+    auto bare = fixtures + "phone-21-bare-parameters.vcf";
+    auto imported = cli({ "contacts", "import", bare });
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.out, "2 imported, 0 identical skipped\n");
+    EXPECT_EQ(imported.err,
+        bare + ":1: not kept, the book has no field for them: CATEGORIES, ROLE\n" + bare
+            + ":24: the picture at http://example.org/richard.jpg is not kept: the book holds pictures, not their "
+              "addresses\n");
+    auto shown = cli({ "contacts", "show", "1" });
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    for (const char* line : { "prefix\tMs.\n", "suffix\tIII\n", "image\tJPEG, 64 bytes\n",
+             "instantMessage\thome\tservice=AIM; username=janeaim\n", "date\t纪念日\t2004-06-20\n" })
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line << shown.out;
+
+    auto japanese = fixtures + "japanese-phone-every-component.vcf";
+    ASSERT_EQ(cli({ "contacts", "import", japanese }).exitCode, 0);
+    EXPECT_NE(cli({ "contacts", "show", "3" })
+                  .out.find("address\thome\tpoBox=私書箱12号; extendedAddress=港区芝公園4-2-8 東京タワービル3階; "
+                            "city=東京都; region=港区; postalCode=105-0011; country=日本\n"),
+        std::string::npos);
+
+    auto chinese = fixtures + "feature-phone-gb18030.vcf";
+    auto legacy = cli({ "contacts", "import", chinese });
+    EXPECT_EQ(legacy.exitCode, 0) << legacy.err;
+    EXPECT_EQ(legacy.err,
+        chinese + ":1: 8-bit text without a CHARSET read as GB18030, the code page the bytes fit\n" + chinese
+            + ":9: 8-bit text without a CHARSET read as GB18030, the code page the bytes fit\n");
+
+    auto page = fixtures + "html-error-page.vcf";
+    auto refused = cli({ "contacts", "import", page });
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "error: " + page + " is not a vCard file: it is a web page (HTML), not vCards\n");
+    EXPECT_EQ(cli({ "contacts", "list" }).out, "1\tJane Doe\n2\tRichard Roe\n3\t太郎 山田\n4\t三丰 张\n5\t镕基 朱\n");
 }
 
 } // namespace

@@ -105,4 +105,49 @@ TEST(VCardInterop, CardsWeWriteVobjectReadsAsWeMeantThem)
         "tel\tFAX,WORK\t+1 555 0100\n");
 }
 
+TEST(VCardInterop, EveryAddressComponentServiceAndDateWeWriteVobjectReads)
+{
+    auto yamada = testsupport::makePerson("太郎", "山田");
+    yamada.setValue(kABPersonOrganizationProperty, PlistValue("Example Corp"));
+    yamada.setValue(kABPersonDepartmentProperty, PlistValue("Research, Speech Team"));
+    yamada.setValue(kABPersonJobTitleProperty, PlistValue("Engineer"));
+    yamada.setValue(kABPersonNoteProperty, PlistValue("first note\n\n单位：Second Co"));
+    yamada.setEntries(kABPersonAddressProperty,
+        { { kABHomeLabel,
+            PlistValue(PlistDictionary { { kABPersonAddressPOBoxKey, "私書箱12号" },
+                { kABPersonAddressExtendedKey, "東京タワービル3階" },
+                { kABPersonAddressStreetKey, "芝公園4-2-8; 港区" }, { kABPersonAddressCityKey, "東京都" },
+                { kABPersonAddressZIPKey, "105-0011" }, { kABPersonAddressCountryKey, "日本" } }) } });
+    yamada.setEntries(kABPersonInstantMessageProperty,
+        { { "",
+              PlistValue(PlistDictionary {
+                  { kABPersonInstantMessageServiceKey, "QQ" }, { kABPersonInstantMessageUsernameKey, "12345" } }) },
+            { kABWorkLabel,
+                PlistValue(PlistDictionary { { kABPersonInstantMessageServiceKey, "Jabber" },
+                    { kABPersonInstantMessageUsernameKey, "taro@example.jp" } }) } });
+    yamada.setEntries(kABPersonDateProperty, { { kABPersonAnniversaryLabel, PlistValue(PlistDate { 1087689600 }) } });
+
+    testsupport::TemporaryHome home;
+    auto path = home.path() / "every-component.vcf";
+    {
+        std::ofstream(path, std::ios::binary) << VCard::write({ yamada });
+    }
+    auto read = runVobject("read", path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read,
+        "card\n"
+        "n\t山田\t太郎\t\t\t\n"
+        "fn\t山田太郎\n"
+        "label\titem1\t_$!<Anniversary>!$_\n"
+        "adr\t私書箱12号\t東京タワービル3階\t芝公園4-2-8; 港区\t東京都\t\t105-0011\t日本\n"
+        "org\tExample Corp\tResearch, Speech Team\n"
+        "title\tEngineer\n"
+        "note\tfirst note||单位：Second Co\n"
+        "impp\tQQ\tx-im:12345\n"
+        "impp\tJabber\txmpp:taro@example.jp\n"
+        "x-abdate\titem1\t2004-06-20\n");
+    // And they read back as they were.
+    EXPECT_EQ(VCard::parse(VCard::write({ yamada })), std::vector<AddressBookPerson> { yamada });
+}
+
 } // namespace

@@ -30,10 +30,21 @@ namespace {
         return text;
     }
 
+    std::string pictureText(const PlistData& bytes)
+    {
+        const char* kind = bytes.size() >= 4 && bytes[0] == 0x89 && bytes[1] == 'P' ? "PNG"
+            : bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8             ? "JPEG"
+            : bytes.size() >= 3 && bytes[0] == 'G' && bytes[1] == 'I'               ? "GIF"
+                                                                                    : "image";
+        return std::string(kind) + ", " + std::to_string(bytes.size()) + " bytes";
+    }
+
     std::string valueText(const PlistValue& value, bool dayOnly)
     {
         if (value.kind() == PlistValue::Kind::Date)
             return dateText(value.date(), dayOnly);
+        if (value.isData())
+            return pictureText(value.data());
         if (const auto* fields = value.dictionaryIf()) {
             std::string joined;
             for (const auto& [key, field] : *fields)

@@ -13,6 +13,9 @@ namespace veltrane::cli {
 // "recordId", "changeStatus"). A key without a name is kept as it is.
 class ContactRecordText {
 public:
+    // The person's picture, shown beside the record's fields.
+    static constexpr const char* imageKey = "image";
+
     static std::string propertyName(ABPropertyID property);
     static std::string nameOfKey(const std::string& key);
 
@@ -20,7 +23,8 @@ public:
     static PlistDictionary named(const PlistDictionary& record);
     // One line per value: "name<TAB>value", or "name<TAB>label<TAB>value" for a multi-valued
     // field; dates read YYYY-MM-DD (birthday and dates) or YYYY-MM-DDTHH:MM:SSZ, and a
-    // dictionary value (instant messaging, address) as "key=value" pairs joined by "; ".
+    // dictionary value (instant messaging, address) as "key=value" pairs joined by "; ", and
+    // data (the picture) as its size and kind.
     static void print(const PlistDictionary& record, std::ostream& out);
 };
 

@@ -215,6 +215,12 @@ namespace {
         // The change status is what a backup would say about the person, not one of its fields.
         auto record = ContactRecord::fromPerson(*person);
         record.remove(ContactRecord::statusKey);
+        // What the book keeps beside the record's fields, so that every stored field shows.
+        for (auto property : kABPersonBookOnlyTextProperties)
+            if (const auto* value = person->value(property))
+                record.set(ContactRecord::keyOf(property), *value);
+        if (person->hasImage())
+            record.set(ContactRecordText::imageKey, PlistValue(person->imageData()));
         if (asPlist)
             CliReport::printPlist(PlistValue(ContactRecordText::named(record)));
         else
@@ -278,6 +284,12 @@ namespace {
         if (!book)
             return ExitTaskError;
         auto reading = VCard::read(text);
+        if (!reading.refusal.empty()) {
+            std::cerr << "error: " << path << " is not a vCard file: " << reading.refusal << '\n';
+            return ExitTaskError;
+        }
+        for (const auto& notice : reading.notices)
+            std::cerr << path << ":" << notice.line << ": " << notice.message << '\n';
         for (const auto& problem : reading.problems)
             std::cerr << path << ":" << problem.line << ": " << problem.message << '\n';
         if (reading.people.empty()) {

@@ -66,6 +66,20 @@ def read(path):
             print('bday\t' + bday.value)
         for label in card.contents.get('x-ablabel', []):
             print('label\t' + label.group + '\t' + label.value)
+        for adr in card.contents.get('adr', []):
+            a = adr.value
+            parts = [a.box, a.extended, a.street, a.city, a.region, a.code, a.country]
+            print('\t'.join(['adr'] + [','.join(p) if isinstance(p, list) else p for p in parts]))
+        for org in card.contents.get('org', []):
+            print('\t'.join(['org'] + org.value))
+        for title in card.contents.get('title', []):
+            print('title\t' + title.value)
+        for note in card.contents.get('note', []):
+            print('note\t' + note.value.replace('\n', '|'))
+        for impp in card.contents.get('impp', []):
+            print('impp\t' + ','.join(impp.params.get('X-SERVICE-TYPE', [])) + '\t' + impp.value)
+        for date in card.contents.get('x-abdate', []):
+            print('x-abdate\t' + (date.group or '') + '\t' + date.value)
 
 
 if __name__ == '__main__':
