@@ -1,6 +1,7 @@
 // The real app against a real dev server, headless at scale 2 on the virtual clock: the full
 // redraw of each tab once its content has arrived (the four areas and the Dravix home), and the
-// process's memory after a tour of every tab and 50 news articles opened and closed.
+// process's memory after a tour of every tab and 50 news articles opened and closed; the news tab's
+// redraw beside the render bench's busy screen.
 #include "Core/DataLoader.h"
 #include "Core/SettingsStore.h"
 #include "Kit/Animation.h"
@@ -19,7 +20,9 @@
 #include "Support/DevServerProcess.h"
 #include "Support/TemporaryHome.h"
 
+#include "BusyScreen.h"
 #include "LaunchedApp.h"
+#include "SideBySide.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,6 +110,23 @@ void BM_TabFullRedraw(benchmark::State& state)
     state.SetLabel(names[tab]);
 }
 BENCHMARK(BM_TabFullRedraw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The news tab's full redraw beside the render bench's busy screen without its pictures, in turns.
+void BM_NewsOverBusyScreen(benchmark::State& state)
+{
+    TouredApp app;
+    app.selectTab(0);
+    bench::BusyScreen busy(bench::BusyScreen::Pictures::None, bench::BusyScreen::Window::Aside);
+    for (auto _ : state) {
+        auto figures = bench::timeSideBySide(
+            40, [&] { app.frames.render(*app.shell->window(), RunLoop::main().now()); },
+            [&] { busy.frames.render(*busy.window, 0); });
+        state.counters["news_ms"] = figures.subjectMs;
+        state.counters["busy_ms"] = figures.anchorMs;
+        state.counters["news_over_busy"] = figures.ratio();
+    }
+}
+BENCHMARK(BM_NewsOverBusyScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MemoryAfterTourAndFiftyArticles(benchmark::State& state)
 {

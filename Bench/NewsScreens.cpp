@@ -1,5 +1,6 @@
 // The news tab at scale 2: a frame while a 200-entry list (every entry with a picture, all of them in
-// the picture cache) is flung through, and laying out a long article in the reader.
+// the picture cache) is flung through, and laying out a long article in the reader, also beside litehtml
+// alone laying out the same body.
 #include "Core/DataLoader.h"
 #include "Core/FeedCache.h"
 #include "Kit/Animation.h"
@@ -11,13 +12,16 @@
 #include "Platform/Clock.h"
 #include "Platform/RunLoop.h"
 #include "Render/FrameRenderer.h"
+#include "Render/HtmlPage.h"
 #include "Render/RenderSetup.h"
 #include "Support/TemporaryHome.h"
 #include "Widgets/ImageCache.h"
 
 #include "BuildPaths.h"
+#include "SideBySide.h"
 
 #include <benchmark/benchmark.h>
+#include <litehtml/litehtml.h>
 
 #include <fstream>
 #include <sstream>
@@ -96,14 +100,9 @@ void BM_NewsTabFlingFrame(benchmark::State& state)
 }
 BENCHMARK(BM_NewsTabFlingFrame)->Unit(benchmark::kMillisecond);
 
-// The reader's article view for a long article (a three-line headline, a lead picture, 120
-// paragraphs with lists and bold runs): the native header, then the HTML body laid out to width.
-void BM_ReaderLayoutLongArticle(benchmark::State& state)
+// A long article: a three-line headline, a lead picture, 120 paragraphs with lists and bold runs.
+PlistDictionary longArticle()
 {
-    render::RenderSetup::install();
-    RunLoop::main().bindToCurrentThread();
-    auto clock = std::make_shared<VirtualClock>();
-    RunLoop::main().setClock(clock);
     std::string body;
     for (int paragraph = 0; paragraph < 120; ++paragraph)
         body += "<p>第 " + std::to_string(paragraph + 1)
@@ -116,15 +115,131 @@ void BM_ReaderLayoutLongArticle(benchmark::State& state)
     item.set("date", PlistValue(std::string("2013-10-21 09:30")));
     item.set("photosPath", PlistValue(std::string()));
     item.set("bodys", PlistValue(body));
+    return item;
+}
+
+double readerLayout(const PlistDictionary& item)
+{
+    auto article = NewsItemWebView::create({ 0, 0, 320, 416 }, item);
+    while (article->isLoading())
+        RunLoop::main().advance(0);
+    return article->documentSize().height;
+}
+
+void installReader()
+{
+    render::RenderSetup::install();
+    RunLoop::main().bindToCurrentThread();
+    RunLoop::main().setClock(std::make_shared<VirtualClock>());
+}
+
+// The reader's article view for the long article: the native header, then the HTML body laid out to width.
+void BM_ReaderLayoutLongArticle(benchmark::State& state)
+{
+    installReader();
+    PlistDictionary item = longArticle();
     double height = 0;
-    for (auto _ : state) {
-        auto article = NewsItemWebView::create({ 0, 0, 320, 416 }, item);
-        while (article->isLoading())
-            RunLoop::main().advance(0);
-        height = article->documentSize().height;
-    }
+    for (auto _ : state)
+        height = readerLayout(item);
     state.counters["article_height"] = height;
 }
 BENCHMARK(BM_ReaderLayoutLongArticle)->Unit(benchmark::kMillisecond);
+
+// litehtml alone with a container that measures every character at a fixed advance and draws nothing.
+class FixedAdvanceContainer final : public litehtml::document_container {
+public:
+    litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style, unsigned int,
+        litehtml::font_metrics* metrics) override
+    {
+        if (metrics) {
+            metrics->ascent = size * 4 / 5;
+            metrics->descent = size / 5;
+            metrics->height = size;
+            metrics->x_height = size / 2;
+            metrics->draw_spaces = false;
+        }
+        return static_cast<litehtml::uint_ptr>(size);
+    }
+    void delete_font(litehtml::uint_ptr) override { }
+    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override
+    {
+        int characters = 0;
+        for (const char* byte = text; *byte; ++byte)
+            characters += (static_cast<unsigned char>(*byte) & 0xC0) != 0x80;
+        return characters * static_cast<int>(font);
+    }
+    void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
+        const litehtml::position&) override
+    {
+    }
+    int pt_to_px(int pt) const override { return pt * 96 / 72; }
+    int get_default_font_size() const override { return 16; }
+    const litehtml::tchar_t* get_default_font_name() const override { return "sans-serif"; }
+    void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override { }
+    void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override { }
+    void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& size) override
+    {
+        size.width = 0;
+        size.height = 0;
+    }
+    void draw_background(litehtml::uint_ptr, const litehtml::background_paint&) override { }
+    void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&, bool) override { }
+    void set_caption(const litehtml::tchar_t*) override { }
+    void set_base_url(const litehtml::tchar_t*) override { }
+    void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override { }
+    void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override { }
+    void set_cursor(const litehtml::tchar_t*) override { }
+    void transform_text(litehtml::tstring&, litehtml::text_transform) override { }
+    void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override { }
+    void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override { }
+    void del_clip() override { }
+    void get_client_rect(litehtml::position& client) const override { client = { 0, 0, 320, 480 }; }
+    std::shared_ptr<litehtml::element> create_element(
+        const litehtml::tchar_t*, const litehtml::string_map&, const std::shared_ptr<litehtml::document>&) override
+    {
+        return nullptr;
+    }
+    void get_media_features(litehtml::media_features& media) const override
+    {
+        media.type = litehtml::media_type_screen;
+        media.width = media.device_width = 320;
+        media.height = media.device_height = 480;
+        media.color = 8;
+        media.color_index = 256;
+        media.monochrome = 0;
+        media.resolution = 163;
+    }
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override
+    {
+        language = "zh";
+        culture = "CN";
+    }
+};
+
+// The reader's layout of the long article beside litehtml alone laying out the same body with the
+// same stylesheet, in turns.
+void BM_ReaderOverBareLitehtml(benchmark::State& state)
+{
+    installReader();
+    PlistDictionary item = longArticle();
+    std::string body = item.textAt("bodys");
+    litehtml::context context;
+    std::string css = render::LitehtmlEngine::masterStylesheet();
+    context.load_master_stylesheet(css.c_str());
+    FixedAdvanceContainer container;
+    for (auto _ : state) {
+        auto figures = bench::timeSideBySide(
+            15, [&] { benchmark::DoNotOptimize(readerLayout(item)); },
+            [&] {
+                auto document = litehtml::document::createFromUTF8(body.c_str(), &container, &context);
+                document->render(320 - 2 * static_cast<int>(NewsItemWebView::margin));
+                benchmark::DoNotOptimize(document->height());
+            });
+        state.counters["reader_ms"] = figures.subjectMs;
+        state.counters["bare_litehtml_ms"] = figures.anchorMs;
+        state.counters["x_bare_litehtml"] = figures.ratio();
+    }
+}
+BENCHMARK(BM_ReaderOverBareLitehtml)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
