@@ -192,7 +192,7 @@ int DevServer::run()
 
     ShutdownLatch shutdown;
     PushHub push(*store, shutdown);
-    ServerContext context { *store, push, {}, _options.pushWaitSeconds, {}, {} };
+    ServerContext context { *store, push, {}, _options.pushWaitSeconds, {}, {}, {}, {}, {} };
 
     auto tlsServer
         = std::make_unique<httplib::SSLServer>(SelfSignedCertificate::certificatePath(_options.dataDirectory).c_str(),

@@ -9,6 +9,8 @@ namespace veltrane::devserver {
 
 namespace {
 
+    constexpr std::size_t kKeptNewsPages = 256;
+
     constexpr std::int64_t kMaximumPageSize = 1000;
 
     bool isTwoDigitMonth(const std::string& key)
@@ -140,6 +142,19 @@ void ManagementRoutes::newsList(ServerContext& context, const httplib::Request& 
     auto size = requireInteger(request, response, "size", 0, kMaximumPageSize);
     if (!size)
         return;
+    NewsGeneration generation = context.store.newsGeneration();
+    std::string key = Router::baseUrl(request) + "|" + std::to_string(*start) + "|" + std::to_string(*size);
+    {
+        std::lock_guard guard(context.newsCacheMutex);
+        if (context.newsCacheGeneration != generation) {
+            context.newsPageCache.clear();
+            context.newsCacheGeneration = generation;
+        }
+        if (auto kept = context.newsPageCache.find(key); kept != context.newsPageCache.end()) {
+            Router::answerXml(response, kept->second);
+            return;
+        }
+    }
     PlistArray entries;
     for (const auto& entry : context.store.newsPage(*start, *size))
         entries.emplace_back(PlistDictionary {
@@ -149,7 +164,14 @@ void ManagementRoutes::newsList(ServerContext& context, const httplib::Request& 
             { "photosPath", Router::absolute(request, entry.photosPath) },
             { "recommend", entry.recommend },
         });
-    Router::answerPlist(response, PlistValue(std::move(entries)));
+    std::string xml = PlistValue(std::move(entries)).toXml();
+    {
+        std::lock_guard guard(context.newsCacheMutex);
+        // Pages asked for on many hosts or at many offsets are not all kept.
+        if (context.newsCacheGeneration == generation && context.newsPageCache.size() < kKeptNewsPages)
+            context.newsPageCache.emplace(key, xml);
+    }
+    Router::answerXml(response, xml);
 }
 
 void ManagementRoutes::newsDetail(ServerContext& context, const httplib::Request& request, httplib::Response& response)

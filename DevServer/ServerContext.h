@@ -24,6 +24,10 @@ struct ServerContext {
     // The company directory never changes while the server runs: its answers are made once.
     std::mutex directoryCacheMutex;
     std::unordered_map<std::string, std::string> directoryCache;
+    // News pages are made again only once the news changed; a page's links carry the host it was asked on.
+    std::mutex newsCacheMutex;
+    NewsGeneration newsCacheGeneration;
+    std::unordered_map<std::string, std::string> newsPageCache;
 };
 
 } // namespace veltrane::devserver

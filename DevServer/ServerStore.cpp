@@ -158,6 +158,7 @@ ServerStore::ServerStore(const std::filesystem::path& dataDirectory)
     : _database(databasePath(dataDirectory))
 {
     createSchema();
+    _requestLog = std::make_unique<RequestLog>(databasePath(dataDirectory));
 }
 
 std::filesystem::path ServerStore::databasePath(const std::filesystem::path& dataDirectory)
@@ -245,6 +246,14 @@ std::vector<NewsEntry> ServerStore::newsPage(std::int64_t start, std::int64_t si
     SqliteStatement query(_database, std::string(kNewsColumns) + " ORDER BY id DESC LIMIT ?1 OFFSET ?2");
     query.bindAll(size, start);
     return allRows(query, readNews);
+}
+
+NewsGeneration ServerStore::newsGeneration()
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT count(*), coalesce(max(id), 0) FROM news");
+    query.step();
+    return { query.integer(0), query.integer(1) };
 }
 
 std::optional<NewsEntry> ServerStore::news(std::int64_t id)
@@ -554,13 +563,10 @@ std::vector<DirectoryPerson> ServerStore::searchDirectory(const std::string& nam
 
 void ServerStore::logRequest(const RequestLogEntry& entry)
 {
-    Lock lock(_mutex);
-    SqliteStatement(_database,
-        "INSERT INTO requests (time, listener, method, path, query, body_size, status) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-        "?7)")
-        .bindAll(entry.time.empty() ? nowText() : entry.time, entry.listener, entry.method, entry.path, entry.query,
-            entry.bodySize, entry.status)
-        .run();
+    RequestLogEntry stamped = entry;
+    if (stamped.time.empty())
+        stamped.time = nowText();
+    _requestLog->append(std::move(stamped));
 }
 
 std::vector<RequestLogEntry> ServerStore::requests(std::int64_t limit, const std::string& pathFilter)

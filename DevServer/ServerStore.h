@@ -1,12 +1,14 @@
 #pragma once
 
 #include "DevServer/AddressBookBackup.h"
+#include "DevServer/RequestLog.h"
 #include "DevServer/SqliteDatabase.h"
 #include "Platform/PlistValue.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -68,15 +70,11 @@ struct BackupSummary {
     std::int64_t personCount = 0;
 };
 
-struct RequestLogEntry {
-    std::int64_t id = 0;
-    std::string time;
-    std::string listener; // "http", "https" or "apn"
-    std::string method;
-    std::string path;
-    std::string query;
-    std::int64_t bodySize = 0;
-    int status = 0;
+// Tells whether the news changed: entries are only ever added.
+struct NewsGeneration {
+    std::int64_t count = -1;
+    std::int64_t lastId = -1;
+    bool operator==(const NewsGeneration&) const = default;
 };
 
 struct Picture {
@@ -154,6 +152,8 @@ public:
     std::vector<DirectoryPerson> searchDirectory(const std::string& nameFragment);
 
     void logRequest(const RequestLogEntry& entry);
+    // Read from the file, so that news an admin command added is seen.
+    NewsGeneration newsGeneration();
     std::vector<RequestLogEntry> requests(std::int64_t limit, const std::string& pathFilter = {});
 
     // What the server holds about one device (reports, tokens, maps, backups), for tests and demos.
@@ -168,6 +168,8 @@ private:
 
     std::recursive_mutex _mutex;
     SqliteDatabase _database;
+    // The request log writes on a connection of its own, outside `_mutex`.
+    std::unique_ptr<RequestLog> _requestLog;
 };
 
 } // namespace veltrane::devserver

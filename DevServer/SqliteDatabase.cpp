@@ -24,7 +24,37 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& path)
 
 SqliteDatabase::~SqliteDatabase()
 {
+    for (auto& [sql, statement] : _kept)
+        sqlite3_finalize(statement);
     sqlite3_close(_handle);
+}
+
+sqlite3_stmt* SqliteDatabase::takeStatement(const std::string& sql)
+{
+    {
+        std::lock_guard guard(_keptLock);
+        if (auto found = _kept.find(sql); found != _kept.end()) {
+            sqlite3_stmt* statement = found->second;
+            _kept.erase(found);
+            return statement;
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(
+            _handle, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+void SqliteDatabase::giveBack(const std::string& sql, sqlite3_stmt* statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    std::lock_guard guard(_keptLock);
+    _kept.emplace(sql, statement);
 }
 
 void SqliteDatabase::execute(const char* fixedSql)
@@ -49,15 +79,17 @@ void SqliteDatabase::fail(const char* what) const
 
 SqliteStatement::SqliteStatement(SqliteDatabase& database, std::string_view sql)
     : _database(database)
+    , _sql(sql)
+    , _statement(database.takeStatement(_sql))
 {
-    if (sqlite3_prepare_v2(database.handle(), sql.data(), static_cast<int>(sql.size()), &_statement, nullptr)
-        != SQLITE_OK)
+    if (!_statement)
         database.fail("prepare");
 }
 
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize(_statement);
+    if (_statement)
+        _database.giveBack(_sql, _statement);
 }
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text)

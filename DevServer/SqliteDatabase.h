@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace veltrane::devserver {
 
@@ -18,7 +20,9 @@ struct SqliteBlob {
     std::string_view bytes;
 };
 
-// One prepared statement. Values only ever enter SQL through bind(), never through the text.
+// One prepared statement, taken from those its connection keeps (each SQL text is prepared once per
+// connection) and given back, reset, when done. Values only ever enter SQL through bind(), never
+// through the text.
 class SqliteStatement {
 public:
     SqliteStatement(SqliteDatabase& database, std::string_view sql);
@@ -55,6 +59,7 @@ public:
 
 private:
     SqliteDatabase& _database;
+    std::string _sql;
     sqlite3_stmt* _statement = nullptr;
 };
 
@@ -78,8 +83,15 @@ public:
     sqlite3* handle() const { return _handle; }
     [[noreturn]] void fail(const char* what) const;
 
+    // A prepared statement for `sql`: one kept from earlier, or a new one. Null when it does not prepare.
+    sqlite3_stmt* takeStatement(const std::string& sql);
+    // Kept for the next statement of the same text, reset and with its values cleared.
+    void giveBack(const std::string& sql, sqlite3_stmt* statement);
+
 private:
     sqlite3* _handle = nullptr;
+    std::mutex _keptLock;
+    std::unordered_multimap<std::string, sqlite3_stmt*> _kept;
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back when left without commit() (an exception, an early return).

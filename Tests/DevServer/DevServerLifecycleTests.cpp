@@ -117,12 +117,16 @@ TEST(DevServerLifecycle, AdminCommandsAddContentAndListRequests)
     DevServerProcess server;
     server.start(data.path());
     HttpClient::get(server.baseUrl() + "/zefa/resource/softwarelist?os=ios&udid=admin");
+    // The page is asked for before the news changes too: what the server kept of it must not hide the entry.
+    auto firstPage = "/zefa/resource/informationList?udid=admin&start=0&size=1";
+    auto before = plistOf(HttpClient::get(server.baseUrl() + firstPage)).value();
+    EXPECT_EQ(plistOf(HttpClient::get(server.baseUrl() + firstPage)).value(), before);
+    EXPECT_NE(before.array()[0].get("title")->string(), "新闻发布会");
 
     auto [newsStatus, newsId] = DevServerProcess::runToEnd({ "admin", "--data", data.path().string(), "add-news",
         "--title", "新闻发布会", "--summary", "今日召开", "--recommend" });
     ASSERT_EQ(newsStatus, 0);
-    auto page = plistOf(HttpClient::get(server.baseUrl() + "/zefa/resource/informationList?udid=admin&start=0&size=1"))
-                    .value();
+    auto page = plistOf(HttpClient::get(server.baseUrl() + firstPage)).value();
     EXPECT_EQ(page.array()[0].get("title")->string(), "新闻发布会");
     EXPECT_EQ(page.array()[0].get("recommend")->string(), "Yes");
     EXPECT_EQ(page.array()[0].get("id")->string() + "\n", newsId);
