@@ -4,6 +4,29 @@
 
 namespace veltrane::devserver {
 
+namespace {
+
+    std::optional<Fault::Kind> shapeNamed(const std::string& mode)
+    {
+        static const std::pair<const char*, Fault::Kind> shapes[] = {
+            { "bom", Fault::Kind::Bom },
+            { "utf16", Fault::Kind::Utf16 },
+            { "binary", Fault::Kind::Binary },
+            { "text-ok", Fault::Kind::TextOk },
+            { "empty", Fault::Kind::Empty },
+            { "status-404-good-body", Fault::Kind::NotFoundGoodBody },
+        };
+        for (const auto& [name, kind] : shapes)
+            if (mode == name)
+                return kind;
+        return std::nullopt;
+    }
+
+} // namespace
+
+const char* const FaultPlan::modeList
+    = "delay:SECONDS, garbage, 500, reset, wrongroot, bom, utf16, binary, text-ok, empty, status-404-good-body";
+
 bool FaultPlan::add(const std::string& option, std::string* reason)
 {
     auto separator = option.rfind('=');
@@ -30,6 +53,8 @@ bool FaultPlan::add(const std::string& option, std::string* reason)
         fault.kind = Fault::Kind::Reset;
     } else if (mode == "wrongroot") {
         fault.kind = Fault::Kind::WrongRoot;
+    } else if (auto shape = shapeNamed(mode)) {
+        fault.kind = *shape;
     } else if (mode.rfind("delay:", 0) == 0) {
         std::string seconds = mode.substr(6);
         auto [end, error] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), fault.delaySeconds);
@@ -40,7 +65,7 @@ bool FaultPlan::add(const std::string& option, std::string* reason)
         }
         fault.kind = Fault::Kind::Delay;
     } else {
-        *reason = "unknown fault mode \"" + mode + "\" (delay:SECONDS, garbage, 500, reset, wrongroot)";
+        *reason = "unknown fault mode \"" + mode + "\" (" + modeList + ")";
         return false;
     }
     _faults[path] = fault;

@@ -3,6 +3,8 @@
 #include "DevServer/InputChecks.h"
 #include "Platform/MarkupText.h"
 
+#include <unicode/unistr.h>
+
 #include <cctype>
 #include <chrono>
 
@@ -53,7 +55,48 @@ Router::Handler Router::wrap(Handler handler) const
             response.status = 500;
         if (fault && fault->kind == Fault::Kind::WrongRoot)
             answerWrongRoot(response);
+        if (fault)
+            reshape(response, fault->kind);
     };
+}
+
+void Router::reshape(httplib::Response& response, Fault::Kind shape)
+{
+    switch (shape) {
+    case Fault::Kind::Bom:
+        response.body.insert(0, "\xEF\xBB\xBF");
+        break;
+    case Fault::Kind::Utf16: {
+        auto text = icu::UnicodeString::fromUTF8(response.body);
+        if (auto declared = text.indexOf(u"encoding=\"UTF-8\""); declared >= 0)
+            text.replace(declared, 16, u"encoding=\"UTF-16\"");
+        std::string bytes = "\xFF\xFE";
+        for (int32_t at = 0; at < text.length(); ++at) {
+            char16_t unit = text.charAt(at);
+            bytes.push_back(static_cast<char>(unit & 0xFF));
+            bytes.push_back(static_cast<char>(unit >> 8));
+        }
+        response.set_content(bytes, "application/xml; charset=utf-16");
+        break;
+    }
+    case Fault::Kind::Binary:
+        if (auto value = PlistValue::parse(response.body))
+            response.set_content(value->toBinary(), "application/octet-stream");
+        break;
+    case Fault::Kind::TextOk:
+        response.status = 200;
+        response.set_content("ok", "text/plain");
+        break;
+    case Fault::Kind::Empty:
+        response.status = 200;
+        response.set_content("", "text/plain");
+        break;
+    case Fault::Kind::NotFoundGoodBody:
+        response.status = 404;
+        break;
+    default:
+        break;
+    }
 }
 
 void Router::answerWrongRoot(httplib::Response& response)

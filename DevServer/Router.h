@@ -45,6 +45,8 @@ public:
     static void refuse(httplib::Response& response, int status, const std::string& message);
     // Replaces a property-list answer with one whose root is the other kind (a staged fault).
     static void answerWrongRoot(httplib::Response& response);
+    // The same answer in another shape a server may give it.
+    static void reshape(httplib::Response& response, Fault::Kind shape);
     // A required query value that is valid UTF-8; refuses (400) and gives nothing otherwise.
     static const std::string* requireParameter(
         const httplib::Request& request, httplib::Response& response, const char* name);

@@ -22,8 +22,8 @@ int main(int argc, char** argv)
         ->capture_default_str();
     app.add_option("--data", options.dataDirectory, "Data directory (database, certificate)")->capture_default_str();
     app.add_option("--fault", faults,
-        "WHERE=delay:SECONDS|garbage|500|reset|wrongroot, WHERE a path, PATH?QUERYNAME or \"GET|POST PATH\" "
-        "(repeatable)");
+        "WHERE=MODE, MODE one of " + std::string(veltrane::devserver::FaultPlan::modeList)
+            + "; WHERE a path, PATH?QUERYNAME or \"GET|POST PATH\" (repeatable)");
     app.add_option(
            "--max-body", options.maximumBodyBytes, "Largest request body in bytes (address-book uploads excepted)")
         ->capture_default_str()

@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view body(reinterpret_cast<const char*>(data), size);
     if (auto status = ContactsAnswer::parseStatus(body); status && status->latest)
         (void)ContactsAnswer::wholeNumber(status->latest->count);
-    (void)ContactsAnswer::isUploadAcknowledgement(body);
     if (auto records = ContactsAnswer::parseRecordList(body)) {
         for (const auto& item : *records) {
             const auto* record = item.dictionaryIf();

@@ -50,14 +50,6 @@ std::optional<PlistArray> ContactsAnswer::parseRecordList(std::string_view body)
     return std::move(records->array());
 }
 
-bool ContactsAnswer::isUploadAcknowledgement(std::string_view body)
-{
-    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        return true;
-    auto parsed = PlistValue::parse(body);
-    return parsed && parsed->isDictionary();
-}
-
 int ContactsAnswer::wholeNumber(const PlistValue& value)
 {
     switch (value.kind()) {

@@ -8,13 +8,10 @@
 
 namespace veltrane {
 
-// Readers of the address-book endpoints' answers. Anything that is not what the server is meant
-// to send is not understood, and the caller fails the task rather than reading it as "no backup".
+// Readers of the address-book endpoints' answers: the status (its latest version and count) and
+// the records of one version.
 class ContactsAnswer {
 public:
-    // Whether an HTTP status says the server did what was asked (2xx).
-    static bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
-
     // The status answer: a dictionary whose first key names the latest version and whose value
     // counts its persons.
     struct LatestVersion {
@@ -30,10 +27,6 @@ public:
 
     // The records of one version: the array under "recordlist" of a dictionary, else nothing.
     static std::optional<PlistArray> parseRecordList(std::string_view body);
-
-    // Whether the answer to an upload acknowledges it: the server may say nothing at all, but
-    // anything it does say must be a property-list dictionary (an error page is no receipt).
-    static bool isUploadAcknowledgement(std::string_view body);
 
     // A value read as a whole number, the way a count sent as text or a real is still understood:
     // integers and reals (cut toward zero, clamped to 32 bits), texts by their leading digits,

@@ -4,6 +4,7 @@
 #include "Contacts/ContactsAnswer.h"
 #include "Contacts/RestorePlan.h"
 #include "Core/DataLoader.h"
+#include "Core/ServerExchange.h"
 #include "Core/TaskHelper.h"
 #include "Core/TaskType.h"
 #include "Platform/AddressBook.h"
@@ -131,12 +132,12 @@ namespace {
 
     // The HTTP client's error for a transport failure, the server's for a status that is no success:
     // a refused or failed request must never read as a saved backup or an empty server.
-    std::optional<Error> failureOf(const HttpResult& answer)
+    std::optional<Error> failureOf(const HttpResult& answer, ServerExchange::Name exchange)
     {
         if (!answer.succeeded())
             return *answer.error;
         const auto& response = *answer.response;
-        if (ContactsAnswer::isSuccessStatus(response.status))
+        if (ServerExchange::accepts(exchange, response.status))
             return std::nullopt;
         Log::warning("contacts: the server answered HTTP " + std::to_string(response.status) + ": "
             + firstLineOf(response.body));
@@ -149,16 +150,15 @@ namespace {
         return Error::system(ContactsDetector::unexpectedAnswerMessage);
     }
 
-    // POST `body` to `url`; success only when the server acknowledges it.
-    Result postAcknowledged(const std::optional<std::string>& url, std::string body, const char* what)
+    // POST `body` to `url`: done when the server answers with a success status. Nothing in the
+    // answer's body is relied on ("ok", a page or nothing all mean the same).
+    Result postAcknowledged(const std::optional<std::string>& url, std::string body, ServerExchange::Name exchange)
     {
         if (!url)
             return Error::system(TaskHelper::noServerMessage);
         auto answer = HttpClient::post(*url, std::move(body), TaskHelper::requestTimeoutSeconds());
-        if (auto failure = failureOf(answer))
+        if (auto failure = failureOf(answer, exchange))
             return *failure;
-        if (!ContactsAnswer::isUploadAcknowledgement(answer.response->body))
-            return unexpectedAnswer(what);
         return Result();
     }
 
@@ -527,19 +527,21 @@ std::string ContactsDetector::serverStatusMessage(long status)
 
 Result ContactsDetector::postContactsToServer(std::string body)
 {
-    return postAcknowledged(DataLoader::getContactsVersionsUrl(), std::move(body), "upload");
+    return postAcknowledged(
+        DataLoader::getContactsVersionsUrl(), std::move(body), ServerExchange::Name::ContactsUpload);
 }
 
 namespace {
 
     // GET `url` and let `interpret` read the body of a successful answer; no address is the no-server
     // error, a transport failure the HTTP client's own, any other status the server's.
-    Result fetchAnswer(const std::optional<std::string>& url, const std::function<Result(std::string_view)>& interpret)
+    Result fetchAnswer(const std::optional<std::string>& url, ServerExchange::Name exchange,
+        const std::function<Result(std::string_view)>& interpret)
     {
         if (!url)
             return Error::system(TaskHelper::noServerMessage);
         auto answer = HttpClient::get(*url, TaskHelper::requestTimeoutSeconds());
-        if (auto failure = failureOf(answer))
+        if (auto failure = failureOf(answer, exchange))
             return *failure;
         return interpret(answer.response->body);
     }
@@ -548,14 +550,19 @@ namespace {
 
 Result ContactsDetector::getLatestContactInfo()
 {
-    return fetchAnswer(DataLoader::getContactLatestVersionInfoUrl(), [](std::string_view body) {
-        auto status = ContactsAnswer::parseStatus(body);
-        if (!status)
-            return unexpectedAnswer("status");
-        if (!status->latest)
-            return Result();
-        return Result(PlistDictionary { { std::move(status->latest->version), std::move(status->latest->count) } });
-    });
+    return fetchAnswer(
+        DataLoader::getContactLatestVersionInfoUrl(), ServerExchange::Name::ContactsStatus, [](std::string_view body) {
+            // An empty body or one that is no dictionary is the interface's "no answer": no backup to
+            // count or restore, and a backup can be made.
+            auto status = ContactsAnswer::parseStatus(body);
+            if (!status) {
+                Log::info("contacts: the status answer holds no version; taken as no backup on the server");
+                return Result();
+            }
+            if (!status->latest)
+                return Result();
+            return Result(PlistDictionary { { std::move(status->latest->version), std::move(status->latest->count) } });
+        });
 }
 
 Result ContactsDetector::getContactsOfVersion(const std::string& version)
@@ -567,18 +574,20 @@ Result ContactsDetector::getContactsOfVersion(const std::string& version)
 
 Result ContactsDetector::fetchRecordsOfVersion(const std::string& version, PlistArray& records)
 {
-    return fetchAnswer(DataLoader::getContactsDetailsUrl(version), [&records](std::string_view body) {
-        auto parsed = ContactsAnswer::parseRecordList(body);
-        if (!parsed)
-            return unexpectedAnswer("records");
-        records = std::move(*parsed);
-        return Result();
-    });
+    return fetchAnswer(DataLoader::getContactsDetailsUrl(version), ServerExchange::Name::ContactsRecords,
+        [&records](std::string_view body) {
+            auto parsed = ContactsAnswer::parseRecordList(body);
+            if (!parsed)
+                return unexpectedAnswer("records");
+            records = std::move(*parsed);
+            return Result();
+        });
 }
 
 Result ContactsDetector::postNewIdsToServer(const PlistDictionary& idMap)
 {
-    return postAcknowledged(DataLoader::getContactsChangeIdUrl(), PlistValue(idMap).toXml(), "id map");
+    return postAcknowledged(
+        DataLoader::getContactsChangeIdUrl(), PlistValue(idMap).toXml(), ServerExchange::Name::ContactsIdMap);
 }
 
 } // namespace veltrane

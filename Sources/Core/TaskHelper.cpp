@@ -1,7 +1,9 @@
 #include "Core/TaskHelper.h"
 
 #include "Core/DataLoader.h"
+#include "Core/ServerExchange.h"
 #include "Platform/HttpClient.h"
+#include "Platform/Log.h"
 #include "Platform/Sandbox.h"
 
 #include <atomic>
@@ -21,23 +23,29 @@ namespace {
         return works;
     }
 
-    // One configuration file: fetched, and written only when the answer is a dictionary. A server
-    // that refuses the request itself (an activation code it does not know) answers with a client
-    // error status; that is a failed download, not an answer to go on with.
-    Result downloadConfigFile(const std::string& url, const char* fileName)
+    // One configuration file's answer: a transport failure, or the status and the dictionary the
+    // body holds (if it holds one). The status alone decides nothing.
+    struct ConfigAnswer {
+        std::optional<Error> failure;
+        long status = 0;
+        std::optional<PlistValue> dictionary;
+    };
+
+    ConfigAnswer fetchConfigFile(const std::string& url)
     {
         auto answer = HttpClient::get(url, TaskHelper::requestTimeoutSeconds());
         if (!answer.succeeded())
-            return *answer.error;
-        long status = answer.response->status;
-        if (status >= 400 && status < 500)
-            return Error::system(
-                std::string(TaskHelper::codeRefusedMessage) + "（HTTP " + std::to_string(status) + "）");
-        auto parsed = PlistValue::parse(answer.response->body);
-        if (!parsed || !parsed->isDictionary())
-            return Result();
-        parsed->writeFile(Sandbox::documentsDirectory() / fileName);
-        return Result::fromPlist(std::move(parsed));
+            return { *answer.error, 0, std::nullopt };
+        ConfigAnswer config { std::nullopt, answer.response->status, PlistValue::parse(answer.response->body) };
+        if (config.dictionary && !config.dictionary->isDictionary())
+            config.dictionary.reset();
+        return config;
+    }
+
+    void store(const PlistValue& file, const char* fileName)
+    {
+        if (!file.writeFile(Sandbox::documentsDirectory() / fileName))
+            Log::warning(std::string("join: ") + fileName + " could not be written");
     }
 
 } // namespace
@@ -92,14 +100,29 @@ Result TaskHelper::getAppList()
 
 Result TaskHelper::getConfigFiles()
 {
-    auto company = downloadConfigFile(DataLoader::getCompanyConfigUrl(), companyInfoFileName);
-    auto enrollment = downloadConfigFile(DataLoader::getOTAFileUrl(), otaInfoFileName);
-    if (enrollment.isError())
-        return enrollment;
-    if (company.isError())
-        return company;
-    // The join goes on with whatever enrollment file there is; without a host in it the
-    // enrollment page cannot be reached, so the download has failed after all.
+    // The company file is stored only; its failure alone does not end a join.
+    auto company = fetchConfigFile(DataLoader::getCompanyConfigUrl());
+    if (company.dictionary)
+        store(*company.dictionary, companyInfoFileName);
+    else
+        Log::warning("join: no company file ("
+            + (company.failure ? company.failure->description : "HTTP " + std::to_string(company.status))
+            + "); the join goes on");
+
+    auto enrollment = fetchConfigFile(DataLoader::getOTAFileUrl());
+    if (enrollment.failure)
+        return *enrollment.failure;
+    bool usable = enrollment.dictionary && hasUsableEnrollmentHost(&*enrollment.dictionary);
+    bool success = ServerExchange::isSuccessStatus(enrollment.status);
+    if (enrollment.dictionary && (usable || success))
+        store(*enrollment.dictionary, otaInfoFileName);
+    if (usable)
+        return Result();
+    // No enrolment address in a refusal: the server does not know the code.
+    if (!success)
+        return Error::system(std::string(codeRefusedMessage) + "（HTTP " + std::to_string(enrollment.status) + "）");
+    // A success without one: the join goes on with whatever enrollment file there is; without a
+    // host in it the enrollment page cannot be reached, so the download has failed after all.
     auto file = PlistValue::readFile(Sandbox::documentsDirectory() / otaInfoFileName);
     if (!hasUsableEnrollmentHost(file ? &*file : nullptr))
         return Error::system(noEnrollmentHostMessage);

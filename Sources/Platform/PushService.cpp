@@ -102,6 +102,14 @@ bool PushService::listen(const std::vector<std::uint8_t>& token, RetryBackoff& b
     HttpResult result = HttpClient::send(request, *_cancellation);
     if (_cancellation->isCancelled())
         return false;
+    if (result.succeeded() && meansNoChannel(result.response->status)) {
+        if (!_noChannelLogged)
+            Log::info("push: the server has no push channel (HTTP " + std::to_string(result.response->status)
+                + "); asking again in " + std::to_string(static_cast<long>(_options.noChannelRetrySeconds)) + " s");
+        _noChannelLogged = true;
+        return pause(_options.noChannelRetrySeconds);
+    }
+    _noChannelLogged = false;
     bool timedOut = result.error && result.error->code == CURLE_OPERATION_TIMEDOUT;
     if (!timedOut && (!result.succeeded() || result.response->status != 200)) {
         if (backoff.failures() == 0)

@@ -37,6 +37,9 @@ public:
         double retryCeilingSeconds = 30;
         double unjoinedRecheckSeconds = 2; // how often a device without a server looks again
         double minimumPollSpacingSeconds = 1; // a server answering empty polls at once is not hammered
+        // The push channel is this system's own addition to the management interface: a server
+        // that answers it 404, 405 or 501 has none, and is asked again only this much later.
+        double noChannelRetrySeconds = 3600;
     };
     // The management server's base address ("http://host:port"), asked from the service's thread
     // before each poll, so a join made while the app runs is followed.
@@ -58,6 +61,8 @@ public:
     unsigned long long completedPolls() const { return _completedPolls.load(); }
 
     static std::string waitAddress(const std::string& server, const std::vector<std::uint8_t>& token);
+    // Whether an answer's status says the server has no push channel at all.
+    static bool meansNoChannel(long status) { return status == 404 || status == 405 || status == 501; }
 
 private:
     void run();
@@ -77,6 +82,7 @@ private:
     bool _stopping = false;
     std::unique_ptr<HttpCancellation> _cancellation;
     std::atomic<unsigned long long> _completedPolls { 0 };
+    bool _noChannelLogged = false; // the service's thread only
     std::thread _thread;
 };
 

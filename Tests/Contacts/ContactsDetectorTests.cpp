@@ -431,18 +431,16 @@ TEST_F(ContactsDetectorTest, AnAnswerThatIsNoSuccessFailsTheTaskAndChangesNothin
         { "upload answered 500", Backup, 200, 200, 500, {}, {}, "", failed },
         { "upload refused", Backup, 200, 200, 400, {}, {}, "request body too large\n",
             ContactsDetector::serverStatusMessage(400) },
-        { "upload answered by an error page", Backup, 200, 200, 200, {}, {}, page, unexpected },
         { "status answered 500", Restore, 500, 200, 200, {}, {}, "", failed },
-        { "status is an error page", Restore, 200, 200, 200, page, {}, "", unexpected },
-        { "status is an empty body", Restore, 200, 200, 200, "", {}, "", unexpected },
-        { "status is an array", Restore, 200, 200, 200, PlistValue(PlistArray { 1 }).toXml(), {}, "", unexpected },
         { "records answered 404", Restore, 200, 404, 200, {}, {}, "", ContactsDetector::serverStatusMessage(404) },
         { "records are an empty body", Restore, 200, 200, 200, {}, "", "", unexpected },
         { "records are an error page", Restore, 200, 200, 200, {}, page, "", unexpected },
         { "records without a list", Restore, 200, 200, 200, {},
             PlistValue(PlistDictionary { { "recordlist", "no" } }).toXml(), "", unexpected },
         { "count's status answered 503", Count, 503, 200, 200, {}, {}, "", ContactsDetector::serverStatusMessage(503) },
-        { "count's status is an error page", Count, 200, 200, 200, page, {}, "", unexpected },
+        { "status answered 404 with a good body", Count, 404, 200, 200, {}, {}, "",
+            ContactsDetector::serverStatusMessage(404) },
+        { "records answered 200 as a page", Restore, 200, 200, 200, {}, "ok", "", unexpected },
     };
     const auto snapshotBefore = readBytes(snapshotPath());
     const auto bookBefore = _book->copyArrayOfAllPeople();
@@ -473,6 +471,38 @@ TEST_F(ContactsDetectorTest, AnAnswerThatIsNoSuccessFailsTheTaskAndChangesNothin
     auto retried = _engine.checkChangesAndPost();
     ASSERT_TRUE(retried.isDictionary());
     EXPECT_EQ(statusesOf(_server.lastContent()), (std::vector<std::string> { "UPDATE Alicia" }));
+}
+
+// With a success status the upload's answer says all: its body is not examined. A status answer
+// that is empty or no dictionary is no answer: nothing on the server to count or restore.
+TEST_F(ContactsDetectorTest, ASuccessStatusIsAllAnUploadNeedsAndAnUnreadableStatusIsNoBackup)
+{
+    const std::string uploadAnswers[]
+        = { "ok", "<html><body>saved</body></html>", "", "[1, 2]", PlistValue(PlistArray { "saved" }).toXml() };
+    int person = 0;
+    for (const auto& answer : uploadAnswers) {
+        add("Person" + std::to_string(person), std::to_string(person));
+        ++person;
+        _server.setUploadAnswer(answer);
+        auto result = _engine.checkChangesAndPost();
+        ASSERT_TRUE(result.isDictionary()) << answer;
+        ASSERT_TRUE(result.dictionary()->contains("NEW")) << answer;
+        EXPECT_EQ(result.dictionary()->find("NEW")->text(), "1") << answer << ": the snapshot moved on, one new person";
+    }
+
+    const std::string statusAnswers[] = { "", "ok", "<html><body>no backup</body></html>",
+        PlistValue(PlistArray { 1 }).toXml(), PlistValue("text").toXml() };
+    for (const auto& answer : statusAnswers) {
+        _server.setStatusBody(answer);
+        _server.clearRequests();
+        EXPECT_TRUE(_engine.checkLocalAndServerContactsInfo().isNothing()) << answer;
+        EXPECT_EQ(_engine.serverContactsCount(), 0) << answer;
+        auto restored = _engine.restoreFromServer();
+        ASSERT_TRUE(restored.isDictionary()) << answer;
+        EXPECT_TRUE(restored.dictionary()->empty()) << answer;
+        EXPECT_EQ(_server.requests(), (std::vector<std::string> { "GET status", "GET status" })) << answer;
+        EXPECT_EQ(_book->personCount(), person) << answer;
+    }
 }
 
 TEST_F(ContactsDetectorTest, RestoreHandsBackAFailedStatusRequest)

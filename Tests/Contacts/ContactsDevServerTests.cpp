@@ -196,7 +196,8 @@ TEST_F(ContactsDevServerTest, FaultsAndRefusalsFailEveryTaskAndChangeNothing)
     };
     const Case cases[] = {
         { { "--fault", "/zefa/resource/addressbook=500" }, false },
-        { { "--fault", "/zefa/resource/addressbook=garbage" }, false },
+        // A good body under 404: the status counts on these exchanges.
+        { { "--fault", "/zefa/resource/addressbook=status-404-good-body" }, false },
         { { "--fault", "/zefa/resource/addressbook=reset" }, false },
         // Four rich persons are well over two kilobytes of property list.
         { { "--max-backup-body", "2048" }, true },

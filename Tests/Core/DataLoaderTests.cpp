@@ -312,20 +312,61 @@ TEST_F(DataLoaderTest, ConfigurationDownloadReportsTheSecondErrorFirst)
     onlyCompany.server().Get("/zefa/resource/sif", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(PlistValue(PlistDictionary {}).toXml(), "text/xml");
     });
-    onlyCompany.server().Get("/zefa/resource/dmc", [](const httplib::Request&, httplib::Response& response) {
+    onlyCompany.server().Get("/zefa/resource/dmc", [this](const httplib::Request&, httplib::Response& response) {
         response.status = 500;
-        response.set_content("x", "text/plain");
+        response.set_content(_dmcBody, "text/plain");
     });
     onlyCompany.start();
     SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(onlyCompany.baseUrl()));
-    // An enrollment file from before, which the join goes on with.
-    PlistValue::parse(_dmcBody)->writeFile(Sandbox::documentsDirectory() / "OTAInfoFile.xml");
     EXPECT_TRUE(TaskHelper::getConfigFiles().isNothing()); // a 500 is an answer, not a transport error
 
     SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue("http://127.0.0.1:1"));
     auto failed = TaskHelper::getConfigFiles();
     ASSERT_TRUE(failed.isError());
     EXPECT_EQ(failed.error()->domain, "curl");
+}
+
+// A body that is usable is used whatever its status, and the company file failing alone (its
+// transfer broken, or no dictionary) does not end a join whose enrollment file is good.
+TEST_F(DataLoaderTest, ConfigurationFilesAreUsedWhateverTheirStatus)
+{
+    auto documents = Sandbox::documentsDirectory();
+    struct Case {
+        const char* name;
+        int sifStatus;
+        bool sifBroken;
+        std::string sifBody;
+        int dmcStatus;
+    };
+    const Case cases[] = {
+        { "both 404 with good bodies", 404, false, plistBody(PlistDictionary { { "company", "c404" } }), 404 },
+        { "company transfer broken", 200, true, "", 200 },
+        { "company answers text", 200, false, "ok", 410 },
+        { "company answers empty", 500, false, "", 201 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(documents / "OTAInfoFile.xml");
+        std::filesystem::remove(documents / "CompanyInfoFile.xml");
+        testsupport::LoopbackServer server;
+        server.server().Get("/zefa/resource/sif", [c](const httplib::Request&, httplib::Response& response) {
+            response.status = c.sifStatus;
+            if (c.sifBroken)
+                response.set_chunked_content_provider(
+                    "application/xml", [](size_t, httplib::DataSink&) { return false; });
+            else
+                response.set_content(c.sifBody, "text/plain");
+        });
+        server.server().Get("/zefa/resource/dmc", [this, c](const httplib::Request&, httplib::Response& response) {
+            response.status = c.dmcStatus;
+            response.set_content(_dmcBody, "text/plain");
+        });
+        server.start();
+        SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(server.baseUrl()));
+        EXPECT_TRUE(TaskHelper::getConfigFiles().isNothing());
+        EXPECT_EQ(*PlistValue::readFile(documents / "OTAInfoFile.xml"), *PlistValue::parse(_dmcBody));
+        EXPECT_EQ(std::filesystem::exists(documents / "CompanyInfoFile.xml"), c.sifStatus == 404);
+    }
 }
 
 TEST_F(DataLoaderTest, ConfigurationDownloadFailsWhenTheCodeIsRefusedOrNoHostIsNamed)
@@ -346,7 +387,9 @@ TEST_F(DataLoaderTest, ConfigurationDownloadFailsWhenTheCodeIsRefusedOrNoHostIsN
             plistBody(PlistDictionary { { "dmconfig",
                 PlistDictionary { { "dmserver", PlistDictionary { { "address", "evil.example/x?" } } } } } }),
             TaskHelper::noEnrollmentHostMessage },
-        { 500, "x", TaskHelper::noEnrollmentHostMessage }, // nothing usable and no older file
+        { 500, "x", std::string(TaskHelper::codeRefusedMessage) + "（HTTP 500）" },
+        { 404, plistBody(PlistDictionary { { "error", "unknown code" } }),
+            std::string(TaskHelper::codeRefusedMessage) + "（HTTP 404）" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dmcBody);

@@ -235,7 +235,9 @@ void answerCutShort(const httplib::Request&, httplib::Response& response)
     });
 }
 
-TEST_F(JoinTest, FailedFirstOrSecondRequestShowsOneMessageAndStillEndsTheJoin)
+// The company file failing alone does not end a join whose enrollment file is good; the
+// enrollment file failing does, with one message.
+TEST_F(JoinTest, AFailedRequestShowsOneMessageOnlyWhenTheEnrollmentFileFailed)
 {
     for (const char* failing : { "/zefa/resource/sif", "/zefa/resource/dmc" }) {
         SCOPED_TRACE(failing);
@@ -256,12 +258,17 @@ TEST_F(JoinTest, FailedFirstOrSecondRequestShowsOneMessageAndStillEndsTheJoin)
             "zefa://127.0.0.1:" + std::to_string(server.port()) + "?code=" + std::string(20, 'F'),
             AppDelegate::AddressSource::User));
         waitForCompletion();
-        EXPECT_EQ(_events,
-            (std::vector<std::string> {
-                "progress 正在下载配置文件", "hidden", "failure 下载配置文件失败，请关闭应用，重新加入系统 3" }));
+        bool companyOnly = std::string(failing) == "/zefa/resource/sif";
+        ASSERT_EQ(_events.size(), 3u);
+        EXPECT_EQ(_events[0], "progress 正在下载配置文件");
+        EXPECT_EQ(_events[1], "hidden");
+        if (companyOnly)
+            EXPECT_TRUE(_events[2].starts_with("opened https://enroll.example.com:8443/")) << _events[2];
+        else
+            EXPECT_EQ(_events[2], "failure 下载配置文件失败，请关闭应用，重新加入系统 3");
         EXPECT_EQ(SettingsStore::shared().string(SettingsKey::CodeKey), "");
     }
-    EXPECT_TRUE(opened().empty());
+    EXPECT_EQ(opened().size(), 1u) << "only the join whose enrollment file came";
 
     // At the next start: no activation screen and no new download.
     SettingsStore::shared().resetForTesting();

@@ -41,46 +41,54 @@ struct Exchange {
     std::vector<std::string> command;
     std::set<std::string> mayChange; // file names the command may rewrite whatever the answer
     std::array<int, FaultCount> expected;
-    std::set<std::string> refreshed = {}; // what a usable answer replaces (an offline copy)
+    std::set<std::string> refreshed = {}; // what a usable answer replaces (an offline copy, the restored book)
 };
 
 const std::vector<Exchange>& exchanges()
 {
     const std::vector<std::string> join = { "join", "DEMO0000000000000001", "--no-browser" };
     const std::vector<std::string> oneContact = { "contacts", "add", "--last", "张三" };
+    // Columns: refused, stall, reset, garbage, wrong root, 500 + good body, then the shapes: bom, utf16,
+    // binary, text ok, empty, 404 + good body.
+    const std::array<int, FaultCount> read
+        = { error, error, error, unusable, unusable, done, done, done, done, unusable, unusable, done };
+    const std::array<int, FaultCount> sent
+        = { error, error, error, done, done, done, done, done, done, done, done, done };
     static const std::vector<Exchange> table = {
+        // The company file failing alone does not end the join.
         { "configuration (sif)", "/zefa/resource/sif", {}, join, { "Settings.plist" },
-            { error, error, error, done, done, done } },
+            { error, done, done, done, done, done, done, done, done, done, done, done } },
         { "enrollment file (dmc)", "/zefa/resource/dmc", {}, join, { "Settings.plist" },
-            { error, error, error, error, error, done } },
+            { error, error, error, error, error, done, done, done, done, error, error, done } },
         // The app ignores a failed carrier report; the command says that the report did not get through.
-        { "carrier report", "/zefa/resource/deviceinfo", {}, { "report", "carrier" }, {},
-            { error, error, error, done, done, done } },
+        { "carrier report", "/zefa/resource/deviceinfo", {}, { "report", "carrier" }, {}, sent },
         // The app ignores the answer to the token post; the command says when it did not get through.
         { "push token post", "POST /zefa/resource/notificationSurvey", {}, { "report", "push-token" }, { "PushToken" },
-            { error, error, error, done, done, done } },
+            sent },
         { "notification list", "GET /zefa/resource/notificationSurvey", { { "notifications" } }, { "notifications" },
-            {}, { error, error, error, unusable, unusable, done }, { "NotificationsCache.plist" } },
+            {}, read, { "NotificationsCache.plist" } },
         { "notification detail", "/zefa/resource/notificationSurvey?id", { { "notifications" } },
-            { "notifications", "open", "5" }, { "ReadStatus.plist" },
-            { error, error, error, unusable, unusable, done } },
-        { "news list", "/zefa/resource/informationList?start", { { "news" } }, { "news" }, {},
-            { error, error, error, unusable, unusable, done }, { "NewsCache.plist" } },
-        { "news detail", "/zefa/resource/informationList?id", { { "news" } }, { "news", "show", "48" }, {},
-            { error, error, error, unusable, unusable, done } },
-        { "application catalogue", "/zefa/resource/softwarelist", { { "apps" } }, { "apps" }, {},
-            { error, error, error, unusable, unusable, done }, { "AppsCache.plist" } },
+            { "notifications", "open", "5" }, { "ReadStatus.plist" }, read },
+        { "news list", "/zefa/resource/informationList?start", { { "news" } }, { "news" }, {}, read,
+            { "NewsCache.plist" } },
+        { "news detail", "/zefa/resource/informationList?id", { { "news" } }, { "news", "show", "48" }, {}, read },
+        { "application catalogue", "/zefa/resource/softwarelist", { { "apps" } }, { "apps" }, {}, read,
+            { "AppsCache.plist" } },
         { "traffic summary post", "/zefa/resource/traffic", {}, { "traffic", "pass", "--counters", "{counters}" },
-            { "Settings.plist", "flowdata.fd", "{year}flowdata.xml" }, { done, done, done, done, done, done } },
+            { "Settings.plist", "flowdata.fd", "{year}flowdata.xml" },
+            { done, done, done, done, done, done, done, done, done, done, done, done } },
+        // The address-book exchanges: a status that is no success fails; with success the upload's body
+        // is not examined, and a status answer that holds no version is no backup on the server.
         { "contacts backup", "POST /zefa/resource/addressbook", { oneContact }, { "contacts", "backup" }, {},
-            { error, error, error, error, error, error } },
+            { error, error, error, done, done, error, done, done, done, done, done, error } },
         { "contacts latest version", "/zefa/resource/addressbook?status", { oneContact, { "contacts", "backup" } },
-            { "contacts", "count" }, {}, { error, error, error, error, error, error } },
+            { "contacts", "count" }, {},
+            { error, error, error, done, done, error, done, done, done, done, done, error } },
         { "contacts version records", "/zefa/resource/addressbook?version",
             { oneContact, { "contacts", "backup" }, { "contacts", "delete", "1" } }, { "contacts", "restore" }, {},
-            { error, error, error, error, error, error } },
-        { "company directory", "/zefa/resource/addressBookList", {}, { "directory" }, {},
-            { error, error, error, unusable, unusable, done } },
+            { error, error, error, error, error, error, done, done, done, error, error, error },
+            { "AddressBook.sqlite" } }, // a restore that is done writes the persons back
+        { "company directory", "/zefa/resource/addressBookList", {}, { "directory" }, {}, read },
     };
     return table;
 }

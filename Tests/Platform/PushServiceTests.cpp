@@ -1,4 +1,5 @@
 #include "Platform/HttpClient.h"
+#include "Platform/Log.h"
 #include "Platform/PlistValue.h"
 #include "Platform/PushService.h"
 #include "Platform/PushToken.h"
@@ -6,11 +7,13 @@
 #include "Platform/RunLoop.h"
 
 #include "Support/DevServerProcess.h"
+#include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <sys/stat.h>
@@ -214,4 +217,52 @@ TEST(PushService, StopEndsAWaitingPollAndNothingArrivesAfterwards)
     push.addNotification("停止之后");
     RunLoop::main().runPending();
     EXPECT_TRUE(push.arrivals.empty());
+}
+
+// A server without a push channel is asked again only after a long while, with one line in the
+// log; one that fails otherwise is tried again soon. Both run side by side: by the time the failing
+// one has been asked several times, the one without a channel has been asked once.
+TEST(PushService, AServerWithoutAPushChannelIsAskedAgainOnlyMuchLater)
+{
+    RunLoop::main().bindToCurrentThread();
+    Log::clearRecentLines();
+    struct Side {
+        explicit Side(int answered)
+            : status(answered)
+        {
+        }
+        int status;
+        testsupport::TemporaryHome home;
+        testsupport::LoopbackServer server;
+        std::atomic<int> polls { 0 };
+        std::unique_ptr<PushService> service;
+    };
+    const int statuses[] = { 404, 405, 501 };
+    for (int noChannelStatus : statuses) {
+        SCOPED_TRACE(noChannelStatus);
+        Side noChannel(noChannelStatus), failing(500);
+        for (Side* side : { &noChannel, &failing }) {
+            side->server.server().Get("/push/wait", [side](const httplib::Request&, httplib::Response& response) {
+                ++side->polls;
+                RunLoop::main().post([] {});
+                response.status = side->status;
+                response.set_content("no such page", "text/plain");
+            });
+            side->server.start();
+            auto options = PushFixture::fastRetries();
+            side->service = std::make_unique<PushService>(
+                side->home.path() / "PushToken",
+                [url = side->server.baseUrl()] { return std::optional<std::string>(url); }, PushService::Handlers {},
+                options);
+            side->service->start();
+        }
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return failing.polls >= 4 && noChannel.polls >= 1; }));
+        EXPECT_EQ(noChannel.polls.load(), 1);
+        noChannel.service->stop(); // the long wait ends at once
+        failing.service->stop();
+        int lines = 0;
+        for (const auto& line : Log::recentLines())
+            lines += line.find("no push channel (HTTP " + std::to_string(noChannelStatus)) != std::string::npos;
+        EXPECT_EQ(lines, 1);
+    }
 }

@@ -48,6 +48,11 @@ public:
                 count(request);
                 std::lock_guard guard(_lock);
                 response.status = _enrollmentStatus;
+                // A refusal says so in words; a body that holds an address would be used whatever its status.
+                if (_enrollmentStatus >= 400) {
+                    response.set_content("unknown activation code\n", "text/plain");
+                    return;
+                }
                 PlistDictionary server { { "address", "enroll.example.com" }, { "port", "" } };
                 PlistDictionary activation { { "code", "SERVER-CODE" } };
                 response.set_content(

@@ -259,7 +259,7 @@ public:
         auto shown = exchange.act(*this);
         settleTasks();
         auto after = StoredFiles::read(_home.path(), { "server/", "counters" });
-        bool usable = fault == ServerError; // only a good body may replace an offline copy
+        bool usable = answersGoodBody(fault); // only a good body may replace an offline copy
 
         auto lost = before.lostIn(after, [&](const std::string& name) {
             return exchange.mayChange.contains(name) || (usable && exchange.refreshed.contains(name));
@@ -532,53 +532,73 @@ std::string openDirectory(ScreenFaultMatrix& cell)
 // HTTP library's description for two seconds where the screen reports failures, and nothing where
 // the exchange is one the app makes without telling; an unusable answer is no result (the news
 // list empties, the reader and a notice stay blank, the catalogue and notices keep what they had);
-// the status code is not looked at, so 500 with a good body is used, except by the address-book
-// exchanges, which treat an error status or an unexpected answer as the failure it is.
+// a usable body is used whatever its status and in whatever shape it comes (a byte-order mark,
+// UTF-16, binary), except by the address-book exchanges, where a status that is no success is the
+// failure it is, an upload's answer is not examined, and a status that holds no version is no
+// backup on the server. The company file failing alone does not stop a join.
 const std::vector<ScreenExchange>& exchanges()
 {
     const std::string opened = "enrollment page opened", nothing = "nothing shown";
     const std::string netKept = "network error, list kept", kept = "no overlay, list kept";
     auto each = [](const std::string& text) {
-        return std::array<std::string, FaultCount> { text, text, text, text, text, text };
+        std::array<std::string, FaultCount> row;
+        row.fill(text);
+        return row;
     };
-    auto contacts = [](const std::string& counts) {
-        return std::array<std::string, FaultCount> { "network error, " + counts, "network error, " + counts,
-            "network error, " + counts, "\"服务器的回答无法识别\", " + counts, "\"服务器的回答无法识别\", " + counts,
-            "\"服务器错误（HTTP 500）\", " + counts };
+    // Columns: refused, stall, reset, garbage, wrong root, 500 + good body, bom, utf16, binary,
+    // text ok, empty, 404 + good body.
+    auto byAnswer = [](const std::string& failed, const std::string& unusable, const std::string& usable) {
+        return std::array<std::string, FaultCount> { failed, failed, failed, unusable, unusable, usable, usable, usable,
+            usable, unusable, unusable, usable };
     };
-    auto restore = contacts("本地:0, 云端:1, book 0");
+    const std::string unrecognised = "\"服务器的回答无法识别\", ";
+    const std::string refused500 = "\"服务器错误（HTTP 500）\", ", refused404 = "\"服务器错误（HTTP 404）\", ";
+    // The book was emptied after the backup: a count that is answered shows 本地:0.
+    auto count = [&](const std::string& before, const std::string& answered, const std::string& none) {
+        auto row = byAnswer("network error, " + before, "no overlay, " + none, "no overlay, " + answered);
+        row[ServerError] = refused500 + before;
+        row[NotFoundGoodBody] = refused404 + before;
+        return row;
+    };
+    const std::string backedUp = "\"备份成功…\", 本地:1, 云端:1";
+    auto backup = byAnswer("network error, 本地:1, 云端:0", backedUp, backedUp);
+    backup[ServerError] = refused500 + "本地:1, 云端:0";
+    backup[NotFoundGoodBody] = refused404 + "本地:1, 云端:0";
+    auto restore = byAnswer("network error, 本地:0, 云端:1, book 0", unrecognised + "本地:0, 云端:1, book 0",
+        "\"恢复成功…\", 本地:1, 云端:1, book 1");
     restore[Refused] = "network error, 本地:1, 云端:1, book 0"; // the count on the tab's appearance failed too
+    restore[ServerError] = refused500 + "本地:0, 云端:1, book 0";
+    restore[NotFoundGoodBody] = refused404 + "本地:0, 云端:1, book 0";
+    auto joinByCompany = byAnswer(opened, opened, opened);
+    joinByCompany[Refused] = joinFails;
     static const std::vector<ScreenExchange> table = {
-        { "configuration (sif)", "/zefa/resource/sif", prepareUnjoined, joinByLaunchAddress,
-            { joinFails, joinFails, joinFails, opened, opened, opened }, { "Settings.plist" } },
+        { "configuration (sif)", "/zefa/resource/sif", prepareUnjoined, joinByLaunchAddress, joinByCompany,
+            { "Settings.plist" } },
         { "enrollment file (dmc)", "/zefa/resource/dmc", prepareUnjoined, joinByLaunchAddress,
-            { joinFails, joinFails, joinFails, joinFails, joinFails, opened }, { "Settings.plist" } },
+            byAnswer(joinFails, joinFails, opened), { "Settings.plist" } },
         { "carrier report", "/zefa/resource/deviceinfo", prepareJoined, carrierReport, each(nothing) },
         { "push token post", "POST /zefa/resource/notificationSurvey", prepareJoined, pushToken, each(nothing) },
         { "notification list", "GET /zefa/resource/notificationSurvey", prepareNotices, noticesAfterForeground,
             each(kept), {}, { "NotificationsCache.plist" } },
         { "notification detail", "/zefa/resource/notificationSurvey?id", prepareNotices, openNotice,
-            { "network error, detail empty", "network error, detail empty", "network error, detail empty",
-                "blank notice", "blank notice", "notice shown" },
-            { "ReadStatus.plist" } },
+            byAnswer("network error, detail empty", "blank notice", "notice shown"), { "ReadStatus.plist" } },
         { "news list", "/zefa/resource/informationList?start", prepareJoined, newsRefresh,
-            { netKept, netKept, netKept, "no overlay, 0 rows", "no overlay, 0 rows", kept }, {},
-            { "NewsCache.plist" } },
+            byAnswer(netKept, "no overlay, 0 rows", kept), {}, { "NewsCache.plist" } },
         { "news detail", "/zefa/resource/informationList?id", prepareJoined, openArticle,
-            { "network error, reader empty", "network error, reader empty", "network error, reader empty",
-                "reader empty", "reader empty", "article shown" } },
+            byAnswer("network error, reader empty", "reader empty", "article shown") },
         { "application catalogue", "/zefa/resource/softwarelist", prepareApps, appsRefresh,
-            { netKept, netKept, netKept, kept, kept, kept }, {}, { "AppsCache.plist" } },
+            byAnswer(netKept, kept, kept), {}, { "AppsCache.plist" } },
         { "traffic summary post", "/zefa/resource/traffic", prepareJoined, trafficPass, each(nothing) },
         { "contacts latest version", "/zefa/resource/addressbook?status",
-            [](ScreenFaultMatrix& cell) { prepareContacts(cell, true); }, contactsCount, contacts("本地:1, 云端:1") },
+            [](ScreenFaultMatrix& cell) { prepareContacts(cell, true); }, contactsCount,
+            count("本地:1, 云端:1", "本地:0, 云端:1", "本地:0, 云端:0") },
         { "contacts backup", "POST /zefa/resource/addressbook",
-            [](ScreenFaultMatrix& cell) { prepareContacts(cell, false); }, contactsBackup, contacts("本地:1, 云端:0") },
+            [](ScreenFaultMatrix& cell) { prepareContacts(cell, false); }, contactsBackup, backup },
         { "contacts version records", "/zefa/resource/addressbook?version",
-            [](ScreenFaultMatrix& cell) { prepareContacts(cell, true); }, contactsRestore, restore },
+            [](ScreenFaultMatrix& cell) { prepareContacts(cell, true); }, contactsRestore, restore, {},
+            { "AddressBook.sqlite" } }, // a restore that is done writes the persons back
         { "company directory", "/zefa/resource/addressBookList", prepareDirectory, openDirectory,
-            { "directory empty", "directory empty", "directory empty", "\"服务器错误\", directory empty",
-                "\"服务器错误\", directory empty", "directory listed" } },
+            byAnswer("directory empty", "\"服务器错误\", directory empty", "directory listed") },
     };
     return table;
 }
@@ -595,7 +615,8 @@ TEST_P(ScreenFaultMatrix, ScreenShowsWhatItShouldAndNothingStoredIsLost)
 
 INSTANTIATE_TEST_SUITE_P(Exchanges, ScreenFaultMatrix,
     ::testing::Combine(::testing::Range<std::size_t>(0, exchanges().size()),
-        ::testing::Values(Refused, Stall, Reset, Garbage, WrongRoot, ServerError)),
+        ::testing::Values(Refused, Stall, Reset, Garbage, WrongRoot, ServerError, ByteOrderMark, Utf16, Binary, TextOk,
+            EmptyBody, NotFoundGoodBody)),
     [](const auto& info) {
         std::string name = exchanges().at(std::get<0>(info.param)).name + "_" + faultNames[std::get<1>(info.param)];
         for (char& c : name)
