@@ -1,8 +1,8 @@
 // Property-list parse and write of a 6000-person company directory (about 1 MB of XML), through
-// PlistValue and through libplist alone (writing a tree it already holds, and building that tree
-// from plain structs first as a program without our layer would), to keep the wrapper's overhead
-// in sight; and a 6000-record
-// list (about 2.7 MB) against Python's plistlib. sideBySide reports the ratios in one run.
+// PlistValue (libxml2's reader building our values, our writer) and through libplist alone (writing a tree it already
+// holds, and building that tree from plain structs first as a program without our layer would), to keep the wrapper's
+// overhead in sight; and a 6000-record list (about 2.7 MB) against Python's plistlib. sideBySide reports the ratios in
+// one run.
 #include "Platform/PlistValue.h"
 #include "SideBySide.h"
 
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iconv.h>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -267,6 +268,23 @@ const std::string& recordsXml()
     return xml;
 }
 
+// The XML in UTF-16 (little-endian, with its mark), declared so.
+std::string asUtf16(std::string xml)
+{
+    xml.replace(xml.find("UTF-8"), 5, "UTF-16");
+    iconv_t converter = ::iconv_open("UTF-16LE", "UTF-8");
+    std::string out(xml.size() * 2 + 2, '\0');
+    char* in = xml.data();
+    std::size_t inLeft = xml.size(), outLeft = out.size() - 2;
+    char* at = out.data() + 2;
+    ::iconv(converter, &in, &inLeft, &at, &outLeft);
+    ::iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    out[0] = '\xFF';
+    out[1] = '\xFE';
+    return out;
+}
+
 double libplistParse(const std::string& xml)
 {
     return medianMilliseconds(15, [&] {
@@ -331,6 +349,15 @@ void sideBySide(benchmark::State& state)
         double parseOurs = medianMilliseconds(15, [&] { benchmark::DoNotOptimize(PlistValue::parse(directory)); });
         double writeOurs = medianMilliseconds(15, [&] { benchmark::DoNotOptimize(directoryValue.toXml()); });
         double parseRaw = libplistParse(directory), writeRaw = libplistWrite(directory);
+        // The same directory as another server might send it: UTF-16 with its mark.
+        const auto utf16 = asUtf16(directory);
+        if (!PlistValue::parse(utf16)) {
+            state.SkipWithError("the UTF-16 directory did not read");
+            return;
+        }
+        double parseUtf16 = medianMilliseconds(15, [&] { benchmark::DoNotOptimize(PlistValue::parse(utf16)); });
+        state.counters["parse_utf16_ms"] = parseUtf16;
+        state.counters["parse_utf16_x_utf8"] = parseUtf16 / parseOurs;
         state.counters["parse_ms"] = parseOurs;
         state.counters["parse_libplist_ms"] = parseRaw;
         state.counters["parse_x_libplist"] = parseOurs / parseRaw;
