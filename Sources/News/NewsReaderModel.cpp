@@ -1,5 +1,7 @@
 #include "News/NewsReaderModel.h"
 
+#include "News/ArticleStore.h"
+
 namespace veltrane {
 
 NewsReaderModel::NewsReaderModel(DataLoader& loader, PlistValue newsId)
@@ -12,15 +14,24 @@ void NewsReaderModel::load(DataLoader::Delegate delegate)
     _request.loader().getNewsDetail(std::move(delegate), _request.id());
 }
 
+// A detail that arrived is kept for reading offline; when none arrives, the kept one is shown.
 NewsReaderModel::Change NewsReaderModel::taskFinished(const Result& result)
 {
-    if (const auto* error = result.error())
+    if (const auto* detail = result.dictionary()) {
+        _newsItem = *detail;
+        _savedCopy = false;
+        ArticleStore::shared().saveInBackground(_request.id(), *detail);
+        return { Outcome::Shown, {} };
+    }
+    const auto* error = result.error();
+    if (auto saved = ArticleStore::shared().saved(_request.id())) {
+        _newsItem = std::move(*saved);
+        _savedCopy = true;
+        return { Outcome::ShownSaved, error ? error->description : std::string() };
+    }
+    if (error)
         return { Outcome::Failed, error->description };
-    const auto* detail = result.dictionary();
-    if (!detail)
-        return { Outcome::Ignored, {} };
-    _newsItem = *detail;
-    return { Outcome::Shown, {} };
+    return { Outcome::Ignored, {} };
 }
 
 std::string NewsReaderModel::field(const char* key) const

@@ -15,6 +15,7 @@ public:
         Failed, // show errorMessage for 2 seconds; the reader stays as it was
         Ignored, // the answer was not a dictionary: nothing is shown
         Shown, // newsItem() holds the new detail; rebuild the content view
+        ShownSaved, // the server failed (errorMessage says how): newsItem() holds the saved copy
     };
     struct Change {
         Outcome outcome = Outcome::Ignored;
@@ -30,6 +31,8 @@ public:
 
     const PlistValue& newsId() const { return _request.id(); }
     const std::optional<PlistDictionary>& newsItem() const { return _newsItem; }
+    // Whether newsItem() is the copy kept when the article was last read, not the server's answer.
+    bool isSavedCopy() const { return _savedCopy; }
 
     std::string title() const { return field("title"); }
     std::string publisher() const { return field("publisher"); }
@@ -41,12 +44,14 @@ public:
     bool hasPhoto() const { return !photosPath().empty(); }
 
     static constexpr double errorOverlaySeconds = 2;
+    static constexpr const char* savedCopyNote = "显示的是上次保存的文章";
 
 private:
     std::string field(const char* key) const;
 
     DetailRequest _request;
     std::optional<PlistDictionary> _newsItem;
+    bool _savedCopy = false;
 };
 
 } // namespace veltrane

@@ -30,8 +30,16 @@ void NewsReader::taskFinished(int, const Result& result)
         TextOverlay::show(change.errorMessage, *this, NewsReaderModel::errorOverlaySeconds);
         return;
     }
-    if (change.outcome != NewsReaderModel::Outcome::Shown)
+    if (change.outcome == NewsReaderModel::Outcome::ShownSaved) {
+        setTitle(std::string(screenTitle) + savedTitleSuffix);
+        std::string note = NewsReaderModel::savedCopyNote;
+        TextOverlay::show(change.errorMessage.empty() ? note : change.errorMessage + "\n" + note, *this,
+            NewsReaderModel::errorOverlaySeconds);
+    } else if (change.outcome == NewsReaderModel::Outcome::Shown) {
+        setTitle(screenTitle);
+    } else {
         return;
+    }
     if (_itemView)
         _itemView->removeFromSuperview();
     kit::Rect bounds = view()->bounds();

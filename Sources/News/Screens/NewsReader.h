@@ -24,6 +24,8 @@ public:
     const std::shared_ptr<NewsItemWebView>& itemView() const { return _itemView; }
 
     static constexpr const char* screenTitle = "资讯";
+    // Beside the title while the reader shows the copy kept from an earlier reading.
+    static constexpr const char* savedTitleSuffix = "（已保存）";
 
 private:
     NewsReaderModel _model;

@@ -2,6 +2,7 @@
 // geometry is read from the laid-out view tree.
 #include "Kit/ProgressHUD.h"
 #include "Kit/TextMeasurer.h"
+#include "News/ArticleStore.h"
 #include "News/Screens/FocusHeaderImageNewsView.h"
 #include "News/Screens/NewsItemCell.h"
 #include "News/Screens/NewsItemView.h"
@@ -165,6 +166,51 @@ TEST_F(NewsScreensTest, WithTheServerGoneTheNextStartShowsTheLastFirstPageUnderT
     EXPECT_EQ(news->feed().items(), seen); // the failed refresh keeps them
     EXPECT_EQ(news->tableView()->numberOfRowsInSection(0), 20);
     EXPECT_EQ(news->pullView()->state(), PullView::StateNormal);
+}
+
+TEST_F(NewsScreensTest, WithTheServerGoneAnArticleReadBeforeOpensFromItsSavedCopy)
+{
+    auto openRow = [&](NewsViewController& news, int row) {
+        auto& table = *news.tableView();
+        table.scrollToRowAtIndexPath({ 0, row }, kit::TableViewScrollPosition::Top, false);
+        table.layoutIfNeeded();
+        sim().tap(*table.cellForRowAtIndexPath({ 0, row }));
+        sim().settle();
+        return std::dynamic_pointer_cast<NewsReader>(navigation().topViewController());
+    };
+    auto first = showNews();
+    auto reader = openRow(*first, 0);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(waitFor([&] { return reader->itemView() != nullptr; }));
+    const std::string body = reader->model().bodys();
+    EXPECT_FALSE(reader->model().isSavedCopy());
+    ArticleStore::shared().waitIdle();
+    reader.reset();
+    navigation().popViewControllerAnimated(false);
+    first.reset();
+    restartWithTheServerGone();
+
+    auto news = kit::make<NewsViewController>(*loader);
+    show(news);
+    settleFor(3); // the failed refresh's overlay comes and goes
+    auto offline = openRow(*news, 0);
+    ASSERT_TRUE(offline);
+    ASSERT_TRUE(waitFor([&] { return offline->itemView() != nullptr; }));
+    EXPECT_TRUE(offline->model().isSavedCopy());
+    EXPECT_EQ(offline->itemView()->html(), body);
+    EXPECT_EQ(offline->title(), std::string(NewsReader::screenTitle) + NewsReader::savedTitleSuffix);
+    auto overlay = overlayText(*offline->view());
+    ASSERT_TRUE(overlay);
+    EXPECT_NE(overlay->find(NewsReaderModel::savedCopyNote), std::string::npos) << *overlay;
+
+    // An article never read has nothing kept: the reason alone, and no article.
+    navigation().popViewControllerAnimated(false);
+    settleFor(3);
+    auto unread = openRow(*news, 1);
+    ASSERT_TRUE(unread);
+    ASSERT_TRUE(waitFor([&] { return overlayText(*unread->view()).has_value(); }));
+    EXPECT_EQ(unread->itemView(), nullptr);
+    EXPECT_FALSE(unread->model().isSavedCopy());
 }
 
 class OfflineNewsScreensTest : public NewsScreensTest {
