@@ -75,7 +75,12 @@ public:
             });
         _server.start();
     }
-    ~CountingServer() { release(); }
+    // The server stops (its handlers finish) before the maps they write go.
+    ~CountingServer()
+    {
+        release();
+        _server.stop();
+    }
 
     std::string baseUrl() const { return _server.baseUrl(); }
     int port() const { return _server.port(); }
