@@ -161,10 +161,11 @@ namespace {
 void DirectoryFinder::makeInBackground(
     CompanyDirectoryList directory, std::function<void(std::shared_ptr<const DirectoryFinder>)> completion)
 {
-    static WorkerPool worker(1);
+    // Never destroyed: a finder may still be in the making while the process exits.
+    static WorkerPool* worker = new WorkerPool(1);
     ++findersInMaking;
     auto shared = std::make_shared<CompanyDirectoryList>(std::move(directory));
-    worker.submit([shared, completion = std::move(completion)] {
+    worker->submit([shared, completion = std::move(completion)] {
         auto finder = std::make_shared<const DirectoryFinder>(std::move(*shared));
         RunLoop::main().post([finder, completion] {
             completion(finder);

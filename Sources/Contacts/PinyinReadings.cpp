@@ -80,10 +80,11 @@ namespace {
         }
     };
 
+    // Never destroyed: the finder's worker may still read it while the process exits.
     Transliteration& transliteration()
     {
-        static Transliteration shared;
-        return shared;
+        static Transliteration* shared = new Transliteration();
+        return *shared;
     }
 
     void addOnce(std::vector<std::string>& readings, std::string reading)

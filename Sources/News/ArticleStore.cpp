@@ -39,7 +39,7 @@ namespace {
 
 ArticleStore& ArticleStore::shared()
 {
-    // The folder follows the home, which tests and --home change after start.
+    // The folder follows the home, which tests and --home change after start. Main thread only.
     static ArticleStore* store = nullptr;
     static std::filesystem::path home;
     if (!store || home != Sandbox::cachesDirectory()) {
@@ -63,9 +63,10 @@ std::filesystem::path ArticleStore::pathFor(const PlistValue& id) const
 
 void ArticleStore::saveInBackground(const PlistValue& id, PlistDictionary article)
 {
-    saver().submit([this, id, article = std::move(article)] {
-        save(id, article);
-        dropPastCapacity();
+    // The job holds its own copy of where to write: the shared store is made anew when the home changes.
+    saver().submit([store = *this, id, article = std::move(article)] {
+        store.save(id, article);
+        store.dropPastCapacity();
     });
 }
 

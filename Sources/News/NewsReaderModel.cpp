@@ -24,7 +24,9 @@ NewsReaderModel::Change NewsReaderModel::taskFinished(const Result& result)
         return { Outcome::Shown, {} };
     }
     const auto* error = result.error();
-    if (auto saved = ArticleStore::shared().saved(_request.id())) {
+    // What is shown already stays; a reader with nothing to show yet falls back to the kept copy.
+    auto saved = _newsItem ? std::nullopt : ArticleStore::shared().saved(_request.id());
+    if (saved) {
         _newsItem = std::move(*saved);
         _savedCopy = true;
         return { Outcome::ShownSaved, error ? error->description : std::string() };
