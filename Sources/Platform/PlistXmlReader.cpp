@@ -4,6 +4,7 @@
 #include "Platform/PlistDateText.h"
 
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <charconv>
 #include <cmath>
@@ -393,6 +394,11 @@ std::optional<PlistValue> PlistXmlReader::read(std::string_view xml, std::size_t
     xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
     xmlParseChunk(context, xml.data() + head, static_cast<int>(xml.size()) - head, 1);
     bool wellFormed = context->wellFormed != 0;
+    // The parser makes a document of its own to hold a declared internal subset, even for a SAX reader.
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(context);
     if (!builder.failure.empty())
         return refuse(builder.failure);
