@@ -110,10 +110,10 @@ void CompanyContactsViewController::setFound(std::optional<CompanyDirectoryList>
         _tableView->reloadData();
 }
 
-// Each person's pinyin is worked out once per directory answer, on a worker.
+// Each person's pinyin is worked out once per directory answer, on a worker. The finder of the
+// previous answer serves until then: it holds its own copy of the persons it finds.
 void CompanyContactsViewController::makeFinder()
 {
-    _finder.reset();
     std::weak_ptr<CompanyContactsViewController> weak = self<CompanyContactsViewController>();
     DirectoryFinder::makeInBackground(_list, [weak](std::shared_ptr<const DirectoryFinder> finder) {
         auto screen = weak.lock();
