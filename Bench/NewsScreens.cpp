@@ -7,6 +7,7 @@
 #include "Kit/NavigationController.h"
 #include "Kit/Screen.h"
 #include "Kit/Window.h"
+#include "News/NewsTasks.h"
 #include "News/Screens/NewsItemWebView.h"
 #include "News/Screens/NewsViewController.h"
 #include "Platform/Clock.h"
@@ -47,6 +48,7 @@ struct FlungNewsTab {
         render::RenderSetup::install();
         RunLoop::main().bindToCurrentThread();
         RunLoop::main().setClock(clock);
+        NewsTasks::install();
         std::string pictures[] = { fileBytes(std::string(VELTRANE_RESOURCES_DIR) + "/NewsHeader@2x.png"),
             fileBytes(std::string(VELTRANE_RESOURCES_DIR) + "/Icon@2x.png") };
         PlistArray page;

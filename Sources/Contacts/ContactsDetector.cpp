@@ -6,7 +6,6 @@
 #include "Core/DataLoader.h"
 #include "Core/ServerExchange.h"
 #include "Core/TaskHelper.h"
-#include "Core/TaskType.h"
 #include "Platform/AddressBook.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Log.h"
@@ -22,7 +21,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 
 namespace veltrane {
@@ -168,18 +166,6 @@ ContactsDetector& ContactsDetector::detector()
 {
     static ContactsDetector shared;
     return shared;
-}
-
-void ContactsDetector::installTaskWork()
-{
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        TaskHelper::installWork(TaskTypeBackupContacts, [](const auto&) { return detector().checkChangesAndPost(); });
-        TaskHelper::installWork(TaskTypeRestoreContacts, [](const auto&) { return detector().restoreFromServer(); });
-        TaskHelper::installWork(
-            TaskTypeContactsCount, [](const auto&) { return detector().checkLocalAndServerContactsInfo(); });
-        DataLoader::installCreationStep([] { detector(); });
-    });
 }
 
 int ContactsDetector::getLocalContactsCount()

@@ -24,9 +24,6 @@ class ContactsDetector {
 public:
     // The shared instance, made on the first call.
     static ContactsDetector& detector();
-    // Plugs backup, restore and count into the task queue and has the shared loader make the
-    // shared instance; called once at start-up by the app and the command line.
-    static void installTaskWork();
 
     ContactsDetector() = default;
 

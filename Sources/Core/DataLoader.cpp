@@ -1,7 +1,6 @@
 #include "Core/DataLoader.h"
 
-#include "Core/FeedCache.h"
-#include "Core/TaskHelper.h"
+#include "Core/TaskRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 
@@ -18,12 +17,6 @@ namespace {
     {
         static std::vector<std::function<void()>> steps;
         return steps;
-    }
-
-    int intParam(const PlistDictionary& params, const char* key)
-    {
-        const auto* value = params.find(key);
-        return value && value->isInteger() ? static_cast<int>(value->integer().asSigned()) : 0;
     }
 
 } // namespace
@@ -78,13 +71,8 @@ DataLoader::~DataLoader()
 
 void DataLoader::restoreCachedFeeds()
 {
-    auto notices = FeedCache::notifications().read();
-    auto catalogue = FeedCache::apps().read();
-    std::lock_guard guard(_sharedValuesLock);
-    if (notices && !_notificationArray)
-        _notificationArray = std::make_shared<const PlistArray>(notices->array());
-    if (catalogue && !_appsDictionary)
-        _appsDictionary = std::make_shared<const PlistDictionary>(catalogue->dictionary());
+    for (const auto& restore : TaskRegistry::restores())
+        restore(*this);
 }
 
 void DataLoader::add(int type, std::optional<PlistDictionary> params, Delegate delegate)
@@ -196,6 +184,22 @@ std::shared_ptr<const PlistDictionary> DataLoader::appsDictionary() const
     return _appsDictionary;
 }
 
+void DataLoader::keepNotificationArray(PlistArray list, Keep keep)
+{
+    auto replacement = std::make_shared<const PlistArray>(std::move(list));
+    std::lock_guard guard(_sharedValuesLock);
+    if (keep == Keep::Replace || !_notificationArray)
+        _notificationArray = std::move(replacement);
+}
+
+void DataLoader::keepAppsDictionary(PlistDictionary catalogue, Keep keep)
+{
+    auto replacement = std::make_shared<const PlistDictionary>(std::move(catalogue));
+    std::lock_guard guard(_sharedValuesLock);
+    if (keep == Keep::Replace || !_appsDictionary)
+        _appsDictionary = std::move(replacement);
+}
+
 void DataLoader::runTask(const std::shared_ptr<Task>& task)
 {
     RunLoop::main().post([task] {
@@ -222,51 +226,8 @@ void DataLoader::finishTask(const std::shared_ptr<Task>& task)
 Result DataLoader::workFor(const Task& task)
 {
     static const PlistDictionary noParams;
-    const PlistDictionary& params = task.params() ? *task.params() : noParams;
-    switch (task.type()) {
-    case TaskTypeConfigFiles:
-        return TaskHelper::getConfigFiles();
-    case TaskTypeNewsList: {
-        int start = intParam(params, "Start");
-        auto result = TaskHelper::loadZefaNewsItem(start, intParam(params, "Count"));
-        // Only a first page is what the list shows after a refresh.
-        if (start == 0 && result.isArray())
-            FeedCache::news().write(*result.plist());
-        return result;
-    }
-    case TaskTypeNewsDetail:
-        return TaskHelper::loadZefaNewsDetail(params.textAt("NewsId"));
-    case TaskTypeNotificationList: {
-        auto result = TaskHelper::getNotificationList();
-        if (const auto* items = result.array()) {
-            FeedCache::notifications().write(*result.plist());
-            auto replacement = std::make_shared<const PlistArray>(*items);
-            std::lock_guard guard(_sharedValuesLock);
-            _notificationArray = std::move(replacement);
-        }
-        return result;
-    }
-    case TaskTypeNotificationDetail:
-        return TaskHelper::getNotificationDetail(params.textAt("NotificationId"));
-    case TaskTypeAppList: {
-        auto result = TaskHelper::getAppList();
-        if (const auto* entries = result.dictionary()) {
-            FeedCache::apps().write(*result.plist());
-            auto replacement = std::make_shared<const PlistDictionary>(*entries);
-            std::lock_guard guard(_sharedValuesLock);
-            _appsDictionary = std::move(replacement);
-        }
-        return result;
-    }
-    case TaskTypeBackupContacts:
-    case TaskTypeRestoreContacts:
-    case TaskTypeFlowData:
-    case TaskTypeDeviceInfo:
-    case TaskTypeContactsCount:
-        return TaskHelper::runWork(task.type(), task.params());
-    default:
-        return Result();
-    }
+    auto work = TaskRegistry::workFor(task.type());
+    return work ? work(*this, task.params() ? *task.params() : noParams) : Result();
 }
 
 } // namespace veltrane

@@ -68,15 +68,20 @@ public:
     void getCompanyContacts(Delegate delegate);
     void closeTaskWithType(int type);
 
-    // Takes the notification list and the catalogue last received (kept in Library/Caches/ by their
-    // tasks) as the current ones, where none has arrived yet, so that a handset on a dead network
-    // still shows them. The shared loader does it when it is made.
+    // Takes up what the task types' work kept in Library/Caches/ on an earlier run (the notification
+    // list and the catalogue last received, where none has arrived yet), so that a handset on a dead
+    // network still shows them. The shared loader does it when it is made.
     void restoreCachedFeeds();
 
     // The last notification list and catalogue; replaced whole by their tasks. Readers keep their
     // own copy, so a replacement never pulls a value from under them.
     std::shared_ptr<const PlistArray> notificationArray() const;
     std::shared_ptr<const PlistDictionary> appsDictionary() const;
+    // Their tasks' work keeps a fresh answer (Replace); a restored cache fills only a value that no
+    // answer has set yet (IfNone). Any thread.
+    enum class Keep { Replace, IfNone };
+    void keepNotificationArray(PlistArray list, Keep keep);
+    void keepAppsDictionary(PlistDictionary catalogue, Keep keep);
 
     // Tests and the command line: whether the queue holds a task of `type`, and waiting for it.
     bool holdsTaskOfType(int type) const;

@@ -7,21 +7,12 @@
 #include "Platform/Sandbox.h"
 
 #include <atomic>
-#include <map>
-#include <mutex>
 
 namespace veltrane {
 
 namespace {
 
     std::atomic<double> timeoutSeconds { 30.0 };
-
-    std::mutex worksLock;
-    std::map<int, TaskHelper::Work>& installedWorks()
-    {
-        static std::map<int, TaskHelper::Work> works;
-        return works;
-    }
 
     // One configuration file's answer: a transport failure, or the status and the dictionary the
     // body holds (if it holds one). The status alone decides nothing.
@@ -139,24 +130,6 @@ bool TaskHelper::hasUsableEnrollmentHost(const PlistValue* enrollmentFile)
     const std::string& host = address->string();
     // A host name or address; anything that would change the shape of an address is not one.
     return !host.empty() && host.find_first_of(" \t\r\n/?#@\\") == std::string::npos;
-}
-
-void TaskHelper::installWork(int type, Work work)
-{
-    std::lock_guard guard(worksLock);
-    installedWorks()[type] = std::move(work);
-}
-
-Result TaskHelper::runWork(int type, const std::optional<PlistDictionary>& params)
-{
-    Work work;
-    {
-        std::lock_guard guard(worksLock);
-        auto found = installedWorks().find(type);
-        if (found != installedWorks().end())
-            work = found->second;
-    }
-    return work ? work(params) : Result();
 }
 
 } // namespace veltrane

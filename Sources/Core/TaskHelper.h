@@ -3,18 +3,16 @@
 #include "Core/Result.h"
 #include "Core/TaskType.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace veltrane {
 
-// The worker side of the tasks: the property-list fetches, the configuration download, and the
-// work of the task types whose engines live in other subsystems (installed at start-up).
+// The worker side of the server exchanges that tasks run: the property-list fetches and the
+// configuration download. Which task runs which is each subsystem's registration (TaskRegistry).
 class TaskHelper {
 public:
     enum class Root { Array, Dictionary };
-    using Work = std::function<Result(const std::optional<PlistDictionary>& params)>;
 
     static Result loadZefaNewsItem(int start, int count);
     static Result loadZefaNewsDetail(const std::string& newsId);
@@ -26,11 +24,6 @@ public:
     // GET `url` (nothing: the no-server error), parse the body whatever the status, keep it only
     // when its root is of the expected kind.
     static Result fetchPropertyList(const std::optional<std::string>& url, Root expected);
-
-    // The work of types 6, 7, 9, 10 and 11 is installed by their subsystems; until then they do
-    // nothing and give nothing.
-    static void installWork(int type, Work work);
-    static Result runWork(int type, const std::optional<PlistDictionary>& params);
 
     // 30 seconds; tests shorten it.
     static double requestTimeoutSeconds();

@@ -2,7 +2,6 @@
 
 #include "Core/DataLoader.h"
 #include "Core/TaskHelper.h"
-#include "Core/TaskType.h"
 #include "Platform/HttpClient.h"
 
 #include <nlohmann/json.hpp>
@@ -69,14 +68,6 @@ DeviceInfoReporter::Report DeviceInfoReporter::lastReport()
 {
     std::lock_guard guard(lastReportLock);
     return storedReport();
-}
-
-void DeviceInfoReporter::installWork()
-{
-    TaskHelper::installWork(TaskTypeDeviceInfo, [](const std::optional<PlistDictionary>&) {
-        detectAndPostDeviceInfo();
-        return Result();
-    });
 }
 
 } // namespace veltrane

@@ -27,9 +27,6 @@ public:
     // calling worker for the exchange.
     static Report detectAndPostDeviceInfo();
     static Report lastReport();
-
-    // Plugs the report into the device-information task type; called once at start-up.
-    static void installWork();
 };
 
 } // namespace veltrane

@@ -1,11 +1,10 @@
 #include "Shell/ApplicationShell.h"
 
-#include "Contacts/ContactsDetector.h"
 #include "Contacts/DirectoryFinder.h"
 #include "Core/AppDelegate.h"
 #include "Core/DataLoader.h"
 #include "Core/TaskType.h"
-#include "Enrollment/DeviceInfoReporter.h"
+#include "Engines/InstallEngines.h"
 #include "Enrollment/EnrollmentCompletion.h"
 #include "Enrollment/Screens/SNViewController.h"
 #include "Kit/ProgressHUD.h"
@@ -18,11 +17,8 @@
 #include "Shell/CustomNavigationController.h"
 #include "Shell/NavigationBarArtwork.h"
 #include "Shell/ServerSwitchQuestion.h"
-#include "Traffic/FlowDataDetector.h"
 #include "Widgets/ImageCache.h"
 #include "Widgets/TextOverlay.h"
-
-#include <mutex>
 
 namespace veltrane {
 
@@ -30,12 +26,7 @@ using namespace kit;
 
 void ApplicationShell::installProcessWiring()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        DeviceInfoReporter::installWork();
-        ContactsDetector::installTaskWork();
-        FlowDataDetector::installTaskWork();
-    });
+    installEngines();
     NavigationBarArtwork::install();
     // The area screens' bell and the list it opens come from the notification screens.
     BaseController::Hooks bell;

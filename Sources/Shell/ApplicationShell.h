@@ -29,7 +29,7 @@ public:
 
     // Whether the app still waits on server work (the hosts' idle test).
     static bool isBusy();
-    // The engines' task work and the bars' artwork, once per process.
+    // The engines' task types, the bars' artwork and the bell of the area screens.
     static void installProcessWiring();
 
 private:

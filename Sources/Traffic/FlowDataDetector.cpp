@@ -3,7 +3,6 @@
 #include "Core/DataLoader.h"
 #include "Core/SettingsStore.h"
 #include "Core/TaskHelper.h"
-#include "Core/TaskType.h"
 #include "Platform/BootTime.h"
 #include "Platform/FileInterfaceCounters.h"
 #include "Platform/HttpClient.h"
@@ -124,14 +123,6 @@ void FlowDataDetector::setSharedEnvironment(Environment environment)
 {
     std::lock_guard guard(sharedEnvironmentLock);
     sharedEnvironment() = std::move(environment);
-}
-
-void FlowDataDetector::installTaskWork()
-{
-    TaskHelper::installWork(TaskTypeFlowData, [](const std::optional<PlistDictionary>&) {
-        detector().updateStates();
-        return Result();
-    });
 }
 
 MonthFlowData FlowDataDetector::getCurrentTotalFlowData()

@@ -42,8 +42,6 @@ public:
     static FlowDataDetector& detector();
     // Replaces the environment of the shared instance; only before its first use.
     static void setSharedEnvironment(Environment environment);
-    // Makes the traffic task type run a pass of the shared instance. Called at start-up.
-    static void installTaskWork();
 
     // The four counter sums now, from the kernel's interfaces (no key).
     static MonthFlowData getCurrentTotalFlowData();

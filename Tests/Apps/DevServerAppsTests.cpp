@@ -2,6 +2,7 @@
 #include "Apps/AppCatalog.h"
 #include "Apps/AppCatalogModel.h"
 #include "Apps/AppListModel.h"
+#include "Apps/AppTasks.h"
 
 #include "Support/DevServerSession.h"
 #include "Support/TaskResultWaiter.h"
@@ -13,6 +14,7 @@ using namespace veltrane;
 TEST(DevServerApps, CatalogueSplitsIntoTheAllListAndTwoCatalogues)
 {
     testsupport::DevServerSession session;
+    AppTasks::install();
     DataLoader loader(DataLoader::Startup::Quiet);
 
     auto list = AppListModel::allApplications();

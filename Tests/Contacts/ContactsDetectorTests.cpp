@@ -1,6 +1,7 @@
 #include "AddressBookStubServer.h"
 #include "ContactsTestFixture.h"
 
+#include "Contacts/ContactsTasks.h"
 #include "Core/CoreTestFixture.h"
 #include "Core/DataLoader.h"
 #include "Core/TaskHelper.h"
@@ -538,7 +539,7 @@ TEST_F(ContactsDetectorTest, CountLearnsBothSides)
 
 TEST_F(ContactsDetectorTest, TaskTypesRunTheEngineThroughTheLoader)
 {
-    ContactsDetector::installTaskWork();
+    ContactsTasks::install();
     add("Alice", "A");
     DataLoader loader(DataLoader::Startup::Quiet);
     auto delegate = std::make_shared<testsupport::RecordingDelegate>();

@@ -2,6 +2,7 @@
 
 #include "Core/AppDelegate.h"
 #include "Core/DataLoader.h"
+#include "Engines/InstallEngines.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Sandbox.h"
@@ -17,6 +18,11 @@ namespace {
 
 class AppDelegateTest : public testsupport::CoreTest {
 protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        installEngines();
+    }
     void TearDown() override
     {
         DataLoader::loader().waitUntilIdle();

@@ -2,6 +2,8 @@
 
 #include "Core/DataLoader.h"
 #include "Core/TaskHelper.h"
+#include "Core/TaskRegistry.h"
+#include "Engines/InstallEngines.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Sandbox.h"
 
@@ -56,6 +58,7 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
+        installEngines();
         auto& server = _server.server();
         server.Get(
             "/zefa/resource/notificationSurvey", [this](const httplib::Request& request, httplib::Response& response) {
@@ -213,14 +216,11 @@ TEST_F(DataLoaderTest, TaskQueueRunsEveryDetailRequest)
 TEST_F(DataLoaderTest, TaskQueueContactsCountYieldsToBackupButNotTheReverse)
 {
     Gate engine;
-    TaskHelper::installWork(TaskTypeBackupContacts, [&](const auto&) {
+    auto heldByEngine = [&](DataLoader&, const PlistDictionary&) {
         engine.wait();
         return Result();
-    });
-    TaskHelper::installWork(TaskTypeContactsCount, [&](const auto&) {
-        engine.wait();
-        return Result();
-    });
+    };
+    TaskRegistry::install({ { TaskTypeBackupContacts, heldByEngine }, { TaskTypeContactsCount, heldByEngine } });
     _loader.backupPersonalContacts({});
     engine.waitForArrivals(1);
     _loader.getLocalAndServerContactsCount({});
@@ -229,20 +229,18 @@ TEST_F(DataLoaderTest, TaskQueueContactsCountYieldsToBackupButNotTheReverse)
     _loader.waitUntilIdle();
 
     Gate second;
-    auto heldBySecond = [&](const auto&) {
+    auto heldBySecond = [&](DataLoader&, const PlistDictionary&) {
         second.wait();
         return Result();
     };
-    TaskHelper::installWork(TaskTypeContactsCount, heldBySecond);
-    TaskHelper::installWork(TaskTypeBackupContacts, heldBySecond);
+    TaskRegistry::install({ { TaskTypeContactsCount, heldBySecond }, { TaskTypeBackupContacts, heldBySecond } });
     _loader.getLocalAndServerContactsCount({});
     second.waitForArrivals(1);
     _loader.backupPersonalContacts({});
     EXPECT_TRUE(_loader.holdsTaskOfType(TaskTypeBackupContacts));
     second.open();
     _loader.waitUntilIdle();
-    TaskHelper::installWork(TaskTypeBackupContacts, nullptr);
-    TaskHelper::installWork(TaskTypeContactsCount, nullptr);
+    installEngines();
 }
 
 TEST_F(DataLoaderTest, TaskQueueCancelledRunningTaskCallsNobody)

@@ -6,6 +6,7 @@
 #include "Enrollment/ActivationModel.h"
 #include "Enrollment/DeviceInfoReporter.h"
 #include "Enrollment/EnrollmentCompletion.h"
+#include "Enrollment/EnrollmentTasks.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
@@ -30,6 +31,7 @@ protected:
     {
         RunLoop::main().bindToCurrentThread();
         SettingsStore::shared().resetForTesting();
+        EnrollmentTasks::install();
         UrlOpener::setShared(_opener);
         _server.start(_home.path() / "server");
         _completion = EnrollmentCompletion::installInto(*_delegate);
@@ -111,7 +113,7 @@ TEST_F(DevServerJoinTest, UnknownCodeFailsTheJoinWritesNoFilesAndOpensNothing)
 
 TEST_F(DevServerJoinTest, CarrierReportIsAccepted)
 {
-    DeviceInfoReporter::installWork();
+    EnrollmentTasks::install();
     SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(_server.baseUrl()));
     PlistValue(PlistDictionary { { "carrierName", "中国\"移动\"" }, { "mobileCountryCode", "460" },
                    { "mobileNetworkCode", "00" }, { "isoCountryCode", "cn" } })

@@ -1,6 +1,7 @@
 #include "Core/DataLoader.h"
 #include "Core/SettingsStore.h"
 #include "Enrollment/DeviceInfoReporter.h"
+#include "Enrollment/EnrollmentTasks.h"
 #include "Enrollment/GBDeviceInfo.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
@@ -93,7 +94,7 @@ protected:
     {
         RunLoop::main().bindToCurrentThread();
         SettingsStore::shared().resetForTesting();
-        DeviceInfoReporter::installWork();
+        EnrollmentTasks::install();
         _server.server().Post(
             "/zefa/resource/deviceinfo", [this](const httplib::Request& request, httplib::Response& response) {
                 std::lock_guard guard(_lock);

@@ -5,6 +5,7 @@
 #include "Core/TaskHelper.h"
 #include "Enrollment/ActivationModel.h"
 #include "Enrollment/EnrollmentCompletion.h"
+#include "Enrollment/EnrollmentTasks.h"
 #include "Platform/Log.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
@@ -69,6 +70,7 @@ protected:
     {
         RunLoop::main().bindToCurrentThread();
         SettingsStore::shared().resetForTesting();
+        EnrollmentTasks::install();
         UrlOpener::setShared(_opener);
         TaskHelper::setRequestTimeoutSeconds(5);
         _completion = EnrollmentCompletion::installInto(*_delegate);

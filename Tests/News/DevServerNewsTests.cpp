@@ -1,6 +1,7 @@
 // News paging and the reader against a real veltrane-devserver on loopback.
 #include "News/NewsFeedModel.h"
 #include "News/NewsReaderModel.h"
+#include "News/NewsTasks.h"
 
 #include "Support/DevServerSession.h"
 #include "Support/TaskResultWaiter.h"
@@ -25,6 +26,7 @@ public:
 TEST(DevServerNews, FeedPagesThroughAllEntriesAndOpensOne)
 {
     testsupport::DevServerSession session;
+    NewsTasks::install();
     DataLoader loader(DataLoader::Startup::Quiet);
     auto counter = std::make_shared<PageCounter>();
     NewsFeedModel feed(loader);

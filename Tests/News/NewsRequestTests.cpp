@@ -2,6 +2,7 @@
 #include "Core/TaskHelper.h"
 #include "News/NewsFeedModel.h"
 #include "News/NewsReaderModel.h"
+#include "News/NewsTasks.h"
 #include "Platform/RunLoop.h"
 
 #include "Support/LoopbackServer.h"
@@ -43,6 +44,7 @@ protected:
     {
         RunLoop::main().bindToCurrentThread();
         SettingsStore::shared().resetForTesting();
+        NewsTasks::install();
         _server.server().Get(
             "/zefa/resource/informationList", [this](const httplib::Request& request, httplib::Response& response) {
                 {

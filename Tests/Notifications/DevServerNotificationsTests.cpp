@@ -2,6 +2,7 @@
 #include "Notifications/NotificationDetailModel.h"
 #include "Notifications/NotificationFeed.h"
 #include "Notifications/NotificationReadState.h"
+#include "Notifications/NotificationTasks.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/SystemUrlOpener.h"
 
@@ -16,6 +17,7 @@ using testsupport::TaskResultWaiter;
 TEST(DevServerNotifications, OpenedNoticeStaysReadAfterARestart)
 {
     NotificationReadState::resetForTesting();
+    NotificationTasks::install();
     testsupport::DevServerSession session;
     const auto& server = session.server();
     auto opener = std::make_shared<RecordingUrlOpener>();

@@ -2,6 +2,7 @@
 #include "Notifications/NotificationDetailModel.h"
 #include "Notifications/NotificationFeed.h"
 #include "Notifications/NotificationReadState.h"
+#include "Notifications/NotificationTasks.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
@@ -111,6 +112,7 @@ protected:
         ReadStateTest::SetUp();
         RunLoop::main().bindToCurrentThread();
         SettingsStore::shared().resetForTesting();
+        NotificationTasks::install();
         UrlOpener::setShared(_opener);
         _server.server().Get(
             "/zefa/resource/notificationSurvey", [this](const httplib::Request& request, httplib::Response& response) {

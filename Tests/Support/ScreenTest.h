@@ -2,6 +2,7 @@
 
 // Header-only: it needs the view layer and the task queue, and only screen tests include it.
 #include "Core/DataLoader.h"
+#include "Engines/InstallEngines.h"
 #include "Kit/KitTestSupport.h"
 #include "Kit/NavigationController.h"
 #include "Kit/ProgressHUD.h"
@@ -19,8 +20,9 @@
 namespace veltrane::testsupport {
 
 // A screen test: the view layer on the virtual clock with a visible 320 x 480 window, a joined
-// handset talking to a dev server of its own, and a private loader for the screens. The finger is
-// Kit's simulator; waits for server answers run the main loop, never a sleep.
+// handset talking to a dev server of its own, and a private loader for the screens that runs every
+// engine's task types. The finger is Kit's simulator; waits for server answers run the main loop,
+// never a sleep.
 class ScreenTest : public kit::testsupport::KitTest {
 protected:
     // Arguments for the dev server (faults); nothing starts no server at all.
@@ -29,6 +31,7 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
+        installEngines();
         if (auto arguments = serverArguments())
             _session = std::make_unique<DevServerSession>(*arguments);
         else

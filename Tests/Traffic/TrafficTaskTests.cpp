@@ -2,6 +2,7 @@
 
 #include "Core/DataLoader.h"
 #include "Support/MainLoopWait.h"
+#include "Traffic/TrafficTasks.h"
 
 #include <atomic>
 #include <thread>
@@ -44,7 +45,7 @@ namespace {
         staged.bootSeconds = [] { return std::int64_t { 1000 }; };
         staged.now = [] { return middleOf(2025, 6); };
         FlowDataDetector::setSharedEnvironment(std::move(staged));
-        FlowDataDetector::installTaskWork();
+        TrafficTasks::install();
 
         std::vector<FlowDataDetector*> seen(8, nullptr);
         std::vector<std::thread> askers;

@@ -435,7 +435,6 @@ namespace {
 
 void registerContactsCommands(CLI::App& app, CliContext& context)
 {
-    ContactsDetector::installTaskWork();
     auto* contacts
         = app.add_subcommand("contacts", "the personal address book: edit, import/export, back up, restore, count");
     contacts->require_subcommand(1);

@@ -168,9 +168,7 @@ namespace {
 
 void registerEnrollmentCommands(CLI::App& app, CliContext& context)
 {
-    // Start-up wiring of the engines: the carrier report is the device-information task's work,
-    // and a finished configuration download completes the join.
-    DeviceInfoReporter::installWork();
+    // A finished configuration download completes the join.
     installJoinCompletion();
 
     auto code = std::make_shared<std::string>();

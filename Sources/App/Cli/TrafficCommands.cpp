@@ -211,8 +211,6 @@ namespace {
 
 void registerTrafficCommands(CLI::App& app, CliContext& context)
 {
-    FlowDataDetector::installTaskWork();
-
     auto* traffic = app.add_subcommand("traffic", "the monthly traffic ledger");
     traffic->require_subcommand(1);
 

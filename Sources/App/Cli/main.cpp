@@ -2,6 +2,7 @@
 
 #include "Core/DataLoader.h"
 #include "Core/TaskHelper.h"
+#include "Engines/InstallEngines.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Log.h"
 #include "Platform/RunLoop.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
             TaskHelper::setRequestTimeoutSeconds(value);
     }
 
+    installEngines();
     CliContext context;
     registerCoreCommands(app, context);
     registerEnrollmentCommands(app, context);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Contacts/ContactsDetector.h"
+#include "Contacts/ContactsTasks.h"
 #include "Contacts/Screens/CompanyContactsViewController.h"
 #include "Contacts/Screens/ContactsViewController.h"
 #include "Contacts/Screens/PersonalContactsController.h"
@@ -34,7 +35,7 @@ protected:
     {
         KitTest::SetUp();
         _session = std::make_unique<DevServerSession>(serverArguments());
-        ContactsDetector::installTaskWork();
+        ContactsTasks::install();
         TaskHelper::setRequestTimeoutSeconds(10);
         UrlOpener::setShared(_opener);
         _book = AddressBook::open();

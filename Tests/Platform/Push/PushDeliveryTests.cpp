@@ -1,5 +1,6 @@
 #include "Core/AppDelegate.h"
 #include "Core/DataLoader.h"
+#include "Notifications/NotificationTasks.h"
 #include "Platform/DeviceIdentity.h"
 #include "Platform/HttpClient.h"
 #include "Platform/NotificationCenter.h"
@@ -46,6 +47,7 @@ bool serverKnowsToken(const std::string& serverUrl, const std::string& udid)
 TEST(PushDelivery, ANoticeAddedOnTheServerReachesTheRunningAppWithinOnePoll)
 {
     testsupport::DevServerSession session;
+    NotificationTasks::install();
     SettingsStore::shared().setValue(SettingsKey::CodeKey, PlistValue(""));
     auto delegate = std::make_shared<AppDelegate>();
     std::vector<int> badges;

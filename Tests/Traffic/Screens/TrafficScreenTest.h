@@ -4,6 +4,7 @@
 
 #include "Core/DataLoader.h"
 #include "Core/TaskHelper.h"
+#include "Core/TaskRegistry.h"
 #include "Kit/AlertView.h"
 #include "Kit/KitTestSupport.h"
 #include "Kit/NavigationController.h"
@@ -13,6 +14,7 @@
 #include "Traffic/Screens/DataPlanView.h"
 #include "Traffic/Screens/FlowDataViewController.h"
 #include "Traffic/Screens/TrafficChartView.h"
+#include "Traffic/TrafficTasks.h"
 
 namespace veltrane::testsupport {
 
@@ -25,17 +27,17 @@ protected:
         KitTest::SetUp();
         SettingsStore::shared().resetForTesting();
         _counters->setAll(0);
-        TaskHelper::installWork(TaskTypeFlowData, [this](const std::optional<PlistDictionary>&) {
-            ++_passes;
-            _detector->updateStates();
-            return Result();
-        });
+        TaskRegistry::install({ { TaskTypeFlowData, [this](DataLoader&, const PlistDictionary&) {
+                                     ++_passes;
+                                     _detector->updateStates();
+                                     return Result();
+                                 } } });
     }
 
     void TearDown() override
     {
         _loader.waitUntilIdle();
-        TaskHelper::installWork(TaskTypeFlowData, {});
+        TrafficTasks::install();
         _screen.reset();
         _navigation.reset();
         KitTest::TearDown();
