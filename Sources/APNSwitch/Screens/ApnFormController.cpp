@@ -148,7 +148,11 @@ void ApnFormController::save()
         return;
     }
     view()->endEditing();
-    write(std::get<ApnInfo>(checked));
+    if (!write(std::get<ApnInfo>(checked))) {
+        // Nothing was saved: the form stays open with what was typed, so it can be changed.
+        ApnAlert::show(saveFailedMessage);
+        return;
+    }
     goApnSetingView();
 }
 

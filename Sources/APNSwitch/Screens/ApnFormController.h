@@ -33,6 +33,8 @@ public:
     static inline const kit::Rect fieldFrame { 85, 12, 220, 25 };
     static constexpr double roomBelowRows = 100;
     static constexpr const char* saveTitle = "完成";
+    // A record or its profile could not be written (a full disk, a name too long for a file).
+    static constexpr const char* saveFailedMessage = "保存失败：APN配置无法写入，请检查APN名称后重试";
 
     ~ApnFormController() override;
 
@@ -72,7 +74,8 @@ protected:
     virtual ApnListKind listKind() const = 0;
     // Where the values typed so far are laid over.
     virtual ApnInfo startingRecord() const = 0;
-    virtual void write(const ApnInfo& record) = 0;
+    // Whether the record (and its profile) could be written; nothing is left behind when not.
+    virtual bool write(const ApnInfo& record) = 0;
     // The form leaves the screen: the new form stays below the list it shows, the edit form goes.
     virtual void leaveAfterSave() { }
     virtual void saveAction() = 0;

@@ -42,11 +42,14 @@ void EditApnInfoController::submitApnInfo()
     save();
 }
 
-void EditApnInfoController::write(const ApnInfo& record)
+bool EditApnInfoController::write(const ApnInfo& record)
 {
-    // The store removes the old files, writes the record switched off, then its profile.
-    ApnServices::store()->saveEditedRecord(_editApnType, _oldApn, record);
+    // The store writes the profile, then the record switched off, and removes the old files; a
+    // failure leaves the old record as it was.
+    if (!ApnServices::store()->saveEditedRecord(_editApnType, _oldApn, record))
+        return false;
     _apninfo = record;
+    return true;
 }
 
 void EditApnInfoController::leaveAfterSave()

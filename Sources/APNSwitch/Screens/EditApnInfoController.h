@@ -28,7 +28,7 @@ protected:
     kit::ReturnKeyType returnKey() const override { return kit::ReturnKeyType::Default; }
     ApnListKind listKind() const override { return _editApnType; }
     ApnInfo startingRecord() const override { return _apninfo; }
-    void write(const ApnInfo& record) override;
+    bool write(const ApnInfo& record) override;
     void leaveAfterSave() override;
     void saveAction() override { submitApnInfo(); }
 

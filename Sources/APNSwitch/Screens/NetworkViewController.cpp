@@ -43,12 +43,14 @@ void NetworkViewController::btnSend()
     save();
 }
 
-void NetworkViewController::write(const ApnInfo& record)
+bool NetworkViewController::write(const ApnInfo& record)
 {
-    ApnServices::store()->saveNewRecord(_apnType, record);
+    if (!ApnServices::store()->saveNewRecord(_apnType, record))
+        return false;
     // The next opening starts from nothing.
     _apninfo = ApnInfo {};
     mutableTempValues().clear();
+    return true;
 }
 
 void NetworkViewController::back()

@@ -25,7 +25,7 @@ protected:
     kit::ReturnKeyType returnKey() const override { return kit::ReturnKeyType::Next; }
     ApnListKind listKind() const override { return _apnType; }
     ApnInfo startingRecord() const override { return _apninfo; }
-    void write(const ApnInfo& record) override;
+    bool write(const ApnInfo& record) override;
     void saveAction() override { btnSend(); }
 
 private:

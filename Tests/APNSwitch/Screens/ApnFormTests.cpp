@@ -203,6 +203,32 @@ TEST_F(ApnForms, ABackAfterAFailedSaveLeavesTheNextFormEmpty)
     EXPECT_EQ(record->port, "0");
 }
 
+TEST_F(ApnForms, ASaveThatCannotBeWrittenSaysSoAndKeepsTheFormAndNothingOfIt)
+{
+    // An APN whose profile's file name is longer than a file system allows.
+    const std::string tooLong(250, 'a');
+    auto form = openNewForm();
+    typeInto(*form, 0, "Long");
+    typeInto(*form, 1, tooLong);
+    pressSave();
+    EXPECT_EQ(takeAlert(), ApnFormController::saveFailedMessage);
+    EXPECT_EQ(top<NetworkViewController>(), form) << "the form stays open";
+    EXPECT_EQ(form->field(1).text(), tooLong);
+    EXPECT_FALSE(savedRecord(ApnListKind::Internet, tooLong));
+    tapAndSettle(*barView(true));
+    ASSERT_EQ(top<MainApnSetController>(), settings());
+
+    ASSERT_TRUE(store().saveNewRecord(ApnListKind::Intranet, ApnInfo { "Corp", "corp.a", "u", "p", "NO", "", "0" }));
+    auto edit = openEditForm(1, "corp.a");
+    ASSERT_TRUE(edit);
+    typeInto(*edit, 1, tooLong);
+    pressSave();
+    EXPECT_EQ(takeAlert(), ApnFormController::saveFailedMessage);
+    auto kept = savedRecord(ApnListKind::Intranet, "corp.a");
+    ASSERT_TRUE(kept) << "the record edited stays as it was";
+    EXPECT_EQ(kept->user, "u");
+}
+
 TEST_F(ApnForms, AnEditFromAToBLeavesNoFilesOfA)
 {
     ASSERT_TRUE(store().saveNewRecord(ApnListKind::Intranet, ApnInfo { "Corp", "corp.a", "u", "p", "NO", "", "0" }));
