@@ -3,11 +3,10 @@
 // share of a 60 Hz frame one keystroke's search takes (under 1 is the aim).
 #include "Contacts/DirectoryFinder.h"
 
+#include "SideBySide.h"
+
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,35 +34,26 @@ CompanyDirectoryList directory()
         PlistValue(std::move(sections)).toXml(), CompanyDirectoryList::Kind::Directory);
 }
 
-double medianMilliseconds(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void findAsYouType(benchmark::State& state)
 {
     const CompanyDirectoryList list = directory();
     const std::vector<std::string> typed = { "w", "wang", "wpp", "王p", "zhang wei", "1370088", "shan" };
     for (auto _ : state) {
-        double make = medianMilliseconds(3, [&] { benchmark::DoNotOptimize(DirectoryFinder(list)); });
+        double make = bench::medianMilliseconds(3, [&] { benchmark::DoNotOptimize(DirectoryFinder(list)); });
         DirectoryFinder finder(list);
         double find = 0, scan = 0;
         for (const auto& text : typed) {
-            find += medianMilliseconds(9, [&] { benchmark::DoNotOptimize(finder.results(text)); });
-            scan += medianMilliseconds(9, [&] {
-                std::size_t found = 0;
-                for (std::size_t section = 0; section < list.sectionCount(); ++section)
-                    for (const auto& name : list.namesIn(section))
-                        found += name.find(text) != std::string::npos;
-                benchmark::DoNotOptimize(found);
-            });
+            auto times = bench::timeSideBySide(
+                9, [&] { benchmark::DoNotOptimize(finder.results(text)); },
+                [&] {
+                    std::size_t found = 0;
+                    for (std::size_t section = 0; section < list.sectionCount(); ++section)
+                        for (const auto& name : list.namesIn(section))
+                            found += name.find(text) != std::string::npos;
+                    benchmark::DoNotOptimize(found);
+                });
+            find += times.subjectMs;
+            scan += times.anchorMs;
         }
         find /= static_cast<double>(typed.size());
         scan /= static_cast<double>(typed.size());
