@@ -23,12 +23,6 @@ namespace {
         return lower;
     }
 
-    std::string textUnder(const PlistDictionary& entry, const char* key)
-    {
-        const PlistValue* value = entry.find(key);
-        return value ? value->text() : std::string();
-    }
-
     // The text a person types for pinyin: no spaces or apostrophes between syllables.
     std::string lettersOf(const std::string& text)
     {
@@ -56,7 +50,7 @@ DirectoryFinder::DirectoryFinder(CompanyDirectoryList directory)
 
 DirectoryFinder::Person DirectoryFinder::personOf(const PlistDictionary& entry, std::size_t section, std::size_t row)
 {
-    Person person { section, row, lowered(textUnder(entry, "name")), {}, {}, lowered(textUnder(entry, "email")) };
+    Person person { section, row, lowered(entry.textAt("name")), {}, {}, lowered(entry.textAt("email")) };
     icu::UnicodeString name = icu::UnicodeString::fromUTF8(person.name);
     for (int32_t index = 0; index < name.length(); index = name.moveIndex32(index, 1)) {
         UChar32 code = name.char32At(index);
@@ -69,7 +63,7 @@ DirectoryFinder::Person DirectoryFinder::personOf(const PlistDictionary& entry, 
             character.readings.push_back(character.text);
         person.characters.push_back(std::move(character));
     }
-    for (char c : textUnder(entry, "phone"))
+    for (char c : entry.textAt("phone"))
         if (std::isdigit(static_cast<unsigned char>(c)))
             person.phoneDigits += c;
     return person;

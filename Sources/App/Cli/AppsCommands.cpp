@@ -18,12 +18,6 @@ namespace veltrane::cli {
 
 namespace {
 
-    // Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
-    // the process waits for them so that none runs while it is being torn down.
-    struct DrainQueueAtEnd {
-        ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
-    };
-
     // Fetches the catalogue into the loader, as the all-applications list does; 0 when it arrived.
     int fetchCatalogue(AppListModel& list)
     {
@@ -73,7 +67,6 @@ namespace {
 
     int showApps(bool cached, bool asPlist)
     {
-        DrainQueueAtEnd drain;
         auto list = AppListModel::allApplications();
         if (cached) {
             // The catalogue kept from the last one received, which the loader took up when it was made.
@@ -120,7 +113,6 @@ namespace {
 
     int installApp(const std::string& name, bool noBrowser)
     {
-        DrainQueueAtEnd drain;
         if (noBrowser)
             UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
         auto list = AppListModel::allApplications();

@@ -26,12 +26,6 @@ namespace veltrane::cli {
 
 namespace {
 
-    // Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
-    // the process waits for them so that none runs while it is being torn down.
-    struct DrainQueueAtEnd {
-        ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
-    };
-
     // How the last configuration download ended, as the completion reported it.
     struct JoinOutcome {
         bool finished = false;
@@ -73,7 +67,6 @@ namespace {
 
     int join(const std::string& code, bool noBrowser)
     {
-        DrainQueueAtEnd drain;
         if (noBrowser)
             UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
         joinOutcome() = {};
@@ -123,7 +116,6 @@ namespace {
 
     int reportCarrier()
     {
-        DrainQueueAtEnd drain;
         auto waiter = TaskWaiter::make();
         DataLoader::loader().detectAndPostDeviceInfo(waiter);
         if (!waiter->waitForFinish())

@@ -16,12 +16,6 @@ namespace veltrane::cli {
 
 namespace {
 
-    // Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
-    // the process waits for them so that none runs while it is being torn down.
-    struct DrainQueueAtEnd {
-        ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
-    };
-
     // Hears the feed's pages in place of the list screen.
     class FeedListener final : public NewsFeedModel::Listener {
     public:
@@ -73,7 +67,6 @@ namespace {
 
     int showNews(bool allPages, bool asPlist)
     {
-        DrainQueueAtEnd drain;
         auto listener = std::make_shared<FeedListener>();
         NewsFeedModel feed(DataLoader::loader());
         feed.setListener(listener);
@@ -91,7 +84,6 @@ namespace {
     // The first page the last refresh brought, without asking the server.
     int showCachedNews(bool asPlist)
     {
-        DrainQueueAtEnd drain;
         auto cached = FeedCache::news().read();
         if (!cached)
             return CliReport::noAnswer("no news kept yet (a refresh keeps the first page)");
@@ -102,7 +94,6 @@ namespace {
 
     int showNewsDetail(const std::string& newsId, bool asPlist)
     {
-        DrainQueueAtEnd drain;
         auto waiter = TaskWaiter::make();
         NewsReaderModel reader(DataLoader::loader(), PlistValue(newsId));
         reader.load(waiter);

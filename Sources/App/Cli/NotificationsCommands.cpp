@@ -17,12 +17,6 @@ namespace veltrane::cli {
 
 namespace {
 
-    // Start-up tasks of the shared loader (the traffic pass) may still run when a command is done;
-    // the process waits for them so that none runs while it is being torn down.
-    struct DrainQueueAtEnd {
-        ~DrainQueueAtEnd() { DataLoader::loader().waitUntilIdle(); }
-    };
-
     int reportFailure(const Result& result)
     {
         if (const auto* error = result.error())
@@ -64,7 +58,6 @@ namespace {
 
     int showList(bool cached, bool asPlist)
     {
-        DrainQueueAtEnd drain;
         auto& loader = DataLoader::loader();
         if (!cached) {
             if (int failure = fetchList())
@@ -137,7 +130,6 @@ namespace {
 
     int openNotification(const std::string& typedId, bool asPlist)
     {
-        DrainQueueAtEnd drain;
         auto notice = listIdFor(typedId);
         NotificationDetailModel detail(DataLoader::loader(), notice.id);
         if (auto failure = loadDetail(detail, notice))
@@ -162,7 +154,6 @@ namespace {
 
     int openSurvey(const std::string& typedId, bool noBrowser)
     {
-        DrainQueueAtEnd drain;
         if (noBrowser)
             UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
         auto notice = listIdFor(typedId);
