@@ -39,7 +39,7 @@ namespace {
         try {
             return body();
         } catch (const std::exception& failure) {
-            std::fprintf(stderr, "veltrane-devserver admin: %s\n", failure.what());
+            std::fprintf(stderr, "error: %s\n", failure.what());
             return 1;
         }
     }
@@ -101,7 +101,8 @@ void AdminCommands::add(CLI::App& app, std::function<int()>& run)
 {
     auto options = std::make_shared<AdminOptions>();
     auto* admin = app.add_subcommand("admin", "Change or inspect the dev server's data");
-    admin->add_option("--data", options->dataDirectory, "Data directory")->capture_default_str();
+    admin->add_option("--data", options->dataDirectory,
+        std::string("Data directory (default: ") + DevServer::defaultDataDirectoryText + ")");
     admin->require_subcommand(1);
 
     auto* news = admin->add_subcommand("add-news", "Add a news entry");

@@ -171,13 +171,13 @@ int DevServer::run()
     std::error_code error;
     std::filesystem::create_directories(_options.dataDirectory, error);
     if (error) {
-        std::fprintf(stderr, "veltrane-devserver: cannot create %s: %s\n", _options.dataDirectory.c_str(),
+        std::fprintf(stderr, "error: cannot create the data folder %s (%s)\n", _options.dataDirectory.c_str(),
             error.message().c_str());
         return 1;
     }
     std::string certificateError;
     if (!SelfSignedCertificate::ensure(_options.dataDirectory, &certificateError)) {
-        std::fprintf(stderr, "veltrane-devserver: %s\n", certificateError.c_str());
+        std::fprintf(stderr, "error: %s\n", certificateError.c_str());
         return 1;
     }
 
@@ -186,7 +186,7 @@ int DevServer::run()
         store = std::make_unique<ServerStore>(_options.dataDirectory);
         DemoSeeder::seedIfNeeded(*store);
     } catch (const SqliteError& failure) {
-        std::fprintf(stderr, "veltrane-devserver: database: %s\n", failure.what());
+        std::fprintf(stderr, "error: the database cannot be opened (%s)\n", failure.what());
         return 1;
     }
 
@@ -198,8 +198,9 @@ int DevServer::run()
         = std::make_unique<httplib::SSLServer>(SelfSignedCertificate::certificatePath(_options.dataDirectory).c_str(),
             SelfSignedCertificate::keyPath(_options.dataDirectory).c_str());
     if (!tlsServer->is_valid()) {
-        std::fprintf(
-            stderr, "veltrane-devserver: the TLS certificate in %s cannot be used\n", _options.dataDirectory.c_str());
+        std::fprintf(stderr,
+            "error: the TLS certificate in %s cannot be used (delete it and start again for a new one)\n",
+            _options.dataDirectory.c_str());
         return 1;
     }
     std::vector<Listener> listeners;
@@ -211,8 +212,9 @@ int DevServer::run()
     for (auto& listener : listeners) {
         configure(listener, *store, _options);
         if (!bindListener(listener, _options.host)) {
-            std::fprintf(stderr, "veltrane-devserver: cannot listen on %s port %d (%s)\n", _options.host.c_str(),
-                listener.requestedPort, listener.purpose);
+            std::fprintf(stderr,
+                "error: cannot listen on %s port %d for the %s (in use? give another port, or 0 for any free one)\n",
+                _options.host.c_str(), listener.requestedPort, listener.purpose);
             return 1;
         }
         widenBacklog(listener);

@@ -34,6 +34,9 @@ public:
     int run();
 
     static std::filesystem::path defaultDataDirectory();
+    // The same in words, for help texts (which must not show the home of the machine that made them).
+    static constexpr const char* defaultDataDirectoryText
+        = "$XDG_DATA_HOME/veltrane-devserver, else ~/.local/share/veltrane-devserver";
 
 private:
     DevServerOptions _options;

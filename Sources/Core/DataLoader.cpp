@@ -23,7 +23,13 @@ namespace {
 
 namespace {
     std::atomic<DataLoader*> sharedLoader { nullptr };
+    std::atomic<DataLoader::Startup> sharedStartup { DataLoader::Startup::QueueTrafficTask };
 } // namespace
+
+void DataLoader::setSharedStartup(Startup startup)
+{
+    sharedStartup.store(startup);
+}
 
 void DataLoader::waitForSharedLoaderIdle()
 {
@@ -34,7 +40,7 @@ void DataLoader::waitForSharedLoaderIdle()
 DataLoader& DataLoader::loader()
 {
     static DataLoader* shared = [] {
-        auto* made = new DataLoader(Startup::QueueTrafficTask);
+        auto* made = new DataLoader(sharedStartup.load());
         made->restoreCachedFeeds();
         std::vector<std::function<void()>> steps;
         {

@@ -20,6 +20,9 @@ public:
     // The shared instance, made on the first call (on the main thread): builds the queue, queues a
     // traffic task with no delegate, and runs the creation steps installed by the engines.
     static DataLoader& loader();
+    // How the shared loader starts, set before its first use: the command line runs the traffic pass
+    // only when asked to, so that a command that reads writes nothing.
+    static void setSharedStartup(Startup startup);
     // Waits until the shared loader, if it was ever made, holds no task (programs call it before
     // they exit, so that no worker runs while the process tears down).
     static void waitForSharedLoaderIdle();

@@ -4,9 +4,12 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace veltrane {
 
@@ -75,6 +78,14 @@ void Log::error(const std::string& line)
     logging().logger->error(line);
 }
 
+void Log::notice(const std::string& line)
+{
+    auto& current = logging();
+    current.logger->warn(line);
+    if (!current.console->should_log(spdlog::level::warn))
+        std::fprintf(stderr, "note: %s\n", line.c_str());
+}
+
 std::vector<std::string> Log::recentLines()
 {
     return logging().recent->lines();
@@ -85,9 +96,16 @@ void Log::clearRecentLines()
     logging().recent->clear();
 }
 
-void Log::setConsoleLevelWarning()
+void Log::setConsoleShown(bool shown)
 {
-    logging().console->set_level(spdlog::level::warn);
+    auto level = shown ? spdlog::level::info : spdlog::level::off;
+    if (const char* named = std::getenv("VELTRANE_LOG"); named && *named) {
+        level = spdlog::level::from_str(named);
+        // A name spdlog does not know (VELTRANE_LOG=1) still asks for the log.
+        if (level == spdlog::level::off && std::string_view(named) != "off")
+            level = spdlog::level::info;
+    }
+    logging().console->set_level(level);
 }
 
 } // namespace veltrane

@@ -2,12 +2,16 @@
 
 #include "Platform/OwnerOnly.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace veltrane {
@@ -99,6 +103,41 @@ std::filesystem::path Sandbox::libraryDirectory()
 std::filesystem::path Sandbox::cachesDirectory()
 {
     return ensured(home() / "Library" / "Caches");
+}
+
+std::optional<std::string> Sandbox::whyUnwritable()
+{
+    auto root = home();
+    auto refusal = [&root](const std::string& reason) {
+        return "the home folder " + root.string() + " cannot be written (" + reason + ")";
+    };
+    for (const auto& folder : { root / "Documents", root / "Library" / "Caches" }) {
+        // The folders made for the look are taken away again, so that a look writes nothing.
+        std::vector<std::filesystem::path> made;
+        for (auto missing = folder; !std::filesystem::exists(missing) && missing.has_relative_path();
+             missing = missing.parent_path())
+            made.push_back(missing);
+        std::error_code failure;
+        std::filesystem::create_directories(folder, failure);
+        std::optional<std::string> reason;
+        if (failure) {
+            reason = refusal(failure.message());
+        } else {
+            auto probe = folder / (".write-check-" + std::to_string(::getpid()));
+            int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (descriptor < 0) {
+                reason = refusal(std::strerror(errno));
+            } else {
+                ::close(descriptor);
+                ::unlink(probe.c_str());
+            }
+        }
+        for (const auto& folderMade : made)
+            std::filesystem::remove(folderMade, failure);
+        if (reason)
+            return reason;
+    }
+    return std::nullopt;
 }
 
 } // namespace veltrane

@@ -27,6 +27,10 @@ public:
     static std::filesystem::path documentsDirectory();
     static std::filesystem::path cachesDirectory();
     static std::filesystem::path libraryDirectory();
+
+    // Why the home cannot hold what is saved in it (its folders made, a file written in each), in
+    // plain words; nothing when it can.
+    static std::optional<std::string> whyUnwritable();
 };
 
 } // namespace veltrane

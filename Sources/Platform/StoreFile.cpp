@@ -122,7 +122,7 @@ bool StoreFile::write(std::string_view bytes)
             return false;
         if (*aside != _path) {
             _movedAsideTo = *aside;
-            Log::warning("the unreadable " + _path.filename().string() + " was moved aside to " + aside->string());
+            Log::notice("the unreadable " + _path.filename().string() + " was moved aside to " + aside->string());
         }
     }
     if (!AtomicFile::write(_path, bytes))

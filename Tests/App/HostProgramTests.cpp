@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -192,6 +193,36 @@ namespace {
         EXPECT_NE(run.standardError().find("line 3: unknown command \"fly\""), std::string::npos)
             << run.standardError();
         EXPECT_FALSE(std::filesystem::exists(_folder / "shots/never.png"));
+    }
+
+    // A bad line or a folder the run cannot use stops before anything starts, in one line.
+    TEST_F(HostProgramTest, BadArgumentsAreOneErrorLine)
+    {
+        std::ofstream(_folder / "a-file") << "in the way";
+        auto home = (_folder / "home").string();
+        struct Case {
+            std::vector<std::string> arguments;
+            int status;
+            std::string line;
+        };
+        const Case cases[] = {
+            { { "--headless", "--home", home, "--shots", (_folder / "a-file").string() }, 1,
+                "error: the shots folder " + (_folder / "a-file").string() + " cannot be made" },
+            { { "--headless", "--home", home, "--shots", (_folder / "a-file" / "below").string() }, 1,
+                "error: the shots folder " },
+            { { "--headless", "--home", "" }, 2, "error: --home: needs a folder, not an empty name" },
+            { { "--headless", "--scale", "3" }, 2, "error: --scale: " },
+            { { "--frob" }, 2, "error: unexpected argument: --frob (veltrane --help shows the usage)" },
+            { { "--headless", "--script", (_folder / "none.txt").string() }, 2, "error: --script: " },
+        };
+        for (const auto& testCase : cases) {
+            ProgramRun run(ProgramRun::veltraneProgram(), testCase.arguments);
+            SCOPED_TRACE(testCase.line);
+            EXPECT_EQ(run.wait(), testCase.status);
+            auto errors = run.standardError();
+            EXPECT_TRUE(errors.starts_with(testCase.line)) << errors;
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        }
     }
 
     TEST_F(HostProgramTest, ASecondInstanceHandsItsAddressToTheRunningOne)

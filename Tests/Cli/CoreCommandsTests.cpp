@@ -68,8 +68,8 @@ TEST_F(CoreCommandsTest, AnUnreadableSettingsFileIsRefusedThenMovedAsideByTheNex
         auto refused = runCli(withHome(command));
         EXPECT_EQ(refused.exitCode, 3) << command.back();
         EXPECT_NE(refused.err.find("the settings file cannot be read"), std::string::npos) << refused.err;
-        EXPECT_NE(refused.err.find("Settings.plist cannot be read"), std::string::npos)
-            << "the warning: " << refused.err;
+        EXPECT_NE(refused.err.find("Settings.plist"), std::string::npos) << refused.err;
+        EXPECT_EQ(lines(refused.err).size(), 1u) << refused.err;
         EXPECT_EQ(refused.out, "");
     }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -57,13 +58,81 @@ TEST_F(OutputContractTest, EveryFailureIsOneErrorLineWithItsExitCode)
         { { "apn", "profile", "none" }, 1, "error: no profile for \"none\"" },
         { { "traffic", "pass", "--date", "2025-13-01" }, 2, "error: not a date (YYYY-MM-DD)" },
         { { "contacts", "show", "99" }, 1, "error: no person 99" },
+        { {}, 2, "error: a command is required (veltrane-cli --help shows the usage)" },
+        { { "fetch" }, 2, "error: a command is required (veltrane-cli fetch --help shows the usage)" },
+        { { "join" }, 2, "error: CODE is required (veltrane-cli join --help shows the usage)" },
+        { { "fetch", "news", "-1", "20" }, 2, "error: START: \"-1\" is below 0" },
+        { { "fetch", "news", "abc", "20" }, 2, "error: START: \"abc\" is not a whole number" },
+        { { "fetch", "news", "0", "0" }, 2, "error: COUNT: \"0\" is below 1" },
+        { { "apn", "quick", "internet", "--serve", "-3" }, 2, "error: --serve: \"-3\" is below 0" },
+        { { "apn", "quick", "internet", "--serve", "abc" }, 2, "error: --serve: \"abc\" is not a number" },
+        { { "news", "--frob" }, 2, "error: unexpected argument: --frob (veltrane-cli news --help shows the usage)" },
+        { { "news", "--home", "" }, 2, "error: --home: needs a folder, not an empty name" },
     };
     for (const auto& testCase : cases) {
         auto outcome = cli(testCase.arguments);
-        SCOPED_TRACE(testCase.arguments.front() + " " + testCase.arguments.at(1));
+        std::string line;
+        for (const auto& argument : testCase.arguments)
+            line += argument + " ";
+        SCOPED_TRACE(line);
         EXPECT_EQ(outcome.exitCode, testCase.exitCode) << outcome.err;
         EXPECT_TRUE(outcome.err.starts_with(testCase.firstLine)) << outcome.err;
+        EXPECT_EQ(lines(outcome.err).size(), 1u) << "one line, no log line or hint line: " << outcome.err;
         EXPECT_EQ(outcome.out, "");
+    }
+}
+
+// A command that saves something fails when the home cannot hold it, rather than report a change
+// that was never kept.
+TEST_F(OutputContractTest, AHomeThatCannotBeWrittenIsAnError)
+{
+    testsupport::TemporaryHome blocked;
+    std::ofstream(blocked.path() / "Documents") << "a file where the folder should be";
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
+             { "apn", "activate", "internet", "tesmik", "--no-browser", "--serve", "0" },
+             { "join", "ABCDEFGHIJ0123456789", "--no-browser" },
+             { "settings", "set", "Key", "value" },
+             { "contacts", "add", "--first", "Ada" },
+         }) {
+        std::vector<std::string> line { "--home", blocked.path().string() };
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        auto outcome = runCli(line);
+        SCOPED_TRACE(arguments.front());
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.err.starts_with("error: the home folder " + blocked.path().string() + " cannot be written"))
+            << outcome.err;
+        EXPECT_EQ(lines(outcome.err).size(), 1u) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+// What only reads leaves the home as it found it: no traffic pass, no ledger, no settings file.
+// Opening a notice marks it read, as the screen does, and keeps nothing else.
+TEST_F(OutputContractTest, CommandsThatReadWriteNothing)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        { { "news", "--cached" }, {} },
+        { { "apps", "--cached" }, {} },
+        { { "notifications", "--cached" }, {} },
+        { { "notifications", "open", "7" }, { "Library/Caches/ReadStatus.plist" } },
+        { { "settings", "dump" }, {} },
+        { { "traffic", "plan", "show" }, {} },
+        { { "urls" }, {} },
+    };
+    for (const auto& testCase : cases) {
+        testsupport::TemporaryHome fresh;
+        std::vector<std::string> line { "--home", fresh.path().string() };
+        line.insert(line.end(), testCase.arguments.begin(), testCase.arguments.end());
+        runCli(line);
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(fresh.path()))
+            if (!entry.is_directory())
+                written.push_back(entry.path().lexically_relative(fresh.path()).string());
+        EXPECT_EQ(written, testCase.written) << testCase.arguments.front();
     }
 }
 

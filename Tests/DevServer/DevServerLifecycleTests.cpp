@@ -3,8 +3,11 @@
 
 #include "DevServer/SelfSignedCertificate.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace veltrane;
 using namespace veltrane::testsupport;
@@ -69,12 +72,42 @@ TEST(DevServerFaults, QueryNameAndMethodSelectTheRequestsOfOnePath)
 TEST(DevServerFaults, MalformedFaultOptionIsAUsageError)
 {
     TemporaryDirectory data;
-    for (const char* bad : { "/x=sometimes", "nopath=500", "/x=delay:soon", "PUT /x=500" })
-        EXPECT_EQ(DevServerProcess::runToEnd({ "--port", "0", "--tls-port", "0", "--apn-port", "0", "--data",
-                                                 data.path().string(), "--fault", bad })
-                      .status,
-            2)
-            << bad;
+    for (const char* bad : { "/x=sometimes", "nopath=500", "/x=delay:soon", "PUT /x=500" }) {
+        auto finished = DevServerProcess::runToEnd(
+            { "--port", "0", "--tls-port", "0", "--apn-port", "0", "--data", data.path().string(), "--fault", bad });
+        EXPECT_EQ(finished.status, 2) << bad;
+        EXPECT_TRUE(finished.errors.starts_with("error: --fault " + std::string(bad) + ": ")) << finished.errors;
+        EXPECT_EQ(std::count(finished.errors.begin(), finished.errors.end(), '\n'), 1) << finished.errors;
+    }
+}
+
+// Each bad value is refused before anything listens, in one line that says what would do.
+TEST(DevServerLifecycle, BadOptionValuesAreOneUsageErrorLine)
+{
+    TemporaryDirectory data;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        { { "--port", "99999" }, "error: --port: \"99999\" is no port: give 1 to 65535, or 0 for any free port" },
+        { { "--tls-port", "-1" }, "error: --tls-port: \"-1\" is no port: give 1 to 65535, or 0 for any free port" },
+        { { "--apn-port", "web" }, "error: --apn-port: \"web\" is no port: give 1 to 65535, or 0 for any free port" },
+        { { "--data", "" }, "error: --data: needs a folder, not an empty name" },
+        { { "--push-wait" }, "error: --push-wait needs a value" },
+        { { "--frob" }, "error: unexpected argument: --frob" },
+    };
+    for (const auto& testCase : cases) {
+        auto arguments = testCase.arguments;
+        if (testCase.arguments.front() != "--data")
+            arguments.insert(arguments.begin(), { "--data", data.path().string() });
+        auto finished = DevServerProcess::runToEnd(arguments);
+        SCOPED_TRACE(testCase.line);
+        EXPECT_EQ(finished.status, 2);
+        EXPECT_TRUE(finished.errors.starts_with(testCase.line)) << finished.errors;
+        EXPECT_EQ(std::count(finished.errors.begin(), finished.errors.end(), '\n'), 1) << finished.errors;
+        EXPECT_EQ(finished.output, "");
+    }
 }
 
 TEST(DevServerLifecycle, StopsCleanlyOnSigtermAndKeepsItsDataAcrossRestarts)
@@ -123,9 +156,10 @@ TEST(DevServerLifecycle, AdminCommandsAddContentAndListRequests)
     EXPECT_EQ(plistOf(HttpClient::get(server.baseUrl() + firstPage)).value(), before);
     EXPECT_NE(before.array()[0].get("title")->string(), "新闻发布会");
 
-    auto [newsStatus, newsId] = DevServerProcess::runToEnd({ "admin", "--data", data.path().string(), "add-news",
-        "--title", "新闻发布会", "--summary", "今日召开", "--recommend" });
+    auto [newsStatus, newsId, newsErrors] = DevServerProcess::runToEnd({ "admin", "--data", data.path().string(),
+        "add-news", "--title", "新闻发布会", "--summary", "今日召开", "--recommend" });
     ASSERT_EQ(newsStatus, 0);
+    EXPECT_EQ(newsErrors, "");
     auto page = plistOf(HttpClient::get(server.baseUrl() + firstPage)).value();
     EXPECT_EQ(page.array()[0].get("title")->string(), "新闻发布会");
     EXPECT_EQ(page.array()[0].get("recommend")->string(), "Yes");
@@ -138,14 +172,18 @@ TEST(DevServerLifecycle, AdminCommandsAddContentAndListRequests)
     auto notices = plistOf(HttpClient::get(server.baseUrl() + "/zefa/resource/notificationSurvey?udid=admin")).value();
     EXPECT_EQ(notices.array()[0].get("title")->string(), "新通知");
 
-    auto [listStatus, listing] = DevServerProcess::runToEnd(
+    auto [listStatus, listing, listErrors] = DevServerProcess::runToEnd(
         { "admin", "--data", data.path().string(), "list-requests", "--path", "/zefa/resource/softwarelist" });
     EXPECT_EQ(listStatus, 0);
+    EXPECT_EQ(listErrors, "");
     EXPECT_NE(listing.find("GET  /zefa/resource/softwarelist?os=ios&udid=admin body=0 status=200"), std::string::npos)
         << listing;
 
-    auto [codesStatus, codes] = DevServerProcess::runToEnd({ "admin", "--data", data.path().string(), "list-codes" });
+    auto [codesStatus, codes, codesErrors]
+        = DevServerProcess::runToEnd({ "admin", "--data", data.path().string(), "list-codes" });
     EXPECT_NE(codes.find("DEMO0000000000000001"), std::string::npos);
+    EXPECT_EQ(codesStatus, 0);
+    EXPECT_EQ(codesErrors, "");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace veltrane::testsupport {
 
@@ -36,21 +37,31 @@ namespace {
     }
 
     // Starts the binary `args[0]` with its stdout on a pipe whose read end lands in *outputFd.
-    pid_t spawn(std::vector<std::string> args, int* outputFd)
+    // Stderr goes to `errorFd` as well when one is asked for.
+    pid_t spawn(std::vector<std::string> args, int* outputFd, int* errorFd = nullptr)
     {
         int pipeFds[2];
+        int errorPipeFds[2] = { -1, -1 };
         // Close-on-exec, so a server started later (or in another thread) holds no copy of the write
         // end and the reader still sees the end of this one's output.
         if (::pipe2(pipeFds, O_CLOEXEC) != 0)
             return -1;
-        pid_t child = ::fork();
-        if (child < 0) {
+        if (errorFd && ::pipe2(errorPipeFds, O_CLOEXEC) != 0) {
             ::close(pipeFds[0]);
             ::close(pipeFds[1]);
             return -1;
         }
+        pid_t child = ::fork();
+        if (child < 0) {
+            for (int fd : { pipeFds[0], pipeFds[1], errorPipeFds[0], errorPipeFds[1] })
+                if (fd >= 0)
+                    ::close(fd);
+            return -1;
+        }
         if (child == 0) {
             ::dup2(pipeFds[1], STDOUT_FILENO);
+            if (errorFd)
+                ::dup2(errorPipeFds[1], STDERR_FILENO);
             std::vector<char*> argv;
             for (auto& arg : args)
                 argv.push_back(arg.data());
@@ -61,6 +72,10 @@ namespace {
         }
         ::close(pipeFds[1]);
         *outputFd = pipeFds[0];
+        if (errorFd) {
+            ::close(errorPipeFds[1]);
+            *errorFd = errorPipeFds[0];
+        }
         return child;
     }
 
@@ -72,14 +87,18 @@ DevServerProcess::Finished DevServerProcess::runToEnd(const std::vector<std::str
     command.insert(command.end(), args.begin(), args.end());
     Finished finished;
     int outputFd = -1;
-    pid_t child = spawn(command, &outputFd);
+    int errorFd = -1;
+    pid_t child = spawn(command, &outputFd, &errorFd);
     if (child < 0)
         return finished;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = ::read(outputFd, buffer, sizeof buffer)) > 0)
-        finished.output.append(buffer, static_cast<size_t>(count));
-    ::close(outputFd);
+    // A usage error or an admin command prints little, so stdout is read to its end before stderr.
+    for (auto [fd, text] : { std::pair { outputFd, &finished.output }, std::pair { errorFd, &finished.errors } }) {
+        char buffer[4096];
+        ssize_t count;
+        while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
+            text->append(buffer, static_cast<size_t>(count));
+        ::close(fd);
+    }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -46,10 +46,11 @@ public:
     pid_t pid() const { return _pid; }
 
     // Runs the binary with `args` (an admin command, a usage error) to its end, no shell between;
-    // gives its exit status (-1 when it did not exit normally) and what it printed on stdout.
+    // gives its exit status (-1 when it did not exit normally) and what it printed on stdout and stderr.
     struct Finished {
         int status = -1;
         std::string output;
+        std::string errors;
     };
     static Finished runToEnd(const std::vector<std::string>& args);
 

@@ -222,7 +222,7 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         command->add_option("APN", apnName, "the record's APN")->required();
         if (on) {
             command->add_option("--serve", serveSeconds, "seconds to keep serving the profile (default 120)")
-                ->check(CLI::NonNegativeNumber);
+                ->check(CommandLine::numberFrom(0));
             command->add_flag("--no-browser", noBrowser, "print the address without opening a browser");
         } else {
             CliReport::addPlistFlag(command, recordsPlist);
@@ -256,7 +256,7 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         = apn->add_subcommand("quick", "re-install the active record of a list, as the home screen's buttons do");
     addKindArgument(quick, kind);
     quick->add_option("--serve", serveSeconds, "seconds to keep serving the profile (default 120)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CommandLine::numberFrom(0));
     quick->add_flag("--no-browser", noBrowser, "print the address without opening a browser");
     quick->callback(context.run([] {
         useBrowser(noBrowser);

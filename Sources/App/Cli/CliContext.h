@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/CommandLine.h"
+
 #include <CLI/CLI.hpp>
 
 #include <functional>

@@ -229,8 +229,12 @@ namespace {
         auto id = std::make_shared<std::string>();
 
         auto* news = fetch->add_subcommand("news", "a page of news");
-        news->add_option("START", *start)->required();
-        news->add_option("COUNT", *count)->required();
+        news->add_option("START", *start, "index of the first entry, from 0")
+            ->required()
+            ->check(CommandLine::wholeNumberFrom(0));
+        news->add_option("COUNT", *count, "how many entries, at least 1")
+            ->required()
+            ->check(CommandLine::wholeNumberFrom(1));
         news->callback(context.run([start, count] {
             return runFetch(
                 [&](DataLoader& loader, const auto& waiter) { loader.getNewsList(waiter, *start, *count); });

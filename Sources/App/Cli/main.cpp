@@ -3,8 +3,8 @@
 #include "Core/DataLoader.h"
 #include "Core/TaskHelper.h"
 #include "Engines/InstallEngines.h"
+#include "Platform/CommandLine.h"
 #include "Platform/HttpClient.h"
-#include "Platform/Log.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
 
@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 
 using namespace veltrane;
 using namespace veltrane::cli;
@@ -49,26 +50,23 @@ std::optional<std::string> unknownCommand(CLI::App& app, int argc, char** argv)
 int main(int argc, char** argv)
 {
     RunLoop::main().bindToCurrentThread();
-    Log::setConsoleLevelWarning();
+    // Only `traffic pass` runs a traffic pass.
+    DataLoader::setSharedStartup(DataLoader::Startup::Quiet);
 
     CLI::App app { "veltrane-cli: the Veltrane client's engine without a screen" };
     app.require_subcommand(1);
-    app.footer("Listings print as tab-separated text; --plist prints them as one XML property list.\n"
-               "Exit codes: 0 success; 1 the task failed (\"error: <description>\"); 2 bad usage (\"error: ...\");\n"
-               "3 the answer was unusable or absent (\"error: no usable answer: <what is missing>\").");
-    // Usage errors follow the same contract as every other failure: one line that starts "error: ".
-    app.failure_message([](const CLI::App* command, const CLI::Error& error) {
-        return "error: " + CLI::FailureMessage::simple(command, error);
-    });
+    CommandLine::prepare(app);
     std::string home;
-    app.add_option("--home", home, "sandbox home folder (default: $VELTRANE_HOME or the XDG data folder)");
+    const std::string homeHelp = "sandbox home folder (default: $VELTRANE_HOME or the XDG data folder)";
+    app.add_option("--home", home, homeHelp)->check(CommandLine::folder());
+    // A command runs only in a home that can hold what it saves.
     app.parse_complete_callback([&] {
         if (!home.empty())
             Sandbox::setHome(home);
-        if (auto problem = Sandbox::prepareHome(Sandbox::home())) {
-            std::cerr << "error: " << *problem << '\n';
-            throw CLI::RuntimeError(ExitTaskError);
-        }
+        if (auto problem = Sandbox::prepareHome(Sandbox::home()))
+            throw std::runtime_error(*problem);
+        if (auto reason = Sandbox::whyUnwritable())
+            throw std::runtime_error(*reason + ": give another with --home DIR or VELTRANE_HOME");
     });
 
     // Scripts and tests that stage a stalled server shorten the server exchanges' time-out.
@@ -95,24 +93,24 @@ int main(int argc, char** argv)
     // `--home` goes anywhere on the line and shows in every command's help.
     std::function<void(CLI::App&)> offerHome = [&](CLI::App& command) {
         for (CLI::App* subcommand : command.get_subcommands([](CLI::App*) { return true; })) {
-            subcommand->add_option(
-                "--home", home, "sandbox home folder (default: $VELTRANE_HOME or the XDG data folder)");
+            subcommand->add_option("--home", home, homeHelp)->check(CommandLine::folder());
             offerHome(*subcommand);
         }
     };
     offerHome(app);
+    // Set last, so that only the top-level help carries it.
+    app.footer("Listings print as tab-separated text; --plist prints them as one XML property list.\n"
+               "Exit codes: 0 success; 1 the task failed (\"error: <description>\"); 2 bad usage (\"error: ...\");\n"
+               "3 the answer was unusable or absent (\"error: no usable answer: <what is missing>\").");
 
-    if (auto unknown = unknownCommand(app, argc, argv)) {
-        std::cerr << "error: unknown command \"" << *unknown << "\" (veltrane-cli --help lists the commands)\n";
-        return ExitUsage;
-    }
+    if (auto unknown = unknownCommand(app, argc, argv))
+        return CommandLine::usageError("unknown command \"" + *unknown + "\" (veltrane-cli --help lists the commands)");
     try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        int code = app.exit(error);
-        if (code == ExitSuccess || code == ExitTaskError)
-            return code;
-        return ExitUsage;
+        if (auto finished = CommandLine::parse(app, argc, argv))
+            return *finished;
+    } catch (const std::runtime_error& refusal) {
+        std::cerr << "error: " << refusal.what() << "\n";
+        return ExitTaskError;
     }
     // No worker may still run while the process tears down its statics.
     DataLoader::waitForSharedLoaderIdle();

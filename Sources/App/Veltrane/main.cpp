@@ -6,14 +6,16 @@
 #include "Kit/Application.h"
 #include "Kit/Screen.h"
 #include "Platform/Clock.h"
+#include "Platform/CommandLine.h"
 #include "Platform/DesktopLocationProvider.h"
 #include "Platform/HttpClient.h"
 #include "Platform/LocationManager.h"
-#include "Platform/Log.h"
 #include "Platform/MainScreen.h"
 #include "Platform/PlistValue.h"
+#include "Platform/RecordingUrlOpener.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sandbox.h"
+#include "Platform/UrlOpener.h"
 #include "Render/HeadlessHost.h"
 #include "Render/HostScript.h"
 #include "Render/InstanceChannel.h"
@@ -25,6 +27,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -45,6 +49,7 @@ struct Options {
     int scale = 2;
     bool gallery = false;
     bool flashDamage = false;
+    bool noBrowser = false;
 };
 
 kit::Size screenSize(const std::string& text)
@@ -60,14 +65,14 @@ std::optional<std::vector<render::ScriptCommand>> readScript(const std::string& 
 {
     std::ifstream input(path, std::ios::binary);
     if (!input) {
-        std::cerr << "veltrane: cannot read " << path << "\n";
+        std::cerr << "error: cannot read the script " << path << " (" << std::strerror(errno) << ")\n";
         return std::nullopt;
     }
     std::ostringstream text;
     text << input.rdbuf();
     auto parsed = render::HostScript::parse(text.str());
     if (parsed.error) {
-        std::cerr << "veltrane: " << path << ": " << *parsed.error << "\n";
+        std::cerr << "error: " << path << ": " << *parsed.error << "\n";
         return std::nullopt;
     }
     return parsed.commands;
@@ -92,7 +97,7 @@ int runScript(render::HostBase& host, const std::vector<render::ScriptCommand>& 
 {
     render::ScriptRunner runner(host, options.shots);
     if (auto error = runner.run(commands)) {
-        std::cerr << "veltrane: " << options.scriptPath << ": " << *error << "\n";
+        std::cerr << "error: " << options.scriptPath << ": " << *error << "\n";
         return 1;
     }
     return 0;
@@ -120,7 +125,7 @@ int runWindow(const render::HostOptions& hostOptions, const std::vector<render::
     render::WindowHost host(hostOptions);
     std::string error;
     if (!host.open(error)) {
-        std::cerr << "veltrane: cannot open a window (" << error << "); try --headless\n";
+        std::cerr << "error: cannot open a window (" << error << "); try --headless\n";
         return 1;
     }
     host.setInstanceChannel(&channel);
@@ -139,24 +144,26 @@ int main(int argc, char** argv)
     Options options;
     CLI::App cli("Veltrane, the enterprise handset client", "veltrane");
     cli.add_option("address", options.launchAddress, "a launch address (zefa://host:port?code=…)");
-    cli.add_option("--home", options.home, "the sandbox home folder");
+    cli.add_option("--home", options.home, "the sandbox home folder")->check(CommandLine::folder());
     cli.add_flag("--headless", options.headless, "run without a window");
     cli.add_option("--script", options.scriptPath, "run the commands of FILE, then exit")->check(CLI::ExistingFile);
     cli.add_flag("--virtual-clock", options.virtualClock, "time moves only when the script waits");
-    cli.add_option("--shots", options.shots, "folder for shot and dump files");
+    cli.add_option("--shots", options.shots, "folder for shot and dump files")->check(CommandLine::folder());
     cli.add_option("--screen", options.screen, "screen size in points")
         ->check(CLI::IsMember({ "320x480", "320x568", "768x1024" }));
     cli.add_option("--scale", options.scale, "pixels per point")->check(CLI::IsMember({ 1, 2 }));
     cli.add_flag("--gallery", options.gallery, "show the component gallery instead of the app");
     cli.add_flag("--flash-damage", options.flashDamage, "tint what each frame draws again (a debug aid)");
-    CLI11_PARSE(cli, argc, argv);
+    cli.add_flag("--no-browser", options.noBrowser, "keep the addresses the app opens instead of opening them");
+    CommandLine::prepare(cli);
+    if (auto finished = CommandLine::parse(cli, argc, argv))
+        return *finished;
 
-    // Headless runs are scripted: their console keeps to warnings and errors.
-    if (options.headless)
-        Log::setConsoleLevelWarning();
+    if (options.noBrowser)
+        UrlOpener::setShared(std::make_shared<RecordingUrlOpener>());
     Sandbox::setHome(options.home.empty() ? Sandbox::defaultHome() : std::filesystem::path(options.home));
     if (auto problem = Sandbox::prepareHome(Sandbox::home())) {
-        std::cerr << "veltrane: " << *problem << '\n';
+        std::cerr << "error: " << *problem << '\n';
         return 1;
     }
     auto socketPath = render::InstanceChannel::socketPathInHome(Sandbox::home());
@@ -171,8 +178,16 @@ int main(int argc, char** argv)
             return 2;
         commands = std::move(*script);
     }
-    if (!options.shots.empty())
-        std::filesystem::create_directories(options.shots);
+    if (!options.shots.empty()) {
+        std::error_code failure;
+        std::filesystem::create_directories(options.shots, failure);
+        if (failure || !std::filesystem::is_directory(options.shots)) {
+            std::cerr << "error: the shots folder " << options.shots << " cannot be made ("
+                      << (failure ? failure.message() : "a file of that name is in the way")
+                      << "): give another with --shots DIR\n";
+            return 1;
+        }
+    }
 
     kit::Size screen = screenSize(options.screen);
     kit::Screen::main().setSize(screen);
