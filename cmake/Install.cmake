@@ -23,28 +23,32 @@ if(TARGET veltrane)
   install(FILES ${CMAKE_SOURCE_DIR}/Resources/Icon@2x.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps RENAME veltrane.png)
 endif()
 
-# Man pages from --help (help2man); a machine without it builds and installs the rest.
+# Man pages from --help-all (help2man), each command with its options and arguments, compressed as
+# Debian wants them; a machine without help2man builds and installs the rest.
 find_program(HELP2MAN help2man)
-if(HELP2MAN)
+find_program(GZIP gzip)
+if(HELP2MAN AND GZIP)
   set(veltrane_summary "the enterprise handset client, in a phone-sized window or headless")
   set(veltrane-cli_summary "the handset client's engine without a screen")
   set(veltrane-devserver_summary "a development management server for the handset client")
   set(man_pages)
   foreach(program ${veltrane_programs})
     set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
-    add_custom_command(OUTPUT ${page}
+    add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-      COMMAND ${HELP2MAN} --no-info --no-discard-stderr --version-string=${PROJECT_VERSION}
+      COMMAND ${HELP2MAN} --no-info --no-discard-stderr --version-string=${PROJECT_VERSION} --help-option=--help-all
+              --locale=C.UTF-8
               --name=${${program}_summary} --output=${page} $<TARGET_FILE:${program}>
+      COMMAND ${GZIP} -9nf ${page}
       DEPENDS ${program}
       COMMENT "Man page of ${program}"
       VERBATIM)
-    list(APPEND man_pages ${page})
+    list(APPEND man_pages ${page}.gz)
   endforeach()
   add_custom_target(manpages ALL DEPENDS ${man_pages})
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
-  message(STATUS "help2man not found: no man pages (scripts/setup installs it)")
+  message(STATUS "help2man or gzip not found: no man pages (scripts/setup installs help2man)")
 endif()
 
 # Shell completion for veltrane-cli, read off its own command tree, in each shell's vendor folder.
@@ -62,23 +66,33 @@ install(FILES ${completion_dir}/veltrane-cli DESTINATION ${CMAKE_INSTALL_DATADIR
 install(FILES ${completion_dir}/_veltrane-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 install(FILES ${completion_dir}/veltrane-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
+# What Debian asks of every package's documentation folder: the copyright and, compressed, the
+# changelog of a native package.
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/veltrane)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
+install(CODE "execute_process(COMMAND gzip -9nf -k \"${CMAKE_BINARY_DIR}/debian/changelog\")")
+install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${doc_dir})
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${doc_dir})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veltrane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Veltrane")
-set(CPACK_PACKAGE_CONTACT "Veltrane developers <veltrane@localhost>")
+set(CPACK_PACKAGE_CONTACT "Veltrane developers <developers@veltrane.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Enterprise handset client for device management")
-set(CPACK_PACKAGE_DESCRIPTION "The handset client of an enterprise device-management service in a phone-sized
-window: join with an activation code, company news, recommended applications, notifications and
-surveys, address-book backup, company directory, monthly traffic and APN profiles. Ships the
-command-line engine and a development management server.")
+set(CPACK_PACKAGE_DESCRIPTION "The handset client of an enterprise device-management service in a
+phone-sized window: join with an activation code, company news, recommended
+applications, notifications and surveys, address-book backup, company
+directory, monthly traffic and APN profiles. Ships the command-line engine
+and a development management server.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Text is drawn in WenQuanYi Micro Hei; links open through xdg-open; positions come from GeoClue.
+# Text is drawn in WenQuanYi Micro Hei; links open through xdg-open. Positions come from GeoClue
+# when it runs, which a plain install need not pull in (it brings the modem manager and more).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "geoclue-2.0")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "geoclue-2.0")
 include(CPack)

@@ -2,6 +2,7 @@
 
 #include "Platform/Log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -38,6 +39,32 @@ namespace {
         return value;
     }
 
+    // Each command's own help under a heading that names it in full, depth first.
+    void appendCommandsHelp(const CLI::App& command, const std::string& path, std::string& text)
+    {
+        for (const CLI::App* subcommand : command.get_subcommands({})) {
+            auto named = path + " " + subcommand->get_name();
+            // The help's first line is the description, the second its usage ("Usage: get [OPTIONS] KEY"):
+            // the heading is that usage with the command named in full.
+            auto help = subcommand->help();
+            auto usageStart = help.find('\n') + 1;
+            auto usageEnd = help.find('\n', usageStart);
+            auto usage = help.substr(usageStart, usageEnd - usageStart);
+            auto arguments = usage.substr(
+                std::min(usage.size(), usage.find(subcommand->get_name()) + subcommand->get_name().size()));
+            text += "\n" + named + arguments + ":\n  " + subcommand->get_description() + "\n"
+                + help.substr(usageEnd + 1);
+            appendCommandsHelp(*subcommand, named, text);
+        }
+    }
+
+    std::string everyCommandsHelp(const CLI::App& app)
+    {
+        std::string text = app.help();
+        appendCommandsHelp(app, app.get_name(), text);
+        return text;
+    }
+
 } // namespace
 
 void CommandLine::prepare(CLI::App& app)
@@ -46,6 +73,14 @@ void CommandLine::prepare(CLI::App& app)
     app.add_flag("--verbose", verbose, "log what the program does on stderr (or set VELTRANE_LOG=info)")
         ->each([](const std::string&) { Log::setConsoleShown(true); });
     Log::setConsoleShown(false);
+    // Every command with its options and arguments at once (the man pages are made from it).
+    app.add_flag_callback(
+        "--help-all",
+        [&app] {
+            std::cout << everyCommandsHelp(app);
+            throw CLI::Success();
+        },
+        "print the help of every command, one after the other");
     app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
         return "error: " + plainMessage(error) + " (" + commandPath(*failed) + " --help shows the usage)\n";
     });
@@ -79,8 +114,8 @@ std::string CommandLine::plainMessage(const CLI::Error& error)
     }
     if (text == "A subcommand is required")
         return "a command is required";
-    for (const char* prefix : { "The following argument was not expected: ",
-             "The following arguments were not expected: " })
+    for (const char* prefix :
+        { "The following argument was not expected: ", "The following arguments were not expected: " })
         if (auto extras = afterPrefix(text, prefix); !extras.empty())
             return "unexpected argument: " + extras;
     if (text.find(" required ") != std::string::npos && text.ends_with(" missing"))
@@ -132,8 +167,8 @@ CLI::Validator CommandLine::port()
 CLI::Validator CommandLine::folder()
 {
     return CLI::Validator(
-        [](std::string& text) -> std::string { return text.empty() ? "needs a folder, not an empty name" : ""; },
-        "", "folder");
+        [](std::string& text) -> std::string { return text.empty() ? "needs a folder, not an empty name" : ""; }, "",
+        "folder");
 }
 
 } // namespace veltrane

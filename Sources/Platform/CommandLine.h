@@ -14,7 +14,7 @@ class CommandLine {
 public:
     static constexpr int usageExit = 2;
 
-    // Adds --verbose to `app` and the plain one-line failure message.
+    // Adds --verbose and --help-all to `app`, and the plain one-line failure message.
     static void prepare(CLI::App& app);
     // Parses the line: nothing when the program should go on, else its exit status (0 after
     // --help, 2 after a usage error, whose line is already printed).

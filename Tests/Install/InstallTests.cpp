@@ -66,6 +66,12 @@ namespace {
         return false;
     }
 
+    // A man page as man reads it (installed compressed, as Debian wants).
+    std::string manPage(const fs::path& compressed)
+    {
+        return runToEnd("/usr/bin/gzip", { "-dc", compressed.string() }).output;
+    }
+
     // The headless app's first screen as a picture, from the given program.
     std::string firstScreen(
         const fs::path& program, const fs::path& folder, const std::vector<std::string>& environment)
@@ -102,9 +108,14 @@ namespace {
     {
         for (const char* program : { "veltrane", "veltrane-cli", "veltrane-devserver" }) {
             EXPECT_TRUE(fs::exists(prefix() / "bin" / program)) << program;
-            auto page = ProgramRun::readFile(prefix() / "share/man/man1" / (std::string(program) + ".1"));
+            auto page = manPage(prefix() / "share/man/man1" / (std::string(program) + ".1.gz"));
             EXPECT_TRUE(contains(page, ".SH DESCRIPTION")) << program;
             EXPECT_TRUE(contains(page, "\\-\\-help")) << program;
+            // Nothing of the machine that made it, and no character help2man could not carry.
+            EXPECT_FALSE(contains(page, "???")) << program;
+            if (const char* home = std::getenv("HOME")) {
+                EXPECT_FALSE(contains(page, home + std::string("/"))) << program;
+            }
         }
         EXPECT_TRUE(fs::exists(prefix() / "share/veltrane/Resources/PList.plist"));
         EXPECT_TRUE(fs::exists(prefix() / "share/veltrane/Resources/WizardImages"));
@@ -116,8 +127,14 @@ namespace {
         EXPECT_TRUE(contains(entry, "\nMimeType=x-scheme-handler/zefa;\n")) << entry;
         EXPECT_TRUE(contains(entry, "\nExec=" + (prefix() / "bin/veltrane").string() + " %u\n")) << entry;
         EXPECT_TRUE(contains(entry, "\nIcon=veltrane\n")) << entry;
-        // The command-line engine's man page lists its subcommands.
-        EXPECT_TRUE(contains(ProgramRun::readFile(prefix() / "share/man/man1/veltrane-cli.1"), "notifications"));
+        // The command-line engine's man page lists every command, nested ones with their arguments
+        // and options.
+        auto engine = manPage(prefix() / "share/man/man1/veltrane-cli.1.gz");
+        for (const char* part : { "\"veltrane-cli notifications open [OPTIONS] ID:\"",
+                 "\"veltrane-cli settings set [OPTIONS] KEY VALUE:\"", "\"veltrane-cli apn quick [OPTIONS] KIND:\"",
+                 "\\-\\-serve", "\"veltrane-cli traffic plan set [OPTIONS] AMOUNT:\"" })
+            EXPECT_TRUE(contains(engine, part)) << part;
+        EXPECT_TRUE(contains(manPage(prefix() / "share/man/man1/veltrane-devserver.1.gz"), "add\\-news"));
     }
 
     TEST_F(InstallTest, InstalledProgramsReadTheInstalledResources)
@@ -194,14 +211,26 @@ namespace {
         auto listing = runToEnd("/usr/bin/dpkg-deb", { "--contents", package.string() }).output;
         for (const char* path : { "./usr/bin/veltrane", "./usr/bin/veltrane-cli", "./usr/bin/veltrane-devserver",
                  "./usr/share/applications/veltrane.desktop", "./usr/share/pixmaps/veltrane.png",
-                 "./usr/share/man/man1/veltrane.1", "./usr/share/veltrane/Resources/PList.plist" })
+                 "./usr/share/man/man1/veltrane.1.gz", "./usr/share/veltrane/Resources/PList.plist",
+                 "./usr/share/doc/veltrane/copyright", "./usr/share/doc/veltrane/changelog.gz" })
             EXPECT_TRUE(contains(listing, path)) << path;
+        // GeoClue is used when it runs; a plain install does not pull it and what it brings.
+        EXPECT_EQ(runToEnd("/usr/bin/dpkg-deb", { "--field", package.string(), "Suggests" }).output, "geoclue-2.0\n");
+        EXPECT_EQ(runToEnd("/usr/bin/dpkg-deb", { "--field", package.string(), "Recommends" }).output, "\n");
+        // What a Debian maintainer checks first: no error or warning from lintian.
+        auto checked = runToEnd("/usr/bin/lintian", { "--tag-display-limit", "0", package.string() });
+        EXPECT_EQ(checked.status, 0) << checked.output << checked.errors;
+        EXPECT_EQ(checked.output, "");
 
         auto root = scratch.path() / "root";
         ASSERT_EQ(runToEnd("/usr/bin/dpkg-deb", { "-x", package.string(), root.string() }).status, 0);
         auto entry = ProgramRun::readFile(root / "usr/share/applications/veltrane.desktop");
         EXPECT_TRUE(contains(entry, "\nExec=/usr/bin/veltrane %u\n")) << entry;
         EXPECT_TRUE(contains(entry, "\nMimeType=x-scheme-handler/zefa;\n")) << entry;
+        auto validated = runToEnd(
+            "/usr/bin/desktop-file-validate", { (root / "usr/share/applications/veltrane.desktop").string() });
+        EXPECT_EQ(validated.status, 0) << validated.output;
+        EXPECT_EQ(validated.output, "") << "no hints either";
 
         auto help = runToEnd(root / "usr/bin/veltrane-cli", { "--help" }, cleanEnvironment(scratch.path()));
         EXPECT_EQ(help.status, 0) << help.errors;

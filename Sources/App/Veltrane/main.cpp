@@ -143,7 +143,7 @@ int main(int argc, char** argv)
 {
     Options options;
     CLI::App cli("Veltrane, the enterprise handset client", "veltrane");
-    cli.add_option("address", options.launchAddress, "a launch address (zefa://host:port?code=…)");
+    cli.add_option("address", options.launchAddress, "a launch address (zefa://HOST:PORT?code=CODE)");
     cli.add_option("--home", options.home, "the sandbox home folder")->check(CommandLine::folder());
     cli.add_flag("--headless", options.headless, "run without a window");
     cli.add_option("--script", options.scriptPath, "run the commands of FILE, then exit")->check(CLI::ExistingFile);
