@@ -44,16 +44,16 @@ namespace {
     {
         for (const CLI::App* subcommand : command.get_subcommands({})) {
             auto named = path + " " + subcommand->get_name();
-            // The help's first line is the description, the second its usage ("Usage: get [OPTIONS] KEY"):
-            // the heading is that usage with the command named in full.
+            // The help opens with the description and the usage ("Usage: get [OPTIONS] KEY"): the heading
+            // is that usage with the command named in full.
             auto help = subcommand->help();
-            auto usageStart = help.find('\n') + 1;
-            auto usageEnd = help.find('\n', usageStart);
+            auto usageStart = std::min(help.size(), help.find("Usage: "));
+            auto usageEnd = std::min(help.size(), help.find('\n', usageStart));
             auto usage = help.substr(usageStart, usageEnd - usageStart);
             auto arguments = usage.substr(
                 std::min(usage.size(), usage.find(subcommand->get_name()) + subcommand->get_name().size()));
             text += "\n" + named + arguments + ":\n  " + subcommand->get_description() + "\n"
-                + help.substr(usageEnd + 1);
+                + help.substr(std::min(help.size(), usageEnd + 1));
             appendCommandsHelp(*subcommand, named, text);
         }
     }
@@ -69,9 +69,9 @@ namespace {
 
 void CommandLine::prepare(CLI::App& app)
 {
-    static bool verbose = false;
-    app.add_flag("--verbose", verbose, "log what the program does on stderr (or set VELTRANE_LOG=info)")
-        ->each([](const std::string&) { Log::setConsoleShown(true); });
+    app.add_flag_callback(
+        "--verbose", [] { Log::setConsoleShown(true); },
+        "log what the program does on stderr (or set VELTRANE_LOG=info)");
     Log::setConsoleShown(false);
     // Every command with its options and arguments at once (the man pages are made from it).
     app.add_flag_callback(
