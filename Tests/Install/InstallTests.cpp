@@ -217,10 +217,13 @@ namespace {
         // GeoClue is used when it runs; a plain install does not pull it and what it brings.
         EXPECT_EQ(runToEnd("/usr/bin/dpkg-deb", { "--field", package.string(), "Suggests" }).output, "geoclue-2.0\n");
         EXPECT_EQ(runToEnd("/usr/bin/dpkg-deb", { "--field", package.string(), "Recommends" }).output, "\n");
-        // What a Debian maintainer checks first: no error or warning from lintian.
+        // What a Debian maintainer checks first: no error or warning from lintian. It judges the
+        // programs as shipped, which a sanitized build's are not.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         auto checked = runToEnd("/usr/bin/lintian", { "--tag-display-limit", "0", package.string() });
         EXPECT_EQ(checked.status, 0) << checked.output << checked.errors;
         EXPECT_EQ(checked.output, "");
+#endif
 
         auto root = scratch.path() / "root";
         ASSERT_EQ(runToEnd("/usr/bin/dpkg-deb", { "-x", package.string(), root.string() }).status, 0);
