@@ -13,13 +13,15 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/Resources/ DESTINATION ${CMAKE_INSTALL_DAT
 if(TARGET veltrane)
   # The entry names the installed program by its full path, so a prefix off $PATH works too;
   # the prefix is the one given at install time (cmake --install --prefix, or CPack's /usr).
+  # Each install writes its own copy first (installs into two prefixes may run at once).
   set(desktop_template ${CMAKE_SOURCE_DIR}/cmake/desktop/veltrane.desktop.in)
-  set(desktop_file ${CMAKE_BINARY_DIR}/desktop/veltrane.desktop)
   install(CODE "
     file(READ \"${desktop_template}\" entry)
     string(REPLACE \"@BINDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" entry \"\${entry}\")
-    file(WRITE \"${desktop_file}\" \"\${entry}\")")
-  install(FILES ${desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    string(MD5 install_tag \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(made \"${CMAKE_BINARY_DIR}/desktop/\${install_tag}/veltrane.desktop\")
+    file(WRITE \"\${made}\" \"\${entry}\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE FILES \"\${made}\")")
   install(FILES ${CMAKE_SOURCE_DIR}/Resources/Icon@2x.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps RENAME veltrane.png)
 endif()
 
@@ -70,7 +72,11 @@ install(FILES ${completion_dir}/veltrane-cli.fish DESTINATION ${CMAKE_INSTALL_DA
 # changelog of a native package.
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/veltrane)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
-install(CODE "execute_process(COMMAND gzip -9nf -k \"${CMAKE_BINARY_DIR}/debian/changelog\")")
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
+  COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/debian/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog
+  VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${doc_dir})
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${doc_dir})
 
