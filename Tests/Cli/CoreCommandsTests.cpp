@@ -130,7 +130,9 @@ TEST_F(CoreCommandsTest, FetchExitCodesFollowTheResult)
 {
     auto noServer = runCli(withHome({ "fetch", "apps" }));
     EXPECT_EQ(noServer.exitCode, 1);
-    EXPECT_NE(noServer.err.find("error: 没有服务器地址，请先加入系统"), std::string::npos) << noServer.err;
+    EXPECT_NE(
+        noServer.err.find("error: not joined: no server address; run `veltrane-cli join CODE`"), std::string::npos)
+        << noServer.err;
 
     testsupport::LoopbackServer server;
     server.server().Get(

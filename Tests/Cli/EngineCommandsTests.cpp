@@ -63,6 +63,6 @@ TEST_F(EngineCommandsTest, MissingServerIsReportedOnceAndExitsOne)
              { "notifications", "survey", "1" }, { "news" }, { "apps" } }) {
         auto outcome = cli(command);
         EXPECT_EQ(outcome.exitCode, 1) << command.front();
-        EXPECT_EQ(occurrences(outcome.err, "error: 没有服务器地址，请先加入系统"), 1u) << outcome.err;
+        EXPECT_EQ(occurrences(outcome.err, "error: not joined: no server address"), 1u) << outcome.err;
     }
 }

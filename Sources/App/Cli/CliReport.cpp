@@ -2,13 +2,19 @@
 
 #include "Cli/CliContext.h"
 
+#include "Core/TaskHelper.h"
+
 #include <iostream>
 
 namespace veltrane::cli {
 
 int CliReport::error(const std::string& message)
 {
-    std::cerr << "error: " << message << "\n";
+    auto notice = message.find(TaskHelper::noServerMessage);
+    if (notice == std::string::npos)
+        std::cerr << "error: " << message << "\n";
+    else
+        std::cerr << "error: " << message.substr(0, notice) << notJoinedMessage << "\n";
     return ExitTaskError;
 }
 

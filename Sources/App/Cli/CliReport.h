@@ -13,7 +13,10 @@ namespace veltrane::cli {
 // and says what was missing, so a script may grep either.
 class CliReport {
 public:
-    static int error(const std::string& message); // exit 1
+    // Exit 1. Unjoined, the app's notice that there is no server gives way to what to do next.
+    static int error(const std::string& message);
+    static constexpr const char* notJoinedMessage = "not joined: no server address; run `veltrane-cli join CODE` or "
+                                                    "`veltrane-cli open 'zefa://HOST:PORT?code=CODE'`";
     static int usage(const std::string& message); // exit 2
     static int noAnswer(const std::string& whatMissing); // exit 3
 
