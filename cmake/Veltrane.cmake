@@ -23,6 +23,11 @@ function(veltrane_test name dir)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/Tests ${CMAKE_SOURCE_DIR}/Sources ${VELTRANE_GENERATED_DIR})
   target_link_libraries(${name}_tests PRIVATE ${ARGN} veltrane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   include(GoogleTest)
-  # Parameterised tests are named by their case names, not by a dump of their values' bytes.
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+  # Parameterised tests are named by their case names, not by a dump of their values' bytes. An
+  # instrumented test runs several times slower, and beside the next tree's build.
+  set(timeout 300)
+  if(VELTRANE_SANITIZE OR VELTRANE_TSAN)
+    set(timeout 900)
+  endif()
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT ${timeout})
 endfunction()
