@@ -477,6 +477,8 @@ void ContactsDetector::previewRestoreInBackground(std::function<void(const Resul
 
 Result ContactsDetector::checkLocalAndServerContactsInfo()
 {
+    // The book's own count first: the page shows it even when the server cannot be asked.
+    _localContactsCount.store(getLocalContactsCount());
     auto status = getLatestContactInfo();
     if (status.isError())
         return status;
@@ -486,7 +488,6 @@ Result ContactsDetector::checkLocalAndServerContactsInfo()
     } else if (const auto& count = latest->begin()->second; count.isInteger() || count.isReal()) {
         _serverContactsCount.store(ContactsAnswer::wholeNumber(count));
     }
-    _localContactsCount.store(getLocalContactsCount());
     return Result();
 }
 

@@ -54,9 +54,9 @@ std::string ContactsResultMessage::forPreview(const PlistDictionary& preview)
     return message;
 }
 
-std::string ContactsResultMessage::countsLine(int localCount, int serverCount)
+std::string ContactsResultMessage::countsLine(int localCount, std::optional<int> serverCount)
 {
-    return "本地:" + std::to_string(localCount) + ", 云端:" + std::to_string(serverCount);
+    return "本地:" + std::to_string(localCount) + ", 云端:" + (serverCount ? std::to_string(*serverCount) : "未知");
 }
 
 } // namespace veltrane

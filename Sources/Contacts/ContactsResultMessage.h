@@ -2,6 +2,7 @@
 
 #include "Core/Result.h"
 
+#include <optional>
 #include <string>
 
 namespace veltrane {
@@ -16,7 +17,8 @@ public:
     // "本地新增:%d\n本地更改:%d\n本地不变:%d" (every line, zero included).
     static std::string forPreview(const PlistDictionary& preview);
     // The counts line: "本地:%d, 云端:%d".
-    static std::string countsLine(int localCount, int serverCount);
+    // "本地:N, 云端:M"; the server's count as "未知" when it could not be had.
+    static std::string countsLine(int localCount, std::optional<int> serverCount);
 };
 
 } // namespace veltrane

@@ -132,4 +132,11 @@ bool TaskHelper::hasUsableEnrollmentHost(const PlistValue* enrollmentFile)
     return !host.empty() && host.find_first_of(" \t\r\n/?#@\\") == std::string::npos;
 }
 
+bool TaskHelper::isRefusedJoin(const Error& error)
+{
+    if (!error.domain.empty())
+        return false;
+    return error.description.starts_with(codeRefusedMessage) || error.description == noEnrollmentHostMessage;
+}
+
 } // namespace veltrane

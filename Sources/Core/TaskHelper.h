@@ -31,6 +31,9 @@ public:
 
     // Whether an enrollment file names a host the enrollment page can be reached at.
     static bool hasUsableEnrollmentHost(const PlistValue* enrollmentFile);
+    // Whether a configuration download's error is the server turning the join down (a code it
+    // does not know, or no usable enrollment host), rather than a server out of reach.
+    static bool isRefusedJoin(const Error& error);
 
     static constexpr const char* noServerMessage = "没有服务器地址，请先加入系统";
     static constexpr const char* codeRefusedMessage = "管理服务器不接受这个激活码";

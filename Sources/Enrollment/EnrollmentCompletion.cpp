@@ -64,19 +64,24 @@ void EnrollmentCompletion::taskFinished(const Result& result)
 {
     if (_listener.progressHidden)
         _listener.progressHidden();
-    // Whatever the outcome, the download has run: no activation screen and no new download at
-    // later starts; only a new launch address starts another attempt.
     auto& settings = SettingsStore::shared();
+    const auto* error = result.error();
+    if (error && TaskHelper::isRefusedJoin(*error)) {
+        refuseJoin(error->description);
+        return;
+    }
+    // Whatever else the outcome, the download has run: no activation screen and no new download at
+    // later starts; only a new launch address starts another attempt.
     settings.setValue(SettingsKey::CodeKey, PlistValue(""));
     settings.save();
-    if (const auto* error = result.error()) {
-        reportFailure(error->description);
+    if (error) {
+        reportFailure(error->description, failureMessage);
         return;
     }
     // The download checks the file it leaves; one changed since is still never opened hostless.
     auto file = PlistValue::readFile(Sandbox::documentsDirectory() / TaskHelper::otaInfoFileName);
     if (!TaskHelper::hasUsableEnrollmentHost(file ? &*file : nullptr)) {
-        reportFailure(TaskHelper::noEnrollmentHostMessage);
+        refuseJoin(TaskHelper::noEnrollmentHostMessage);
         return;
     }
     auto address = enrollmentAddress();
@@ -85,15 +90,36 @@ void EnrollmentCompletion::taskFinished(const Result& result)
     bool opened = UrlOpener::shared()->open(address.url);
     if (_listener.enrollmentOpened)
         _listener.enrollmentOpened(address.url, opened);
+    // The server address is there now: what the first screens asked before it existed comes now.
+    if (_listener.joinCompleted)
+        _listener.joinCompleted();
 }
 
-void EnrollmentCompletion::reportFailure(const std::string& reason)
+void EnrollmentCompletion::refuseJoin(const std::string& reason)
+{
+    // Nothing of a join the server turned down stays: the handset is as it was before it joined,
+    // so the activation screen comes back for another code.
+    auto& settings = SettingsStore::shared();
+    settings.setValue(SettingsKey::CodeKey, std::nullopt);
+    settings.setValue(SettingsKey::ServerUrl, std::nullopt);
+    settings.save();
+    reportFailure(reason, refusedMessage(reason));
+    if (_listener.joinRefused)
+        _listener.joinRefused();
+}
+
+void EnrollmentCompletion::reportFailure(const std::string& reason, const std::string& message)
 {
     Log::warning("configuration download failed: " + reason);
     if (_listener.joinFailed)
         _listener.joinFailed(reason);
     if (_listener.failureShown)
-        _listener.failureShown(failureMessage, failureOverlaySeconds);
+        _listener.failureShown(message, failureOverlaySeconds);
+}
+
+std::string EnrollmentCompletion::refusedMessage(const std::string& reason)
+{
+    return reason + refusedAdvice;
 }
 
 EnrollmentCompletion::EnrollmentAddress EnrollmentCompletion::enrollmentAddress()

@@ -13,8 +13,9 @@ class AppDelegate;
 
 // What happens when the configuration download ends: the join is marked as run, and either the
 // failure is reported or the over-the-air enrollment page named by "OTAInfoFile.xml" is opened in
-// the browser. An enrollment file without a usable host is a failure: no address is opened. The screens only draw what
-// the listener hears.
+// the browser. A join the server turns down (a client error status, or an enrollment file without a
+// usable host) leaves the handset unjoined and opens nothing. The screens only draw what the
+// listener hears.
 class EnrollmentCompletion {
 public:
     struct Listener {
@@ -28,6 +29,10 @@ public:
         std::function<void(const std::string& message, double seconds)> failureShown;
         // The enrollment address and whether the URL opener took it.
         std::function<void(const std::string& url, bool opened)> enrollmentOpened;
+        // The join is done (the enrollment page went to the browser): the server can be asked now.
+        std::function<void()> joinCompleted;
+        // The server turned the join down; the handset is unjoined again and the code can be retyped.
+        std::function<void()> joinRefused;
     };
 
     struct EnrollmentAddress {
@@ -52,10 +57,14 @@ public:
 
     static constexpr const char* progressLabel = "正在下载配置文件";
     static constexpr const char* failureMessage = "下载配置文件失败，请关闭应用，重新加入系统";
+    // After the server's reason (which names the HTTP status when there is one).
+    static constexpr const char* refusedAdvice = "，请重新输入激活码";
+    static std::string refusedMessage(const std::string& reason);
     static constexpr double failureOverlaySeconds = 3;
 
 private:
-    void reportFailure(const std::string& reason);
+    void reportFailure(const std::string& reason, const std::string& message);
+    void refuseJoin(const std::string& reason);
 
     Listener _listener;
 };

@@ -97,6 +97,12 @@ void ProgressHUD::setXOffset(double offset)
     layoutSubviews();
 }
 
+void ProgressHUD::setBoxBottomLimit(std::optional<double> limit)
+{
+    _boxBottomLimit = limit;
+    layoutSubviews();
+}
+
 void ProgressHUD::setYOffset(double offset)
 {
     _yOffset = offset;
@@ -167,7 +173,9 @@ void ProgressHUD::layoutSubviews()
         _customView->setHidden(top != _customView);
 
     Size topSize = top ? top->frame().size : Size {};
-    Size labelSize = _label->text().empty() ? Size {} : _label->sizeThatFits({});
+    // A label of one line is cut at the box's width; one of more lines wraps within it.
+    bool wraps = _label->numberOfLines() != 1;
+    Size labelSize = _label->text().empty() ? Size {} : _label->sizeThatFits({ wraps ? maxWidth : 0, 0 });
     labelSize.width = std::min(labelSize.width, maxWidth);
     Size detailsSize = _details->text().empty() ? Size {} : _details->sizeThatFits({ maxWidth, 0 });
     double width = std::max({ topSize.width, labelSize.width, detailsSize.width }) + 2 * _margin;
@@ -177,8 +185,10 @@ void ProgressHUD::layoutSubviews()
     if (detailsSize.height > 0 && (labelSize.height > 0 || topSize.height > 0))
         height += padding;
     width = std::max(width, minimumBoxSide);
-    setDrawnValue(
-        _box, Rect { (b.width() - width) / 2 + _xOffset, (b.height() - height) / 2 + _yOffset, width, height });
+    double boxTop = (b.height() - height) / 2 + _yOffset;
+    if (_boxBottomLimit)
+        boxTop = std::max(0.0, std::min(boxTop, *_boxBottomLimit - height));
+    setDrawnValue(_box, Rect { (b.width() - width) / 2 + _xOffset, boxTop, width, height });
 
     double y = _box.y() + _margin;
     if (top) {

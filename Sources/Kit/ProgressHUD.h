@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace veltrane::kit {
@@ -44,6 +45,9 @@ public:
     void setXOffset(double offset);
     double yOffset() const { return _yOffset; }
     void setYOffset(double offset);
+    // The lowest the box may reach, in the overlay's coordinates; the offset gives way above it.
+    std::optional<double> boxBottomLimit() const { return _boxBottomLimit; }
+    void setBoxBottomLimit(std::optional<double> limit);
     double opacity() const { return _opacity; }
     void setOpacity(double opacity) { setDrawnValue(_opacity, opacity); }
     bool dimBackground() const { return _dimBackground; }
@@ -82,6 +86,7 @@ private:
     double _margin = 20;
     double _xOffset = 0;
     double _yOffset = 0;
+    std::optional<double> _boxBottomLimit;
     double _opacity = 0.8;
     double _progress = 0;
     bool _dimBackground = false;

@@ -89,8 +89,9 @@ bool TextField::accepts(const std::string& typed) const
     return true;
 }
 
-void TextField::insertText(const std::string& typed)
+void TextField::insertText(const std::string& text)
 {
+    std::string typed = fittingPart(text);
     if (!_editing || typed.empty() || !accepts(typed))
         return;
     auto keepAlive = weak_from_this().lock();
@@ -99,6 +100,25 @@ void TextField::insertText(const std::string& typed)
     _text += typed;
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
+}
+
+std::string TextField::fittingPart(const std::string& typed) const
+{
+    if (_maximumLength == 0)
+        return typed;
+    // Characters are counted by their lead bytes; a continuation byte starts none.
+    auto characters = [](const std::string& text, std::size_t limit) {
+        std::size_t count = 0, index = 0;
+        for (; index < text.size(); ++index)
+            if ((static_cast<unsigned char>(text[index]) & 0xC0) != 0x80 && count++ == limit)
+                break;
+        return std::pair { count, index };
+    };
+    auto [held, unused] = characters(_text, _maximumLength);
+    (void)unused;
+    if (held >= _maximumLength)
+        return {};
+    return typed.substr(0, characters(typed, _maximumLength - held).second);
 }
 
 void TextField::deleteBackward()

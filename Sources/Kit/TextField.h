@@ -69,6 +69,9 @@ public:
     void setSecureTextEntry(bool secure) { setDrawnValue(_secure, secure); }
     KeyboardType keyboardType() const { return _keyboardType; }
     void setKeyboardType(KeyboardType type) { _keyboardType = type; }
+    // The most characters the field holds (0: no limit); typing past it keeps what fits.
+    std::size_t maximumLength() const { return _maximumLength; }
+    void setMaximumLength(std::size_t characters) { _maximumLength = characters; }
     ReturnKeyType returnKeyType() const { return _returnKeyType; }
     void setReturnKeyType(ReturnKeyType type) { _returnKeyType = type; }
     TextAutocorrection autocorrectionType() const { return _autocorrection; }
@@ -102,6 +105,8 @@ public:
 
 private:
     bool accepts(const std::string& typed) const;
+    // The start of `typed` that still fits under the maximum length.
+    std::string fittingPart(const std::string& typed) const;
 
     std::string _text;
     std::string _placeholder;
@@ -111,6 +116,7 @@ private:
     TextBorderStyle _borderStyle = TextBorderStyle::None;
     bool _secure = false;
     KeyboardType _keyboardType = KeyboardType::Default;
+    std::size_t _maximumLength = 0;
     ReturnKeyType _returnKeyType = ReturnKeyType::Default;
     TextAutocorrection _autocorrection = TextAutocorrection::Default;
     TextAutocapitalization _autocapitalization = TextAutocapitalization::Sentences;

@@ -43,6 +43,11 @@ public:
     void addDamageLater(std::weak_ptr<const View> view) { _damageLater.push_back(std::move(view)); }
     DamageRegion takeDamage();
 
+    // How much of the window's bottom a bar (or a keyboard) covers for content under it; transient
+    // overlays keep above it.
+    double obscuredBottomHeight() const { return _obscuredBottomHeight; }
+    void setObscuredBottomHeight(double height) { _obscuredBottomHeight = height; }
+
     // Touch input in window coordinates; one finger at a time.
     void sendTouch(TouchPhase phase, Point location, double timestamp);
     // Text input goes to the first responder.
@@ -61,6 +66,7 @@ private:
 
     std::shared_ptr<ViewController> _rootViewController;
     View* _firstResponder = nullptr;
+    double _obscuredBottomHeight = 0;
     std::weak_ptr<View> _firstResponderHandle;
     bool _key = false;
     bool _visible = false;

@@ -129,12 +129,12 @@ void NewsFeedModel::mergeFirstPage(const Result& result, NewsFeedChange& change)
 {
     const PlistArray* page = result.array();
     _items = page ? *page : PlistArray {};
-    if (!_items.empty()) {
-        _focusItems.clear();
-        std::copy_if(_items.begin(), _items.end(), std::back_inserter(_focusItems), isFocusEntry);
-        _focusHeaderVisible = true;
-        change.focusListChanged = true;
-    }
+    // An unusable or empty first page empties the carousel with the list: no stale pictures over
+    // an empty page.
+    _focusItems.clear();
+    std::copy_if(_items.begin(), _items.end(), std::back_inserter(_focusItems), isFocusEntry);
+    _focusHeaderVisible = !_items.empty();
+    change.focusListChanged = true;
     _hasLoadMoreFooter = true;
     _loadMoreFooterHidden = _items.empty();
     // Only a full page promises another; a larger first page ends paging too.

@@ -22,6 +22,7 @@ NotificationDetailModel::Change NotificationDetailModel::taskFinished(const Resu
         return { Outcome::Failed, error->description };
     // An answer that is not a dictionary renders a notice of empty fields, without a survey.
     const auto* detail = result.dictionary();
+    _usable = detail != nullptr;
     _detail = detail ? *detail : PlistDictionary {};
     _surveyId = field("surveyid");
     return { Outcome::Rendered, {} };

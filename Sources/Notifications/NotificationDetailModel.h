@@ -31,6 +31,8 @@ public:
 
     const PlistValue& notificationId() const { return _request.id(); }
     const std::optional<PlistDictionary>& detail() const { return _detail; }
+    // Whether the last answer was a notice at all (not an error, not an unreadable body).
+    bool isUsable() const { return _usable; }
     // Title, body, origin and date as a news item; no icon address.
     NewsItem newsItem() const;
     const std::optional<std::string>& surveyId() const { return _surveyId; }
@@ -49,6 +51,7 @@ private:
     DetailRequest _request;
     std::optional<PlistDictionary> _detail;
     std::optional<std::string> _surveyId;
+    bool _usable = false;
 };
 
 } // namespace veltrane

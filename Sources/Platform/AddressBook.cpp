@@ -377,6 +377,19 @@ std::optional<AddressBookPerson> AddressBook::personWithRecordId(ABRecordID reco
     return std::move(people.front());
 }
 
+bool AddressBook::holdsPerson(
+    ABPropertyID nameProperty, const std::string& name, ABPropertyID entryProperty, const std::string& entry)
+{
+    Statement found(_database,
+        "SELECT 1 FROM single_value s WHERE s.property = ?1 AND s.text = ?2 AND (?4 = '' OR EXISTS "
+        "(SELECT 1 FROM multi_value m WHERE m.person = s.person AND m.property = ?3 AND m.text = ?4)) LIMIT 1");
+    found.bind(1, static_cast<long long>(nameProperty));
+    found.bind(2, name);
+    found.bind(3, static_cast<long long>(entryProperty));
+    found.bind(4, entry);
+    return found.step();
+}
+
 int AddressBook::personCount()
 {
     Statement count(_database, "SELECT COUNT(*) FROM person");

@@ -35,6 +35,10 @@ public:
     std::vector<AddressBookPerson> copyArrayOfAllPeople();
     std::optional<AddressBookPerson> personWithRecordId(ABRecordID recordId);
     int personCount();
+    // Whether a person has `name` as its `nameProperty` and `entry` among its `entryProperty` values
+    // (any, when `entry` is empty).
+    bool holdsPerson(
+        ABPropertyID nameProperty, const std::string& name, ABPropertyID entryProperty, const std::string& entry);
 
     // Saves a new person (its record identifier is ignored) and returns the identifier it got.
     std::optional<ABRecordID> addPerson(const AddressBookPerson& person);

@@ -1,6 +1,7 @@
 #include "Platform/HttpClient.h"
 
 #include "Platform/RunLoop.h"
+#include "Platform/TransportFailure.h"
 #include "Platform/WorkerPool.h"
 
 #include <curl/curl.h>
@@ -84,7 +85,8 @@ HttpResult HttpClient::send(const HttpRequest& request, HttpCancellation& cancel
     initialiseCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle)
-        return HttpResult { std::nullopt, Error { "curl", CURLE_FAILED_INIT, "could not create an HTTP request" } };
+        return HttpResult { std::nullopt,
+            TransportFailure::fromCurl(CURLE_FAILED_INIT, "could not create an HTTP request", request.url) };
 
     char errorText[CURL_ERROR_SIZE] = {};
     std::string body;
@@ -130,8 +132,8 @@ HttpResult HttpClient::send(const HttpRequest& request, HttpCancellation& cancel
 
     CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
-        std::string description = errorText[0] ? errorText : curl_easy_strerror(code);
-        return HttpResult { std::nullopt, Error { "curl", static_cast<long>(code), description } };
+        std::string libraryText = errorText[0] ? errorText : curl_easy_strerror(code);
+        return HttpResult { std::nullopt, TransportFailure::fromCurl(code, libraryText, request.url) };
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -24,7 +24,7 @@ struct HttpResponse {
     std::string body;
 };
 
-// Either a response (any status code) or a transport error with libcurl's own description.
+// Either a response (any status code) or a transport error in the client's words (TransportFailure).
 struct HttpResult {
     std::optional<HttpResponse> response;
     std::optional<Error> error;

@@ -1,5 +1,6 @@
 #include "Shell/ApplicationShell.h"
 
+#include "Apps/Screens/AppsViewController.h"
 #include "Contacts/DirectoryFinder.h"
 #include "Core/AppDelegate.h"
 #include "Core/DataLoader.h"
@@ -111,6 +112,8 @@ void ApplicationShell::installHooks()
         if (auto self = weak.lock(); self && self->_window)
             TextOverlay::show(message, *self->_window, seconds);
     };
+    listener.joinCompleted = withSelf(&ApplicationShell::refreshAfterJoin);
+    listener.joinRefused = withSelf(&ApplicationShell::showActivationScreen);
     _completion->setListener(std::move(listener));
 }
 
@@ -127,13 +130,36 @@ void ApplicationShell::createWindowAndShell()
 void ApplicationShell::showActivationScreen()
 {
     auto stack = _shell ? _shell->selectedNavigationController() : nullptr;
-    if (!stack)
+    if (!stack || std::dynamic_pointer_cast<SNViewController>(stack->topViewController()))
         return;
     auto activation = std::make_shared<SNViewController>();
     activation->setTitle("激活");
     stack->pushViewController(activation, false);
     activation->navigationItem().setHidesBackButton(true);
     activation->navigationItem().setLeftBarButtonItem(nullptr);
+}
+
+void ApplicationShell::refreshAfterJoin()
+{
+    if (!_shell)
+        return;
+    // The first screens asked before the server address existed; they ask again now. A screen
+    // not yet loaded asks when it loads; the catalogue is fetched all the same, so that its tab
+    // opens on it.
+    bool catalogueAsked = false;
+    for (const auto& controller : _shell->viewControllers()) {
+        auto stack = std::dynamic_pointer_cast<NavigationController>(controller);
+        auto root = stack && !stack->viewControllers().empty() ? stack->viewControllers().front() : nullptr;
+        auto* area = dynamic_cast<BaseController*>(root.get());
+        if (!area || !area->isViewLoaded())
+            continue;
+        area->onRefresh();
+        catalogueAsked = catalogueAsked || dynamic_cast<AppsViewController*>(area);
+    }
+    auto& loader = DataLoader::loader();
+    loader.getNotificationList({});
+    if (!catalogueAsked)
+        loader.getAppList({});
 }
 
 void ApplicationShell::passDidEnterBackgroundToFirstViewController()

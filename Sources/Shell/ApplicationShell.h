@@ -36,6 +36,8 @@ private:
     void installHooks();
     void createWindowAndShell();
     void showActivationScreen();
+    // After a join: the news, the bell's count and the catalogue are asked for at once.
+    void refreshAfterJoin();
     void passDidEnterBackgroundToFirstViewController();
 
     std::shared_ptr<kit::Window> _window;

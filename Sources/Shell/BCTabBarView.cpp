@@ -1,6 +1,7 @@
 #include "Shell/BCTabBarView.h"
 
 #include "Kit/Animation.h"
+#include "Kit/Window.h"
 
 namespace veltrane {
 
@@ -41,6 +42,7 @@ void BCTabBarView::setContentView(std::shared_ptr<View> contentView)
 void BCTabBarView::setHiddenTabbar(bool hidden)
 {
     _hiddenTabbar = hidden;
+    tellWindowWhatTheBarCovers();
     if (!_tabBar)
         return;
     if (hidden) {
@@ -53,8 +55,20 @@ void BCTabBarView::setHiddenTabbar(bool hidden)
     }
 }
 
+void BCTabBarView::didMoveToWindow()
+{
+    tellWindowWhatTheBarCovers();
+}
+
+void BCTabBarView::tellWindowWhatTheBarCovers()
+{
+    if (auto* shown = window())
+        shown->setObscuredBottomHeight(_tabBar && !_hiddenTabbar ? BCTabBar::height : 0);
+}
+
 void BCTabBarView::layoutSubviews()
 {
+    tellWindowWhatTheBarCovers();
     Rect b = bounds();
     if (_contentView) {
         Rect content = _contentView->frame();

@@ -26,8 +26,12 @@ public:
     void setHiddenTabbar(bool hidden);
 
     void layoutSubviews() override;
+    void didMoveToWindow() override;
 
 private:
+    // The bar covers the window's bottom 49 points while it shows; overlays keep above it.
+    void tellWindowWhatTheBarCovers();
+
     std::shared_ptr<BCTabBar> _tabBar;
     std::shared_ptr<kit::View> _contentView;
     bool _hiddenTabbar = false;

@@ -22,7 +22,10 @@ LoadingMoreFooterView::LoadingMoreFooterView(kit::Rect frame)
 
 void LoadingMoreFooterView::setFrame(kit::Rect frame)
 {
-    _savedFrame = frame;
+    // A table lays its footer out at the height it has: while collapsed that is 0, which must not
+    // become the height the footer takes back when paging starts again.
+    double height = _enabled ? frame.height() : _savedFrame.height();
+    _savedFrame = { frame.origin, { frame.width(), height } };
     kit::View::setFrame(frame);
 }
 

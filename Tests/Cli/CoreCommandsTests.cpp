@@ -191,9 +191,7 @@ TEST(RefusedJoinCommandTest, AJoinTheServerRefusesFailsAndOpensNothing)
 
     auto refused = open("NOTACODE");
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find(
-                  "error: 下载配置文件失败，请关闭应用，重新加入系统（管理服务器不接受这个激活码（HTTP 404））\n"),
-        std::string::npos)
+    EXPECT_NE(refused.err.find("error: 管理服务器不接受这个激活码（HTTP 404），请重新输入激活码\n"), std::string::npos)
         << refused.err;
     EXPECT_EQ(refused.out.find("configuration files downloaded"), std::string::npos) << refused.out;
     EXPECT_EQ(refused.out.find("https://"), std::string::npos) << refused.out;

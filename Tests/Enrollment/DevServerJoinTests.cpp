@@ -99,16 +99,18 @@ TEST_F(DevServerJoinTest, TypedDemoCodeEndsOnTheServersHttpsEnrollmentPage)
 
 TEST_F(DevServerJoinTest, UnknownCodeFailsTheJoinWritesNoFilesAndOpensNothing)
 {
-    // The server refuses the code: the download fails with the failure message, no file is
-    // written, no address reaches the browser, and the join counts as run.
+    // The server refuses the code: the download fails saying why, no file is written, no address
+    // reaches the browser, and the handset is unjoined again, ready for another code.
     ASSERT_EQ(typeCode("UNKNOWN0000000000000"), ActivationModel::Outcome::HandedOn);
     waitForCompletion();
-    EXPECT_EQ(_failure, EnrollmentCompletion::failureMessage);
+    EXPECT_EQ(
+        _failure, EnrollmentCompletion::refusedMessage(std::string(TaskHelper::codeRefusedMessage) + "（HTTP 404）"));
     EXPECT_FALSE(_enrollment);
     EXPECT_TRUE(_opener->opened().empty());
     EXPECT_FALSE(std::filesystem::exists(_home.documents() / TaskHelper::otaInfoFileName));
     EXPECT_FALSE(std::filesystem::exists(_home.documents() / TaskHelper::companyInfoFileName));
-    EXPECT_EQ(SettingsStore::shared().string(SettingsKey::CodeKey), "");
+    EXPECT_FALSE(SettingsStore::shared().value(SettingsKey::CodeKey));
+    EXPECT_FALSE(SettingsStore::shared().value(SettingsKey::ServerUrl));
 }
 
 TEST_F(DevServerJoinTest, CarrierReportIsAccepted)

@@ -95,16 +95,18 @@ TEST_F(NewsFeedMergeTest, EmptyOrUnusableNextPageEndsPagingWithoutChangingTheLis
     }
 }
 
-TEST_F(NewsFeedMergeTest, EmptyFirstPageHidesTheFooterAndKeepsTheFocusHeader)
+TEST_F(NewsFeedMergeTest, EmptyOrUnusableFirstPageEmptiesTheListTheFooterAndTheCarousel)
 {
-    _feed.pageFinished(false, Result(entries(1, 20, { 2 })));
-    for (const Result& empty : { Result(PlistArray {}), Result() }) {
-        _feed.pageFinished(false, empty);
+    for (const Result& empty : { Result(PlistArray {}), Result(), Result(PlistDictionary { { "a", 1 } }) }) {
+        _feed.pageFinished(false, Result(entries(1, 20, { 2 })));
+        ASSERT_TRUE(_feed.isFocusHeaderVisible());
+        auto change = _feed.pageFinished(false, empty);
         EXPECT_TRUE(_feed.items().empty());
         EXPECT_TRUE(_feed.isLoadMoreFooterHidden());
         EXPECT_FALSE(_feed.moreAvailable());
-        EXPECT_TRUE(_feed.isFocusHeaderVisible());
-        EXPECT_EQ(idsOf(_feed.focusItems()), std::vector<std::string> { "2" });
+        EXPECT_TRUE(change.focusListChanged);
+        EXPECT_FALSE(_feed.isFocusHeaderVisible());
+        EXPECT_TRUE(_feed.focusItems().empty());
     }
     // A fresh list whose first answer is empty gets a footer, hidden, and no header.
     NewsFeedModel fresh(_loader);

@@ -1,12 +1,20 @@
 #include "Platform/HttpClient.h"
+#include "Platform/Log.h"
+#include "Platform/NetworkInfo.h"
+#include "Platform/PlistValue.h"
 #include "Platform/RunLoop.h"
 #include "Platform/SystemUrlOpener.h"
+#include "Platform/TransportFailure.h"
 #include "Platform/UrlEncoding.h"
 
 #include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
+#include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
 
 using namespace veltrane;
 
@@ -89,4 +97,51 @@ TEST(SystemUrlOpener, OnlyDesktopSchemesAreHandedOn)
         EXPECT_TRUE(SystemUrlOpener::isAllowedScheme(url)) << url;
     for (auto url : { "file:///etc/passwd", "javascript:alert(1)", "zefa://h", "", "noscheme" })
         EXPECT_FALSE(SystemUrlOpener::isAllowedScheme(url)) << url;
+}
+
+// A failed exchange is told in the client's own words, whatever the library said; the library's
+// text (ports, timings, its own terms) goes to the log and the error's detail only.
+TEST(TransportFailure, EachFailureIsToldInTheClientsWordsWithTheDetailInTheLog)
+{
+    testsupport::TemporaryHome home;
+    testsupport::LoopbackServer plain;
+    std::promise<void> released;
+    auto stalled = released.get_future().share();
+    plain.server().Get("/stall", [stalled](const httplib::Request&, httplib::Response&) { stalled.wait(); });
+    plain.start();
+    int closedPort = 0;
+    {
+        testsupport::LoopbackServer closed;
+        closed.start();
+        closedPort = closed.port();
+    }
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* sentence;
+    };
+    const std::vector<Case> cases = {
+        { "refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/", TransportFailure::refused },
+        { "timed out", plain.baseUrl() + "/stall", TransportFailure::timedOut },
+        { "name not found", "http://no-such-host.invalid/", TransportFailure::hostNotFound },
+        { "TLS refused", "https://127.0.0.1:" + std::to_string(plain.port()) + "/", TransportFailure::insecure },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::clearRecentLines();
+        auto result = HttpClient::get(c.url, 0.5);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->domain, "curl");
+        EXPECT_EQ(result.error->description, c.sentence);
+        EXPECT_FALSE(result.error->detail.empty());
+        auto lines = Log::recentLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+            [&](const std::string& line) { return line.find(result.error->detail) != std::string::npos; }));
+    }
+    released.set_value();
+
+    // Without any network, a server elsewhere cannot be the reason; one on this machine still is.
+    PlistValue(PlistDictionary { { "reachability", "none" } }).writeFile(home.path() / NetworkInfo::stagingFileName);
+    EXPECT_EQ(HttpClient::get("http://no-such-host.invalid/", 0.5).error->description, TransportFailure::noNetwork);
+    EXPECT_EQ(HttpClient::get(cases[0].url, 0.5).error->description, TransportFailure::refused);
 }

@@ -10,6 +10,8 @@
 #include "Kit/AlertView.h"
 #include "Kit/ProgressHUD.h"
 #include "Kit/TextField.h"
+#include "Kit/ViewQuery.h"
+#include "News/Screens/NewsViewController.h"
 #include "Platform/TelephonyNetworkInfo.h"
 #include "ScreenBase/BackgroundListener.h"
 #include "Shell/ServerSwitchQuestion.h"
@@ -72,6 +74,17 @@ public:
             "/zefa/resource/notificationSurvey", [count](const httplib::Request& request, httplib::Response& response) {
                 count(request);
                 response.set_content(PlistValue(PlistArray {}).toXml(), "text/xml");
+            });
+        _server.server().Get(
+            "/zefa/resource/informationList", [count](const httplib::Request& request, httplib::Response& response) {
+                count(request);
+                PlistDictionary item { { "id", "1" }, { "title", "第一条资讯" }, { "summary", "s" } };
+                response.set_content(PlistValue(PlistArray { PlistValue(item) }).toXml(), "text/xml");
+            });
+        _server.server().Get(
+            "/zefa/resource/softwarelist", [count](const httplib::Request& request, httplib::Response& response) {
+                count(request);
+                response.set_content(PlistValue(PlistDictionary {}).toXml(), "text/xml");
             });
         _server.start();
     }
@@ -154,6 +167,14 @@ protected:
     std::string launchAddress(const std::string& code) const
     {
         return "zefa://127.0.0.1:" + std::to_string(_server.port()) + "?code=" + code;
+    }
+    // The text of the transient overlay showing anywhere in the window.
+    std::optional<std::string> overlayText()
+    {
+        for (const auto& hud : kit::ViewQuery::findAll<kit::ProgressHUD>(window()))
+            if (hud->mode() == kit::ProgressHUDMode::Text && hud->isShowing())
+                return hud->labelText();
+        return std::nullopt;
     }
     const std::string code20 = "ABCDEFGHIJ0123456789";
     CountingServer _server;
@@ -253,10 +274,14 @@ TEST_F(StartUpTest, AnAddressWhileRunningShowsTheProgressOnTheWindowUntilTheFile
     EXPECT_EQ(kit::ProgressHUD::HUDForView(window()), nullptr);
 }
 
-TEST_F(StartUpTest, ARefusedCodeShowsTheFailureForThreeSecondsAndOpensNothing)
+TEST_F(StartUpTest, ARefusedCodeSaysWhyAndBringsTheActivationScreenBackUnjoined)
 {
     storeIntroductionDone();
     launch();
+    auto first = std::dynamic_pointer_cast<SNViewController>(stack(0).topViewController());
+    ASSERT_TRUE(first);
+    sim().tap(*first->cancleButton()); // the person looks around first, then follows a link
+    sim().settle();
     _server.setEnrollmentStatus(404);
     kit::Application::shared().driveOpenURL(launchAddress("NOTACODE"));
     std::shared_ptr<kit::ProgressHUD> failure;
@@ -264,14 +289,70 @@ TEST_F(StartUpTest, ARefusedCodeShowsTheFailureForThreeSecondsAndOpensNothing)
         failure = kit::ProgressHUD::HUDForView(window());
         return failure && failure->mode() == kit::ProgressHUDMode::Text;
     }));
-    EXPECT_EQ(failure->labelText(), EnrollmentCompletion::failureMessage);
+    EXPECT_EQ(failure->labelText(),
+        EnrollmentCompletion::refusedMessage(std::string(TaskHelper::codeRefusedMessage) + "（HTTP 404）"));
     sim().advance(2.9);
     EXPECT_TRUE(failure->isShowing());
     sim().advance(0.2);
     sim().settle();
     EXPECT_FALSE(failure->isShowing());
     EXPECT_TRUE(_opener->opened().empty());
-    EXPECT_EQ(SettingsStore::shared().string(SettingsKey::CodeKey), "");
+    // Nothing of the join stays: the code can be typed again, now and at the next start.
+    EXPECT_TRUE(std::dynamic_pointer_cast<SNViewController>(stack(0).topViewController()));
+    EXPECT_FALSE(SettingsStore::shared().value(SettingsKey::CodeKey));
+    EXPECT_FALSE(SettingsStore::shared().value(SettingsKey::ServerUrl));
+    SettingsStore::shared().resetForTesting();
+    EXPECT_FALSE(SettingsStore::shared().value(SettingsKey::CodeKey));
+}
+
+// However the join comes, the first screens are filled as soon as it completes, not at a restart.
+TEST_F(StartUpTest, AJoinFetchesTheNewsTheNoticesAndTheCatalogueAtOnce)
+{
+    TemporaryHome resources;
+    PlistValue(PlistDictionary { { "Cert", PlistValue(_server.baseUrl()) } })
+        .writeFile(resources.path() / "PList.plist");
+    struct Way {
+        const char* name;
+        std::function<void()> join;
+    };
+    const std::vector<Way> ways = {
+        { "typed on the activation screen",
+            [&] {
+                launch();
+                auto activation = std::dynamic_pointer_cast<SNViewController>(stack(0).topViewController());
+                ASSERT_TRUE(activation);
+                sim().tap(*activation->txtSN());
+                sim().type(code20);
+                sim().tap(*activation->bttnSN());
+            } },
+        { "launch address while running",
+            [&] {
+                launch();
+                kit::Application::shared().driveOpenURL(launchAddress(code20));
+            } },
+        { "launch address at start", [&] { launch(launchAddress(code20)); } },
+    };
+    ::setenv("VELTRANE_RESOURCES_DIR", resources.path().c_str(), 1);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        SettingsStore::shared().resetForTesting();
+        storeIntroductionDone();
+        auto openedBefore = _opener->opened().size();
+        int news = _server.count("GET /zefa/resource/informationList");
+        int notices = _server.count("GET /zefa/resource/notificationSurvey");
+        int catalogue = _server.count("GET /zefa/resource/softwarelist");
+        way.join();
+        ASSERT_TRUE(runMainLoopUntil([&] { return _opener->opened().size() > openedBefore; }));
+        settleTasks();
+        EXPECT_GE(_server.count("GET /zefa/resource/informationList"), news + 1);
+        EXPECT_GE(_server.count("GET /zefa/resource/notificationSurvey"), notices + 1);
+        EXPECT_GE(_server.count("GET /zefa/resource/softwarelist"), catalogue + 1);
+        auto* newsScreen = dynamic_cast<NewsViewController*>(stack(0).viewControllers().front().get());
+        ASSERT_TRUE(newsScreen);
+        EXPECT_EQ(newsScreen->tableView()->numberOfRowsInSection(0), 1);
+        EXPECT_TRUE(newsScreen->loadState()->isHidden()); // no "no server address" line left over the list
+    }
+    ::unsetenv("VELTRANE_RESOURCES_DIR");
 }
 
 TEST_F(StartUpTest, TheActivationScreenTakesOnlyTwentyCharactersAndCancelStoresNothing)
@@ -296,15 +377,22 @@ TEST_F(StartUpTest, TheActivationScreenTakesOnlyTwentyCharactersAndCancelStoresN
     }
 
     ::setenv("VELTRANE_RESOURCES_DIR", resources.path().c_str(), 1);
-    for (const std::string& typed : { std::string(19, 'A'), std::string(21, 'A') }) {
-        SCOPED_TRACE(typed.size());
-        sim().tap(*activation->txtSN());
+    // The field holds twenty characters at most, however many are typed or pasted.
+    sim().tap(*activation->txtSN());
+    sim().type(std::string(19, 'A'));
+    sim().type("BC");
+    EXPECT_EQ(activation->txtSN()->text(), std::string(19, 'A') + "B");
+    for (const std::string& typed : { std::string(19, 'A'), std::string("中文也是字符"), std::string() }) {
+        SCOPED_TRACE(typed);
         activation->txtSN()->setText("");
+        sim().tap(*activation->txtSN());
         sim().type(typed);
         sim().tap(*activation->bttnSN());
         sim().settle();
-        EXPECT_EQ(stack(0).topViewController(), activation); // nothing happens
+        EXPECT_EQ(stack(0).topViewController(), activation); // the screen stays and says why
+        EXPECT_EQ(overlayText(), SNViewController::wrongLengthMessage);
         EXPECT_FALSE(SettingsStore::shared().value(SettingsKey::CodeKey));
+        sim().advance(3);
     }
     activation->txtSN()->setText("");
     sim().tap(*activation->txtSN());

@@ -1,6 +1,7 @@
 #include "WidgetTestSupport.h"
 
 #include "Kit/Simulator.h"
+#include "Kit/TableView.h"
 #include "Widgets/LoadingMoreFooterView.h"
 #include "Widgets/PullView.h"
 
@@ -176,6 +177,27 @@ namespace {
         footer->setEnabled(false);
         footer->setEnabled(true);
         EXPECT_EQ(footer->frame(), (kit::Rect { 0, 500, 320, 44 }));
+    }
+
+    // Inside a table, as the news list uses it: the table lays the collapsed footer out at height 0,
+    // and paging that starts again after a refresh must still show the spinner under the rows.
+    using FooterInTableTest = testsupport::VirtualWindowTest;
+    TEST_F(FooterInTableTest, ACollapsedFooterLaidOutByItsTableComesBackAtFullHeight)
+    {
+        auto table = kit::make<kit::TableView>(kit::Rect { 0, 0, 320, 400 }, kit::TableViewStyle::Plain);
+        window->addSubview(table);
+        auto footer = kit::make<LoadingMoreFooterView>(kit::Rect { 0, 0, 320, 44 });
+        table->setTableFooterView(footer);
+        for (bool enabled : { false, true, false, true }) {
+            SCOPED_TRACE(enabled);
+            footer->setEnabled(enabled);
+            table->updateGeometry();
+            table->layoutIfNeeded();
+            EXPECT_EQ(footer->frame().height(), enabled ? 44 : 0);
+            EXPECT_EQ(footer->frame().width(), enabled ? 320 : footer->frame().width());
+            EXPECT_EQ(table->contentSize().height, enabled ? 44 : 0);
+            EXPECT_EQ(footer->activityView()->isAnimating(), enabled);
+        }
     }
 
 } // namespace

@@ -49,7 +49,8 @@ namespace {
         listener.failureShown = [](const std::string& message, double) {
             // One line: what the screen shows, and why.
             auto& outcome = joinOutcome();
-            CliReport::error(outcome.reason.empty() ? message : message + "（" + outcome.reason + "）");
+            bool saysWhy = outcome.reason.empty() || message.find(outcome.reason) != std::string::npos;
+            CliReport::error(saysWhy ? message : message + "（" + outcome.reason + "）");
             outcome.reason.clear();
             outcome.finished = true;
             outcome.failed = true;

@@ -18,6 +18,9 @@ void AppCatalogController::loadView()
 {
     auto self = this->self<AppCatalogController>();
     _tableView = ListScreenLayout::install(*this, rowHeight, self, self);
+    _loadState = kit::make<LoadStateView>(kit::Rect { 0, 0, _tableView->bounds().width(), rowHeight * 3 });
+    _loadState->setAutoresizingMask(kit::FlexibleWidth);
+    _tableView->addSubview(_loadState);
 }
 
 void AppCatalogController::viewWillAppear(bool animated)
@@ -25,8 +28,14 @@ void AppCatalogController::viewWillAppear(bool animated)
     kit::ViewController::viewWillAppear(animated);
     auto catalog = _loader.appsDictionary();
     _model.reload(catalog.get());
-    if (isViewLoaded())
-        _tableView->reloadData();
+    if (!isViewLoaded())
+        return;
+    _tableView->reloadData();
+    // The categories come with the catalogue, which the first tab of this area fetches.
+    if (_model.rowCount() == 0)
+        _loadState->showMessage(emptyText);
+    else
+        _loadState->clear();
 }
 
 int AppCatalogController::numberOfRowsInSection(kit::TableView&, int)

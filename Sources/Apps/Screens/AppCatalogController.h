@@ -3,6 +3,7 @@
 #include "Apps/AppCatalogModel.h"
 #include "Kit/TableView.h"
 #include "Kit/ViewController.h"
+#include "Widgets/LoadStateView.h"
 
 #include <memory>
 
@@ -29,11 +30,14 @@ public:
 
     static constexpr double rowHeight = 69;
     static constexpr const char* cellIdentifier = "AppCatalog_Cell";
+    static constexpr const char* emptyText = "暂无应用分类，可在推荐页下拉刷新";
+    const std::shared_ptr<LoadStateView>& loadState() const { return _loadState; }
 
 private:
     DataLoader& _loader;
     AppCatalogModel _model;
     std::shared_ptr<kit::TableView> _tableView;
+    std::shared_ptr<LoadStateView> _loadState;
 };
 
 } // namespace veltrane

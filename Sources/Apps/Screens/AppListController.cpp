@@ -40,6 +40,9 @@ void AppListController::loadView()
     auto self = this->self<AppListController>();
     _tableView = ListScreenLayout::install(*this, rowHeight, self, self);
     kit::Rect frame = _tableView->frame();
+    _loadState = kit::make<LoadStateView>(kit::Rect { 0, 0, frame.width(), rowHeight * 3 });
+    _loadState->setAutoresizingMask(kit::FlexibleWidth);
+    _tableView->addSubview(_loadState);
 
     if (_model.isCategoryList()) {
         // The category's applications as the catalogue holds them now; later refreshes leave them.
@@ -144,6 +147,7 @@ void AppListController::apply(const AppListModel::Change& change)
         _pullView->finishLoading();
     if (change.errorMessage) {
         TextOverlay::show(*change.errorMessage, *this, AppListModel::errorOverlaySeconds);
+        showEmptyState(change.errorMessage);
         return;
     }
     if (change.focusHeaderRemoved) {
@@ -162,6 +166,29 @@ void AppListController::apply(const AppListModel::Change& change)
     }
     if (change.reloadTable)
         _tableView->reloadData();
+    showEmptyState(std::nullopt);
+}
+
+void AppListController::showEmptyState(const std::optional<std::string>& failure)
+{
+    if (!_loadState)
+        return;
+    if (!_model.items().empty()) {
+        _loadState->clear();
+        return;
+    }
+    if (_model.isCategoryList()) {
+        _loadState->showMessage(emptyCategoryText);
+        return;
+    }
+    // Under a carousel, if the catalogue has one.
+    double top = _headerView ? _headerView->frame().maxY() : 0;
+    _loadState->setFrame({ 0, top, _tableView->bounds().width(), rowHeight * 3 });
+    std::weak_ptr<AppListController> weak = self<AppListController>();
+    _loadState->showMessage(failure.value_or(emptyText), [weak] {
+        if (auto screen = weak.lock())
+            screen->onRefresh();
+    });
 }
 
 } // namespace veltrane

@@ -5,6 +5,7 @@
 #include "Core/TaskDelegate.h"
 #include "Kit/TableView.h"
 #include "Kit/ViewController.h"
+#include "Widgets/LoadStateView.h"
 #include "Widgets/PullView.h"
 
 #include <memory>
@@ -47,12 +48,18 @@ public:
     const std::shared_ptr<FocusHeaderAppView>& headerView() const { return _headerView; }
     // Nothing on a category list.
     const std::shared_ptr<PullView>& pullView() const { return _pullView; }
+    const std::shared_ptr<LoadStateView>& loadState() const { return _loadState; }
 
     static constexpr double rowHeight = 69;
     static constexpr const char* cellIdentifier = "App_Cell";
     static constexpr const char* failedStampText = "载入数据失败，请检查网络可用。";
+    static constexpr const char* emptyText = "暂无推荐应用，下拉可以刷新";
+    static constexpr const char* emptyCategoryText = "这个分类下暂无应用";
 
 private:
+    // An empty list says why where its rows would be.
+    void showEmptyState(const std::optional<std::string>& failure);
+
     void openApplication(const PlistValue& application);
     void apply(const AppListModel::Change& change);
 
@@ -61,6 +68,7 @@ private:
     std::shared_ptr<kit::TableView> _tableView;
     std::shared_ptr<FocusHeaderAppView> _headerView;
     std::shared_ptr<PullView> _pullView;
+    std::shared_ptr<LoadStateView> _loadState;
 };
 
 } // namespace veltrane

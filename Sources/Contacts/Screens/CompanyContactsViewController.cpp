@@ -3,6 +3,7 @@
 #include "Contacts/Screens/ContactsSubViewController.h"
 #include "Core/DataLoader.h"
 #include "Core/SettingsStore.h"
+#include "Core/TaskHelper.h"
 #include "Kit/BarButtonItem.h"
 #include "Kit/Image.h"
 #include "Kit/NavigationController.h"
@@ -30,6 +31,7 @@ void CompanyContactsViewController::loadView()
         _searchBar = kit::make<kit::SearchBar>(
             kit::Rect(0, 0, _tableView->bounds().width() - searchBarShortfall, searchBarHeight));
         _searchBar->setAutoresizingMask(kit::FlexibleWidth);
+        _searchBar->setPlaceholder(searchPlaceholder);
         _searchBar->setDelegate(self<kit::SearchBarDelegate>());
         header->addSubview(_searchBar);
         _tableView->setTableHeaderView(header);
@@ -37,12 +39,20 @@ void CompanyContactsViewController::loadView()
     _tableView->setDataSource(self<kit::TableViewDataSource>());
     _tableView->setDelegate(self<kit::TableViewDelegate>());
     root->addSubview(_tableView);
+    // Under the search bar, where the first names would be.
+    double stateTop = isSearchResults() ? 0 : searchBarHeight;
+    _loadState = kit::make<LoadStateView>(kit::Rect(0, stateTop, root->bounds().width(), tableHeight - stateTop));
+    _loadState->setAutoresizingMask(kit::FlexibleWidth);
+    _loadState->setBackgroundColor(kit::Color::whiteColor()); // over the empty table's bands
+    root->addSubview(_loadState);
     setView(root);
 }
 
 void CompanyContactsViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
+    if (isSearchResults())
+        setTitle(resultsTitle);
     GetContactFromSvr();
 }
 
@@ -61,15 +71,37 @@ void CompanyContactsViewController::GetContactFromSvr()
 {
     if (!SettingsStore::shared().exists()) {
         // A results screen not yet on screen says it when its view loads and asks again.
-        if (isViewLoaded())
+        if (isViewLoaded()) {
             TextOverlay::show(notJoinedMessage, *this);
+            showState(notJoinedMessage, false);
+        }
         return;
     }
     auto url = _sSearch ? DataLoader::getCompanyDirectorySearchUrl(*_sSearch) : DataLoader::getCompanyDirectoryUrl();
-    if (!url)
+    if (!url) {
+        if (isViewLoaded())
+            showState(TaskHelper::noServerMessage, false);
         return;
+    }
     Log::info("addressBook list addr is " + *url);
+    if (_loadState && shownList().sectionCount() == 0)
+        _loadState->showLoading();
     AsyncRequest::startGet(*url, self<AsyncRequestDelegate>());
+}
+
+void CompanyContactsViewController::showState(const std::string& text, bool retry)
+{
+    if (!_loadState)
+        return;
+    std::function<void()> again;
+    if (retry) {
+        std::weak_ptr<kit::ViewController> weak = weak_from_this();
+        again = [weak] {
+            if (auto screen = std::dynamic_pointer_cast<CompanyContactsViewController>(weak.lock()))
+                screen->GetContactFromSvr();
+        };
+    }
+    _loadState->showMessage(text, std::move(again));
 }
 
 void CompanyContactsViewController::requestDone(AsyncRequest& request)
@@ -79,7 +111,12 @@ void CompanyContactsViewController::requestDone(AsyncRequest& request)
 
 void CompanyContactsViewController::requestWentWrong(AsyncRequest& request)
 {
-    Log::info("Error: " + (request.error() ? request.error()->description : std::string("no answer")));
+    Log::info("Error: " + (request.error() ? request.error()->detail : std::string("no answer")));
+    // What the page holds stays; an empty page says why and offers to ask again.
+    if (shownList().sectionCount() == 0)
+        showState(request.error() ? request.error()->description : std::string(serverErrorMessage), true);
+    else if (_loadState)
+        _loadState->clear();
 }
 
 void CompanyContactsViewController::receiveAnswer(const std::string& body)
@@ -88,6 +125,8 @@ void CompanyContactsViewController::receiveAnswer(const std::string& body)
         body, isSearchResults() ? CompanyDirectoryList::Kind::Search : CompanyDirectoryList::Kind::Directory);
     if (!list) {
         TextOverlay::show(serverErrorMessage, *this);
+        if (shownList().sectionCount() == 0)
+            showState(serverErrorMessage, true);
         return;
     }
     loadListData(std::move(*list));
@@ -101,6 +140,10 @@ void CompanyContactsViewController::loadListData(CompanyDirectoryList list)
         makeFinder();
     if (_tableView)
         _tableView->reloadData();
+    if (shownList().sectionCount() == 0)
+        showState(isSearchResults() ? noMatchMessage : emptyDirectoryMessage, !isSearchResults());
+    else if (_loadState)
+        _loadState->clear();
 }
 
 void CompanyContactsViewController::setFound(std::optional<CompanyDirectoryList> found)
@@ -108,6 +151,8 @@ void CompanyContactsViewController::setFound(std::optional<CompanyDirectoryList>
     _found = std::move(found);
     if (_tableView)
         _tableView->reloadData();
+    if (_loadState && shownList().sectionCount() > 0)
+        _loadState->clear();
 }
 
 // Each person's pinyin is worked out once per directory answer, on a worker. The finder of the
@@ -168,7 +213,8 @@ std::shared_ptr<kit::TableViewCell> CompanyContactsViewController::cellForRowAtI
     }
     cell->textLabel()->setText(
         shownList().namesIn(static_cast<std::size_t>(path.section - 1)).at(static_cast<std::size_t>(path.row)));
-    cell->imageView()->setImage(kit::Image::named(std::to_string(path.row)));
+    // Ten pictures ship; they repeat down a long section, so no name loses its picture.
+    cell->imageView()->setImage(kit::Image::named(std::to_string(path.row % avatarCount)));
     cell->imageView()->setHighlightedImage(kit::Image::named("1.png"));
     return cell;
 }
@@ -244,6 +290,7 @@ void CompanyContactsViewController::searchBarSearchButtonClicked(kit::SearchBar&
         _viewControllerSearch = kit::make<CompanyContactsViewController>();
     _viewControllerSearch->setSSearch(bar.text());
     _viewControllerSearch->setFound(_finder ? std::optional(_finder->results(bar.text())) : std::nullopt);
+    _viewControllerSearch->setTitle(resultsTitle);
     _viewControllerSearch->GetContactFromSvr();
     if (!navigation)
         return;

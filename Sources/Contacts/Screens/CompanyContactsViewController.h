@@ -6,6 +6,7 @@
 #include "Kit/TableView.h"
 #include "Kit/ViewController.h"
 #include "Widgets/AsyncRequest.h"
+#include "Widgets/LoadStateView.h"
 
 #include <memory>
 #include <optional>
@@ -83,11 +84,20 @@ public:
     static constexpr const char* notJoinedMessage = "请先激活设备...";
     static constexpr const char* serverErrorMessage = "服务器错误";
     static constexpr const char* backTitle = "推荐";
+    static constexpr const char* searchPlaceholder = "搜索姓名";
+    static constexpr const char* resultsTitle = "搜索结果";
+    static constexpr const char* noMatchMessage = "没有找到这个名字的同事";
+    static constexpr const char* emptyDirectoryMessage = "公司通讯录里还没有人";
+    static constexpr int avatarCount = 10;
+
+    std::shared_ptr<LoadStateView> loadState() const { return _loadState; }
 
 private:
     void openPerson(kit::IndexPath path);
     void makeFinder();
     void filter(const std::string& text);
+    // The line where the list would be; with `retry`, a 重试 button that asks again.
+    void showState(const std::string& text, bool retry);
 
     CompanyDirectoryList _list;
     std::optional<CompanyDirectoryList> _found;
@@ -95,6 +105,7 @@ private:
     std::string _typed;
     std::shared_ptr<kit::TableView> _tableView;
     std::shared_ptr<kit::SearchBar> _searchBar;
+    std::shared_ptr<LoadStateView> _loadState;
     std::weak_ptr<kit::ViewController> _navigationOwner;
     std::shared_ptr<CompanyContactsViewController> _viewControllerSearch;
     std::optional<std::string> _sSearch;

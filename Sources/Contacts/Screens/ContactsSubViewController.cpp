@@ -6,6 +6,7 @@
 #include "Platform/AddressBook.h"
 #include "Platform/AddressBookProperty.h"
 #include "Platform/Log.h"
+#include "Widgets/TextOverlay.h"
 
 namespace veltrane {
 
@@ -114,21 +115,33 @@ void ContactsSubViewController::didFinishWithResult(MessageComposeViewController
 
 void ContactsSubViewController::bttnAdd()
 {
+    TextOverlay::show(addToBook(), *this);
+}
+
+std::string ContactsSubViewController::addToBook()
+{
     std::string reason;
     auto book = AddressBook::open(&reason);
     if (!book) {
         Log::warning("address book: " + reason);
-        return;
+        return bookUnavailableMessage;
     }
+    std::string name = _lblName ? _lblName->text() : std::string();
+    std::string phone = _lblPhone ? _lblPhone->text() : std::string();
+    // A second tap, or a colleague added before, must not make a second copy of the person.
+    if (book->holdsPerson(kABPersonLastNameProperty, name, kABPersonPhoneProperty, phone))
+        return alreadyAddedMessage;
     AddressBookPerson person;
     // The directory gives one name text; it goes whole into the last name.
-    person.setValue(kABPersonLastNameProperty, PlistValue(_lblName ? _lblName->text() : std::string()));
-    person.setEntries(kABPersonPhoneProperty,
-        { { kABPersonPhoneMainLabel, PlistValue(_lblPhone ? _lblPhone->text() : std::string()) } });
+    person.setValue(kABPersonLastNameProperty, PlistValue(name));
+    person.setEntries(kABPersonPhoneProperty, { { kABPersonPhoneMainLabel, PlistValue(phone) } });
     person.setEntries(
         kABPersonEmailProperty, { { kABWorkLabel, PlistValue(_lblEmail ? _lblEmail->text() : std::string()) } });
-    if (!book->addPerson(person))
+    if (!book->addPerson(person)) {
         Log::warning("address book: the directory's person could not be added");
+        return bookUnavailableMessage;
+    }
+    return addedMessage;
 }
 
 } // namespace veltrane

@@ -30,6 +30,7 @@ public:
     void bttnPhone();
     void bttnSMS();
     void bttnSend();
+    // Adds the person to the personal book (once) and says what came of it.
     void bttnAdd();
 
     void setOutlet(const std::string& name, const std::shared_ptr<kit::View>& view) override;
@@ -50,8 +51,13 @@ public:
 
     static constexpr const char* layoutResource = "ContactsSubViewController";
     static constexpr const char* titleText = "简介";
+    static constexpr const char* addedMessage = "已添加到通讯录";
+    static constexpr const char* alreadyAddedMessage = "通讯录中已有此联系人";
+    static constexpr const char* bookUnavailableMessage = "无法写入通讯录";
 
 private:
+    std::string addToBook();
+
     PlistDictionary _dictContact;
     std::shared_ptr<kit::Label> _lblName;
     std::shared_ptr<kit::Label> _lblPhone;

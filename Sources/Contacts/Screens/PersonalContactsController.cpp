@@ -10,6 +10,7 @@
 #include "Kit/ProgressHUD.h"
 #include "Kit/Screen.h"
 #include "Platform/Log.h"
+#include "Widgets/TextOverlay.h"
 
 namespace veltrane {
 
@@ -57,6 +58,12 @@ void PersonalContactsController::viewWillAppear(bool animated)
 
 void PersonalContactsController::addPersonalViewItems(int localCount, int serverCount)
 {
+    _serverCountKnown = true;
+    buildPage(localCount, serverCount, std::nullopt);
+}
+
+void PersonalContactsController::buildPage(int localCount, int serverCount, std::optional<std::string> countProblem)
+{
     if (_personalView)
         _personalView->removeFromSuperview();
     _personalView = kit::make<kit::View>(view()->bounds());
@@ -78,8 +85,29 @@ void PersonalContactsController::addPersonalViewItems(int localCount, int server
     _countInfoLabel->setTextColor(kit::Color::lightGrayColor());
     _countInfoLabel->setFont(kit::Font::systemFont(countsFontSize));
     _countInfoLabel->setBackgroundColor(kit::Color::clearColor());
-    _countInfoLabel->setText(ContactsResultMessage::countsLine(localCount, serverCount));
+    _countInfoLabel->setText(_serverCountKnown ? ContactsResultMessage::countsLine(localCount, serverCount)
+                                               : ContactsResultMessage::countsLine(localCount, std::nullopt));
     _personalView->addSubview(_countInfoLabel);
+
+    // Under the counts: why the server's side is unknown (with a way to ask again), or, for an
+    // empty book, how to fill it.
+    _stateView.reset();
+    std::optional<std::string> line = countProblem;
+    if (!line && localCount == 0 && serverCount == 0)
+        line = emptyBookHint;
+    if (!line)
+        return;
+    double top = _countInfoLabel->frame().maxY() + spacing;
+    _stateView = kit::make<LoadStateView>(kit::Rect(0, top, width, _personalView->bounds().height() - top));
+    _stateView->setAutoresizingMask(kit::FlexibleWidth);
+    _personalView->addSubview(_stateView);
+    std::function<void()> retry;
+    if (countProblem)
+        retry = [weak = std::weak_ptr<TaskDelegate>(self<TaskDelegate>()), this] {
+            if (weak.lock())
+                loader().getLocalAndServerContactsCount(weak);
+        };
+    _stateView->showMessage(*line, std::move(retry));
 }
 
 std::shared_ptr<kit::Button> PersonalContactsController::addCentredButton(
@@ -179,6 +207,10 @@ void PersonalContactsController::taskFinished(int type, const Result& result)
     _progressBar.reset();
     if (const auto* error = result.error()) {
         showPassingMessage(error->description, errorSeconds);
+        // The book's own count is known whatever the server did; backing up stays possible.
+        if (type == TaskTypeContactsCount)
+            buildPage(detector().localContactsCount(), detector().serverContactsCount(),
+                std::string(countFailedPrefix) + error->description);
         return;
     }
     refreshCounts();
@@ -193,11 +225,7 @@ void PersonalContactsController::refreshCounts()
 
 void PersonalContactsController::showPassingMessage(const std::string& text, double seconds)
 {
-    auto overlay = kit::ProgressHUD::showHUDAddedTo(*view(), true);
-    overlay->setMode(kit::ProgressHUDMode::Text);
-    overlay->setDetailsLabelText(text);
-    overlay->setRemoveFromSuperViewOnHide(true);
-    overlay->hide(true, seconds);
+    TextOverlay::show(text, *view(), seconds, TextOverlay::Line::Details);
 }
 
 } // namespace veltrane

@@ -5,6 +5,7 @@
 #include "Kit/Button.h"
 #include "Kit/Label.h"
 #include "Kit/ViewController.h"
+#include "Widgets/LoadStateView.h"
 
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ public:
     std::shared_ptr<kit::Button> backupButton() const { return _backupButton; }
     std::shared_ptr<kit::Button> restoreButton() const { return _restoreButton; }
     std::shared_ptr<ContactsProgressBar> progressBar() const { return _progressBar; }
+    // The line under the counts (an empty book's hint, or the count's failure), if one shows.
+    std::shared_ptr<LoadStateView> stateView() const { return _stateView; }
 
     static constexpr double spacing = 16;
     static constexpr double errorSeconds = 1.5;
@@ -54,6 +57,10 @@ public:
     static constexpr const char* backingUpText = "正在备份...";
     static constexpr const char* restoringText = "正在恢复...";
     static constexpr const char* previewingText = "正在比较云端与本地...";
+    static constexpr const char* countFailedPrefix = "云端数量未能获取：";
+    static constexpr const char* emptyBookHint
+        = "通讯录里还没有联系人。可以用命令行导入名片文件（veltrane-cli contacts import 文件.vcf），"
+          "或在企业通迅录中打开同事，点“添加到通讯录”。";
 
     // The confirmation's message for a preview: how many persons the restore would add, update and
     // leave alone; empty when the preview failed (the restore then reports the failure itself).
@@ -65,6 +72,8 @@ private:
     std::shared_ptr<kit::Button> addCentredButton(
         const char* imageName, void (PersonalContactsController::*action)(), double& y);
     void showPassingMessage(const std::string& text, double seconds);
+    // The page for the counts; `countProblem` says why the server's count could not be had.
+    void buildPage(int localCount, int serverCount, std::optional<std::string> countProblem);
     void refreshCounts();
     void confirmRestore(const std::string& message);
 
@@ -74,7 +83,10 @@ private:
     std::shared_ptr<ContactsProgressBar> _progressBar;
     std::shared_ptr<kit::Button> _backupButton;
     std::shared_ptr<kit::Button> _restoreButton;
+    std::shared_ptr<LoadStateView> _stateView;
     bool _previewing = false;
+    // Whether the server's count has ever been had; until then it shows as unknown.
+    bool _serverCountKnown = false;
 };
 
 } // namespace veltrane

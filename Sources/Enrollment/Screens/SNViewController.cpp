@@ -3,6 +3,7 @@
 #include "Enrollment/ActivationModel.h"
 #include "Kit/NavigationController.h"
 #include "Platform/Log.h"
+#include "Widgets/TextOverlay.h"
 
 namespace veltrane {
 
@@ -50,8 +51,10 @@ void SNViewController::styleControls()
         styleLayer(*_cancleButton, cancelBlue);
         _cancleButton->setBackgroundColor(cancelBlue);
     }
-    if (_txtSN)
+    if (_txtSN) {
         styleLayer(*_txtSN, cancelBlue);
+        _txtSN->setMaximumLength(ActivationModel::codeLength);
+    }
 }
 
 void SNViewController::setOutlet(const std::string& name, const std::shared_ptr<View>& view)
@@ -85,7 +88,9 @@ void SNViewController::pressSN()
     std::string code = _txtSN ? _txtSN->text() : std::string();
     switch (ActivationModel::pressSN(code)) {
     case ActivationModel::Outcome::Ignored:
-        return; // the wrong length: nothing happens, the screen stays
+        // The wrong length: the screen stays and says what a code looks like.
+        TextOverlay::show(wrongLengthMessage, *this);
+        return;
     case ActivationModel::Outcome::NoCertAddress:
         Log::warning("activation: the PList resource names no management server");
         return;

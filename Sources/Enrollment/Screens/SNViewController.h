@@ -18,6 +18,7 @@ class SNViewController : public kit::ViewController, public kit::LayoutOwner {
 public:
     static constexpr const char* layoutResourceName = "SNViewController";
     static constexpr const char* barImageName = "NavigationBar.png";
+    static constexpr const char* wrongLengthMessage = "请输入20位激活码";
 
     SNViewController();
 
@@ -25,7 +26,7 @@ public:
     void setOutlet(const std::string& name, const std::shared_ptr<kit::View>& view) override;
     std::function<void(kit::Control&)> actionNamed(const std::string& name) override;
 
-    // Joins with the typed code; a code of the wrong length does nothing at all.
+    // Joins with the typed code; a code of the wrong length is only answered with a message.
     void pressSN();
     // Leaves the screen, storing nothing.
     void pressSNCancel();

@@ -28,6 +28,8 @@ void NewsReader::taskFinished(int, const Result& result)
     auto change = _model.taskFinished(result);
     if (change.outcome == NewsReaderModel::Outcome::Failed) {
         TextOverlay::show(change.errorMessage, *this, NewsReaderModel::errorOverlaySeconds);
+        if (!_itemView)
+            showUnfetched(change.errorMessage);
         return;
     }
     if (change.outcome == NewsReaderModel::Outcome::ShownSaved) {
@@ -38,8 +40,12 @@ void NewsReader::taskFinished(int, const Result& result)
     } else if (change.outcome == NewsReaderModel::Outcome::Shown) {
         setTitle(screenTitle);
     } else {
+        if (!_itemView)
+            showUnfetched({});
         return;
     }
+    if (_loadState)
+        _loadState->clear();
     if (_itemView)
         _itemView->removeFromSuperview();
     kit::Rect bounds = view()->bounds();
@@ -47,6 +53,21 @@ void NewsReader::taskFinished(int, const Result& result)
     _itemView->setBackgroundColor(kit::Color::whiteColor());
     _itemView->setAutoresizingMask(kit::FlexibleSize);
     view()->insertSubview(_itemView, 0);
+}
+
+void NewsReader::showUnfetched(const std::string& reason)
+{
+    if (!_loadState) {
+        _loadState = kit::make<LoadStateView>(view()->bounds());
+        _loadState->setAutoresizingMask(kit::FlexibleSize);
+        view()->addSubview(_loadState);
+    }
+    std::weak_ptr<NewsReader> weak = self<NewsReader>();
+    _loadState->showMessage(
+        reason.empty() ? std::string(unfetchedText) : std::string(unfetchedText) + "\n" + reason, [weak] {
+            if (auto reader = weak.lock())
+                reader->_model.load(reader);
+        });
 }
 
 } // namespace veltrane

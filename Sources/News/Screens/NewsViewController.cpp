@@ -36,6 +36,11 @@ void NewsViewController::loadView()
     _pullView = kit::make<PullView>(kit::Rect { 0, -height, width, height }, std::nullopt, 0, kit::Color::clearColor());
     _pullView->setDelegate(self);
     _tableView->addSubview(_pullView);
+
+    // Inside the table, so that a pull on it refreshes like a pull on the rows.
+    _loadState = kit::make<LoadStateView>(kit::Rect { 0, 0, width, rowHeight * 3 });
+    _loadState->setAutoresizingMask(kit::FlexibleWidth);
+    _tableView->addSubview(_loadState);
 }
 
 void NewsViewController::viewDidLoad()
@@ -135,15 +140,33 @@ void NewsViewController::newsFeedFinished(const NewsFeedChange& change)
         _pullView->finishLoading();
     if (change.errorMessage) {
         TextOverlay::show(*change.errorMessage, *this, NewsFeedModel::errorOverlaySeconds);
+        showEmptyState(change.errorMessage);
         return;
     }
     if (change.focusListChanged) {
-        _headerNewsView->setHidden(false);
+        bool visible = _feed.isFocusHeaderVisible();
+        _headerNewsView->setHidden(!visible);
         _headerNewsView->setNewsArray(_feed.focusItems());
+        // A hidden carousel takes no room above an empty list.
+        _tableView->setTableHeaderView(visible ? _headerNewsView : nullptr);
     }
+    showEmptyState(std::nullopt);
     updateFooter();
     if (change.reloadTable)
         _tableView->reloadData();
+}
+
+void NewsViewController::showEmptyState(const std::optional<std::string>& failure)
+{
+    if (!_feed.items().empty()) {
+        _loadState->clear();
+        return;
+    }
+    std::weak_ptr<NewsViewController> weak = self<NewsViewController>();
+    _loadState->showMessage(failure.value_or(emptyText), [weak] {
+        if (auto screen = weak.lock())
+            screen->onRefresh();
+    });
 }
 
 void NewsViewController::updateFooter()

@@ -4,6 +4,7 @@
 #include "News/NewsFeedModel.h"
 #include "News/Screens/FocusHeaderImageNewsView.h"
 #include "ScreenBase/BaseController.h"
+#include "Widgets/LoadStateView.h"
 #include "Widgets/LoadingMoreFooterView.h"
 #include "Widgets/PullView.h"
 
@@ -46,14 +47,19 @@ public:
     const std::shared_ptr<kit::TableView>& tableView() const { return _tableView; }
     const std::shared_ptr<FocusHeaderImageNewsView>& headerNewsView() const { return _headerNewsView; }
     const std::shared_ptr<PullView>& pullView() const { return _pullView; }
+    const std::shared_ptr<LoadStateView>& loadState() const { return _loadState; }
     const std::shared_ptr<LoadingMoreFooterView>& loadMoreFootView() const { return _loadMoreFootView; }
 
     static constexpr double rowHeight = 69;
     static constexpr double carouselAspect = 0.5625;
     static constexpr const char* cellIdentifier = "News_Cell";
     static constexpr const char* failedStampText = "载入数据失败，请检查网络可用。";
+    static constexpr const char* emptyText = "暂无资讯，下拉可以刷新";
 
 private:
+    // An empty list says why where its rows would be: the failure, or that there is nothing yet.
+    void showEmptyState(const std::optional<std::string>& failure);
+
     void updateFooter();
 
     DataLoader& _loader;
@@ -61,6 +67,7 @@ private:
     std::shared_ptr<kit::TableView> _tableView;
     std::shared_ptr<FocusHeaderImageNewsView> _headerNewsView;
     std::shared_ptr<PullView> _pullView;
+    std::shared_ptr<LoadStateView> _loadState;
     std::shared_ptr<LoadingMoreFooterView> _loadMoreFootView;
 };
 

@@ -30,9 +30,30 @@ void NotificationDetailController::taskFinished(int, const Result& result)
     auto change = _model.taskFinished(result);
     if (change.outcome == NotificationDetailModel::Outcome::Failed) {
         TextOverlay::show(change.errorMessage, *this, NotificationDetailModel::errorOverlaySeconds);
+        if (!_itemView)
+            showUnfetched(change.errorMessage);
         return;
     }
     render();
+    if (!_model.isUsable())
+        showUnfetched({});
+}
+
+void NotificationDetailController::showUnfetched(const std::string& reason)
+{
+    // Over the (empty) notice, below the bar: a notice that could not be had says so.
+    if (_loadState)
+        _loadState->removeFromSuperview();
+    _loadState = kit::make<LoadStateView>(view()->bounds());
+    _loadState->setAutoresizingMask(kit::FlexibleSize);
+    _loadState->setBackgroundColor(kit::Color::whiteColor());
+    view()->addSubview(_loadState);
+    std::weak_ptr<NotificationDetailController> weak = self<NotificationDetailController>();
+    _loadState->showMessage(
+        reason.empty() ? std::string(unfetchedText) : std::string(unfetchedText) + "\n" + reason, [weak] {
+            if (auto screen = weak.lock())
+                screen->_model.load(screen);
+        });
 }
 
 void NotificationDetailController::render()

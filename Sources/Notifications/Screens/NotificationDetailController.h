@@ -4,6 +4,7 @@
 #include "Kit/Button.h"
 #include "Kit/ViewController.h"
 #include "Notifications/NotificationDetailModel.h"
+#include "Widgets/LoadStateView.h"
 
 #include <memory>
 
@@ -29,15 +30,20 @@ public:
     const std::shared_ptr<kit::Button>& surveyButton() const { return _surveyButton; }
 
     static constexpr const char* screenTitle = "通知公告";
+    static constexpr const char* unfetchedText = "这条通知的内容未能取得";
+    const std::shared_ptr<LoadStateView>& loadState() const { return _loadState; }
     static constexpr const char* surveyTitle = "开始测试";
     static constexpr double surveyCentreAboveBottom = 60;
 
 private:
+    // Says that the notice could not be had (and why), with 重试.
+    void showUnfetched(const std::string& reason);
     void render();
     void addSurveyButton();
 
     NotificationDetailModel _model;
     std::shared_ptr<NewsItemView> _itemView;
+    std::shared_ptr<LoadStateView> _loadState;
     std::shared_ptr<kit::Button> _surveyButton;
 };
 

@@ -34,15 +34,42 @@ void NotificationListController::loadView()
     _markAllReadItem = kit::BarButtonItem::withTitle(markAllReadTitle, kit::BarButtonItemStyle::Bordered);
     _markAllReadItem->setTarget(self, &NotificationListController::markAllRead);
     navigationItem().setRightBarButtonItem(_markAllReadItem);
+    _loadState = kit::make<LoadStateView>(kit::Rect { 0, 0, _tableView->bounds().width(), rowHeight * 3 });
+    _loadState->setAutoresizingMask(kit::FlexibleWidth);
+    _tableView->addSubview(_loadState);
 }
 
 void NotificationListController::viewWillAppear(bool animated)
 {
     kit::ViewController::viewWillAppear(animated);
+    showLoaderList();
+}
+
+void NotificationListController::showLoaderList()
+{
     _shown = _loader.notificationArray();
-    if (_tableView)
-        _tableView->reloadData();
+    if (!_tableView)
+        return;
+    _tableView->reloadData();
     updateMarkAllReadItem();
+    if (_shown && !_shown->empty()) {
+        _loadState->clear();
+        return;
+    }
+    // An empty list may only mean the last fetch failed: asking again shows what comes.
+    std::weak_ptr<NotificationListController> weak = self<NotificationListController>();
+    _loadState->showMessage(emptyText, [weak] {
+        auto screen = weak.lock();
+        if (!screen)
+            return;
+        screen->_listChanges = NotificationCenter::defaultCenter().addObserver(
+            DataLoader::notificationListNotification, [weak](const auto&) {
+                if (auto shown = weak.lock())
+                    shown->showLoaderList();
+            });
+        screen->_loadState->showLoading();
+        screen->_loader.getNotificationList({});
+    });
 }
 
 void NotificationListController::markAllRead()

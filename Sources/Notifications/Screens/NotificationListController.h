@@ -4,6 +4,8 @@
 #include "Kit/BarButtonItem.h"
 #include "Kit/TableView.h"
 #include "Kit/ViewController.h"
+#include "Platform/NotificationCenter.h"
+#include "Widgets/LoadStateView.h"
 
 namespace veltrane {
 
@@ -35,9 +37,13 @@ public:
     static constexpr const char* cellIdentifier = "NotificationCell";
     static constexpr const char* screenTitle = "通知公告";
     static constexpr const char* markAllReadTitle = "全部已读";
+    static constexpr const char* emptyText = "暂无通知";
+    const std::shared_ptr<LoadStateView>& loadState() const { return _loadState; }
 
 private:
     void updateMarkAllReadItem();
+    // Takes the loader's list as it is now and shows it (or the line of an empty list).
+    void showLoaderList();
 
     DataLoader& _loader;
     std::shared_ptr<kit::TableView> _tableView;
@@ -45,6 +51,8 @@ private:
     // The list shown by the last reload, so rows and the count agree until the next appearance.
     std::shared_ptr<const PlistArray> _shown;
     bool _opened = false;
+    std::shared_ptr<LoadStateView> _loadState;
+    NotificationCenter::Token _listChanges;
 };
 
 } // namespace veltrane

@@ -292,6 +292,60 @@ namespace {
         EXPECT_EQ(added.entries(kABPersonEmailProperty).front().label, kABWorkLabel);
     }
 
+    // Once with a word of confirmation, never twice: a second tap, or the same colleague opened
+    // again, finds the person already in the book.
+    TEST_F(CompanyDirectoryTest, AddingAPersonConfirmsItAndASecondTapAddsNoCopy)
+    {
+        showDirectory();
+        for (const char* expected : { ContactsSubViewController::addedMessage,
+                 ContactsSubViewController::alreadyAddedMessage, ContactsSubViewController::alreadyAddedMessage }) {
+            SCOPED_TRACE(expected);
+            auto detail = std::dynamic_pointer_cast<ContactsSubViewController>(_navigation->topViewController());
+            if (!detail)
+                detail = openPerson({ 1, 0 });
+            ASSERT_TRUE(detail);
+            sim().tap(*detail->bttnAddButton());
+            auto shown = overlaysOn(*detail->view());
+            ASSERT_EQ(shown.size(), 1u); // a newer message replaces the older one
+            EXPECT_EQ(shown.front()->labelText(), expected);
+            EXPECT_EQ(AddressBook::open()->personCount(), 1);
+            if (std::string(expected) == ContactsSubViewController::alreadyAddedMessage) {
+                _navigation->popViewControllerAnimated(false); // the colleague opened again
+                sim().settle();
+            }
+        }
+    }
+
+    // Rows past the tenth of a section keep a picture: the ten shipped ones repeat.
+    TEST_F(CompanyDirectoryTest, EveryRowOfALongSectionHasAnAvatar)
+    {
+        showDirectory();
+        int section = 1;
+        while (section < table().numberOfSections() && table().numberOfRowsInSection(section) < 25)
+            ++section;
+        ASSERT_LT(section, table().numberOfSections());
+        for (int row : { 0, 9, 10, 11, 19, 23 }) {
+            SCOPED_TRACE(row);
+            table().scrollToRowAtIndexPath({ section, row }, kit::TableViewScrollPosition::Top, false);
+            table().layoutIfNeeded();
+            auto cell = table().cellForRowAtIndexPath({ section, row });
+            ASSERT_TRUE(cell);
+            EXPECT_FALSE(cell->imageView()->image().isEmpty());
+            EXPECT_EQ(cell->imageView()->image().name(), kit::Image::named(std::to_string(row % 10)).name());
+        }
+    }
+
+    TEST_F(CompanyDirectoryTest, TheSearchFieldSaysWhatItSearchesAndTheResultsHaveATitle)
+    {
+        showDirectory();
+        EXPECT_EQ(company().searchBar()->placeholder(), CompanyContactsViewController::searchPlaceholder);
+        search("张");
+        auto results = std::dynamic_pointer_cast<CompanyContactsViewController>(_navigation->topViewController());
+        ASSERT_TRUE(results);
+        EXPECT_EQ(results->title(), CompanyContactsViewController::resultsTitle);
+        EXPECT_EQ(_navigation->navigationBar()->topItem()->title(), CompanyContactsViewController::resultsTitle);
+    }
+
     TEST_F(CompanyDirectoryTest, UnjoinedDeviceIsToldToJoinAndNothingIsAsked)
     {
         std::filesystem::remove(_session->home().documents() / SettingsStore::fileName);
@@ -312,16 +366,28 @@ namespace {
         }
     };
 
-    TEST_F(BrokenDirectoryTest, AnswerThatIsNoPropertyListSaysServerError)
+    TEST_F(BrokenDirectoryTest, AnswerThatIsNoPropertyListSaysServerErrorAndOffersToAskAgain)
     {
         showContactsTab();
         sim().tap(*_screen->rightButton());
+        // While the answer is awaited the page shows that it is waiting.
+        EXPECT_TRUE(company().loadState()->isLoading());
+        EXPECT_TRUE(kit::ViewQuery::isShown(*company().loadState()));
         waitFor([&] { return !overlaysOn(*company().view()).empty(); });
         auto overlays = overlaysOn(*company().view());
         ASSERT_EQ(overlays.size(), 1u);
         EXPECT_EQ(overlays.front()->labelText(), "服务器错误");
-        // Only the placeholder row.
+        // Only the placeholder row, and a line that stays after the overlay.
         EXPECT_EQ(table().numberOfSections(), 1);
+        sim().advance(3);
+        EXPECT_FALSE(company().loadState()->isLoading());
+        EXPECT_EQ(company().loadState()->messageLabel()->text(), "服务器错误");
+        auto asked = loggedQueries("/zefa/resource/addressBookList").size();
+        sim().tap(*company().loadState()->retryButton());
+        EXPECT_TRUE(company().loadState()->isLoading());
+        waitFor([&] { return loggedQueries("/zefa/resource/addressBookList").size() > asked; });
+        HttpClient::waitForAsyncIdle();
+        RunLoop::main().runPending();
     }
 
 } // namespace

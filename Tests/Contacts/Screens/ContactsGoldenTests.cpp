@@ -97,5 +97,38 @@ namespace {
         EXPECT_TRUE(matches("Composer"));
     }
 
+    // The empty book says how to fill it.
+    TEST_F(ContactsGolden, EmptyBook)
+    {
+        showContactsTab();
+        EXPECT_TRUE(matches("EmptyBook"));
+    }
+
+    // A server that cuts every contacts exchange off: the pages say so and offer to ask again.
+    class FailingContactsGolden : public ContactsGolden {
+    protected:
+        std::vector<std::string> serverArguments() const override
+        {
+            return { "--fault", "/zefa/resource/addressbook?status=reset", "--fault",
+                "/zefa/resource/addressBookList=reset" };
+        }
+    };
+
+    TEST_F(FailingContactsGolden, CountFailed)
+    {
+        addPerson("伟", "张");
+        showContactsTab();
+        sim().advance(3); // the passing message goes; the line stays
+        EXPECT_TRUE(matches("CountFailed"));
+    }
+
+    TEST_F(FailingContactsGolden, DirectoryFailed)
+    {
+        showContactsTab();
+        sim().tap(*_screen->rightButton());
+        waitFor([&] { return !company().loadState()->isLoading(); });
+        EXPECT_TRUE(matches("DirectoryFailed"));
+    }
+
 } // namespace
 } // namespace veltrane::testsupport

@@ -213,6 +213,58 @@ namespace {
         EXPECT_TRUE(overlaysOn(*personal().view()).empty());
     }
 
+    TEST_F(ContactsScreenTest, AnEmptyBookSaysHowToFillIt)
+    {
+        showContactsTab();
+        auto state = personal().stateView();
+        ASSERT_TRUE(state);
+        EXPECT_TRUE(kit::ViewQuery::isShown(*state));
+        EXPECT_EQ(state->messageLabel()->text(), PersonalContactsController::emptyBookHint);
+        EXPECT_FALSE(kit::ViewQuery::isShown(*state->retryButton()));
+        EXPECT_GT(state->frame().y(), personal().countInfoLabel()->frame().maxY());
+
+        addPerson("同事", "王");
+        _navigation->pushViewController(std::make_shared<kit::ViewController>(), false);
+        _navigation->popViewControllerAnimated(false);
+        finishTasks();
+        EXPECT_FALSE(personal().stateView()); // a book with someone in it needs no hint
+    }
+
+    class CountFailsTest : public ContactsScreenTest {
+    protected:
+        std::vector<std::string> serverArguments() const override
+        {
+            return { "--fault", "/zefa/resource/addressbook?status=reset" };
+        }
+    };
+
+    // The server's count failing takes nothing from the page: the book's own count shows, backing
+    // up stays possible, and the line says why the server's side is unknown, with 重试.
+    TEST_F(CountFailsTest, ThePageShowsTheLocalCountAndKeepsBackupPossible)
+    {
+        addPerson("同事", "王");
+        showContactsTab();
+        EXPECT_EQ(layoutOf(personal()).countsLine, "本地:1, 云端:未知");
+        ASSERT_TRUE(personal().backupButton());
+        EXPECT_FALSE(personal().restoreButton());
+        auto state = personal().stateView();
+        ASSERT_TRUE(state);
+        EXPECT_TRUE(
+            personal().stateView()->messageLabel()->text().starts_with(PersonalContactsController::countFailedPrefix));
+        EXPECT_TRUE(kit::ViewQuery::isShown(*state->retryButton()));
+
+        sim().tap(*state->retryButton());
+        EXPECT_TRUE(_loader->holdsTaskOfType(TaskTypeContactsCount));
+        finishTasks();
+        EXPECT_EQ(layoutOf(personal()).countsLine, "本地:1, 云端:未知");
+        sim().advance(2);
+        sim().tap(*personal().backupButton());
+        sim().settle();
+        auto alert = shownAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "是否备份通讯录？");
+    }
+
     TEST(ContactsProgressBarTest, FillFollowsProgressOnlyInsideAViewTree)
     {
         RunLoop::main().bindToCurrentThread();

@@ -20,6 +20,7 @@
 #include "Enrollment/EnrollmentCompletion.h"
 #include "Kit/ProgressHUD.h"
 #include "Kit/TableView.h"
+#include "Kit/TextMeasurer.h"
 #include "Kit/ViewQuery.h"
 #include "News/Screens/NewsReader.h"
 #include "News/Screens/NewsViewController.h"
@@ -70,18 +71,30 @@ struct ScreenExchange {
 
 const std::vector<ScreenExchange>& exchanges();
 
-// A transport failure is described by the HTTP library in English, with ports and timings that
-// change from run to run; the system's own texts are shown as they are.
+// Every text a person reads is the app's own Chinese; an English text (the HTTP library's, with
+// ports and timings that change from run to run) is a fault and is marked as one.
 std::string describeOverlay(const std::string& text)
 {
     bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (text.empty())
         return "blank overlay";
+    if (ascii)
+        return "ENGLISH TEXT";
     // A long text is shown up to its first line or clause, which is enough to tell it.
     for (const char* cut : { "\n", "，" })
         if (auto end = text.find(cut); end != std::string::npos)
             return "\"" + text.substr(0, end) + "…\"";
-    return ascii ? "network error" : "\"" + text + "\"";
+    return "\"" + text + "\"";
+}
+
+// The line an empty page shows where its content would be, as the table writes it.
+std::string pageLine(const std::shared_ptr<LoadStateView>& state)
+{
+    if (!state || !kit::ViewQuery::isShown(*state) || state->messageLabel()->isHidden())
+        return "no line";
+    std::string text = state->messageLabel()->text();
+    text = text.substr(0, text.find('\n'));
+    return "line " + describeOverlay(text) + (kit::ViewQuery::isShown(*state->retryButton()) ? " + 重试" : "");
 }
 
 class ScreenFaultMatrix : public ShellTest, public ::testing::WithParamInterface<std::tuple<std::size_t, Fault>> {
@@ -161,10 +174,27 @@ public:
     std::optional<std::string> overlay()
     {
         for (const auto& hud : kit::ViewQuery::findAll<kit::ProgressHUD>(window()))
-            if (hud->isShowing() && hud->mode() == kit::ProgressHUDMode::Text)
+            if (hud->isShowing() && hud->mode() == kit::ProgressHUDMode::Text) {
+                notePlacement(*hud);
                 return hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText();
+            }
         return std::nullopt;
     }
+    // Where a shown overlay's box sits against what covers the window's bottom, and whether its
+    // text has the room it needs: noted as faults, checked by the test.
+    void notePlacement(kit::ProgressHUD& hud)
+    {
+        hud.layoutIfNeeded();
+        double bottom = hud.convertPointToWindow({ 0, hud.boxFrame().maxY() }).y;
+        if (bottom > window().bounds().height() - window().obscuredBottomHeight())
+            _placementFaults.insert("overlay behind the bar");
+        auto label = hud.labelText().empty() ? hud.detailsLabel() : hud.label();
+        kit::Size needed = kit::TextMeasurer::sizeOfText(
+            label->text(), label->font(), label->frame().width(), kit::LineBreakMode::WordWrap, 0);
+        if (label->frame().height() + 0.5 < needed.height)
+            _placementFaults.insert("overlay text cut");
+    }
+    std::set<std::string> _placementFaults;
     // Lets the exchange end (its task, its asynchronous requests and what their answers start), then
     // says which text overlay showed, or `otherwise`.
     std::string overlayOr(const std::string& otherwise)
@@ -364,7 +394,9 @@ std::string refreshList(ScreenFaultMatrix& cell, kit::TableView& table)
 
 std::string newsRefresh(ScreenFaultMatrix& cell)
 {
-    return refreshList(cell, *cell.top<NewsViewController>(newsTab)->tableView());
+    auto* news = cell.top<NewsViewController>(newsTab);
+    auto shown = refreshList(cell, *news->tableView());
+    return news->feed().items().empty() ? shown + ", " + pageLine(news->loadState()) : shown;
 }
 
 // The reader of the first row: its overlay, or whether the article came.
@@ -376,7 +408,10 @@ std::string openArticle(ScreenFaultMatrix& cell)
     reader = std::dynamic_pointer_cast<NewsReader>(cell.stack(newsTab).topViewController());
     if (!reader)
         return "no reader";
-    return shown.empty() ? (reader->model().newsItem() ? "article shown" : "reader empty") : shown + ", reader empty";
+    if (reader->model().newsItem())
+        return shown.empty() ? "article shown" : shown + ", article shown";
+    auto said = pageLine(reader->loadState());
+    return shown.empty() ? said : shown + ", " + said;
 }
 
 void prepareApps(ScreenFaultMatrix& cell)
@@ -426,7 +461,7 @@ std::string openNotice(ScreenFaultMatrix& cell)
     if (!detail)
         return "no detail screen";
     const auto& answer = detail->model().detail();
-    std::string content = !answer ? "detail empty" : answer->empty() ? "blank notice" : "notice shown";
+    std::string content = answer && !answer->empty() ? "notice shown" : pageLine(detail->loadState());
     return shown.empty() ? content : shown + ", " + content;
 }
 
@@ -524,22 +559,24 @@ std::string openDirectory(ScreenFaultMatrix& cell)
     auto* company = cell.companyPage();
     auto listed = [&] { return company->list().sectionCount() > 0; };
     auto shown = cell.overlayOr("");
-    std::string rows = listed() ? "directory listed" : "directory empty";
+    std::string rows = listed() ? "directory listed" : pageLine(company->loadState());
     return shown.empty() ? rows : shown + ", " + rows;
 }
 
-// What each screen does, read with the behaviour the app promises: a transport failure shows the
-// HTTP library's description for two seconds where the screen reports failures, and nothing where
-// the exchange is one the app makes without telling; an unusable answer is no result (the news
-// list empties, the reader and a notice stay blank, the catalogue and notices keep what they had);
-// a usable body is used whatever its status and in whatever shape it comes (a byte-order mark,
-// UTF-16, binary), except by the address-book exchanges, where a status that is no success is the
-// failure it is, an upload's answer is not examined, and a status that holds no version is no
-// backup on the server. The company file failing alone does not stop a join.
+// What each screen does, read with the behaviour the app promises: a transport failure is told in
+// the app's own words (refused, timed out, cut off) where the screen reports failures, and nothing
+// where the exchange is one the app makes without telling; a page left empty says why in a line
+// with 重试; an unusable answer is no result (the news list empties, the reader and a notice say
+// they could not be had, the catalogue and notices keep what they had); the status code is not
+// looked at, so 500 with a good body is used, except by the address-book exchanges, which treat an
+// error status or an unexpected answer as the failure it is, and the enrollment file, whose
+// unusable answer turns the join down.
 const std::vector<ScreenExchange>& exchanges()
 {
     const std::string opened = "enrollment page opened", nothing = "nothing shown";
-    const std::string netKept = "network error, list kept", kept = "no overlay, list kept";
+    const std::string kept = "no overlay, list kept";
+    const std::array<std::string, 3> network
+        = { "\"无法连接服务器…\"", "\"连接服务器超时…\"", "\"与服务器的连接中断…\"" };
     auto each = [](const std::string& text) {
         std::array<std::string, FaultCount> row;
         row.fill(text);
@@ -554,51 +591,65 @@ const std::vector<ScreenExchange>& exchanges()
     const std::string unrecognised = "\"服务器的回答无法识别\", ";
     const std::string refused500 = "\"服务器错误（HTTP 500）\", ", refused404 = "\"服务器错误（HTTP 404）\", ";
     // The book was emptied after the backup: a count that is answered shows 本地:0.
+    // The three transport failures, each told in its own words, then what follows them.
+    auto told = [&](std::array<std::string, FaultCount> row, const std::string& afterNetwork) {
+        for (int fault = 0; fault < 3; ++fault)
+            row[fault] = network[fault] + afterNetwork;
+        return row;
+    };
     auto count = [&](const std::string& before, const std::string& answered, const std::string& none) {
-        auto row = byAnswer("network error, " + before, "no overlay, " + none, "no overlay, " + answered);
+        auto row = told(byAnswer("", "no overlay, " + none, "no overlay, " + answered), ", " + before);
         row[ServerError] = refused500 + before;
         row[NotFoundGoodBody] = refused404 + before;
         return row;
     };
     const std::string backedUp = "\"备份成功…\", 本地:1, 云端:1";
-    auto backup = byAnswer("network error, 本地:1, 云端:0", backedUp, backedUp);
+    auto backup = told(byAnswer("", backedUp, backedUp), ", 本地:1, 云端:0");
     backup[ServerError] = refused500 + "本地:1, 云端:0";
     backup[NotFoundGoodBody] = refused404 + "本地:1, 云端:0";
-    auto restore = byAnswer("network error, 本地:0, 云端:1, book 0", unrecognised + "本地:0, 云端:1, book 0",
-        "\"恢复成功…\", 本地:1, 云端:1, book 1");
-    restore[Refused] = "network error, 本地:1, 云端:1, book 0"; // the count on the tab's appearance failed too
+    auto restore = told(
+        byAnswer("", unrecognised + "本地:0, 云端:1, book 0", "\"恢复成功…\", 本地:1, 云端:1, book 1"),
+        ", 本地:0, 云端:1, book 0");
     restore[ServerError] = refused500 + "本地:0, 云端:1, book 0";
     restore[NotFoundGoodBody] = refused404 + "本地:0, 云端:1, book 0";
     auto joinByCompany = byAnswer(opened, opened, opened);
     joinByCompany[Refused] = joinFails;
+    const std::string noticeLine = "line \"这条通知的内容未能取得\" + 重试";
+    const std::string articleLine = "line \"这条资讯的内容未能取得\" + 重试";
+    const std::string noHost = "\"配置文件中没有可用的注册服务器地址…\"";
+    const std::string emptyNews = "no overlay, 0 rows, line \"暂无资讯…\" + 重试";
+    const std::string serverErrorLine = "\"服务器错误\", line \"服务器错误\" + 重试";
+    auto directory = byAnswer("", serverErrorLine, "directory listed");
+    for (int fault = 0; fault < 3; ++fault)
+        directory[fault] = "line " + network[fault] + " + 重试";
     static const std::vector<ScreenExchange> table = {
         { "configuration (sif)", "/zefa/resource/sif", prepareUnjoined, joinByLaunchAddress, joinByCompany,
             { "Settings.plist" } },
         { "enrollment file (dmc)", "/zefa/resource/dmc", prepareUnjoined, joinByLaunchAddress,
-            byAnswer(joinFails, joinFails, opened), { "Settings.plist" } },
+            byAnswer(joinFails, noHost, opened), { "Settings.plist" } },
         { "carrier report", "/zefa/resource/deviceinfo", prepareJoined, carrierReport, each(nothing) },
         { "push token post", "POST /zefa/resource/notificationSurvey", prepareJoined, pushToken, each(nothing) },
         { "notification list", "GET /zefa/resource/notificationSurvey", prepareNotices, noticesAfterForeground,
             each(kept), {}, { "NotificationsCache.plist" } },
         { "notification detail", "/zefa/resource/notificationSurvey?id", prepareNotices, openNotice,
-            byAnswer("network error, detail empty", "blank notice", "notice shown"), { "ReadStatus.plist" } },
+            told(byAnswer("", noticeLine, "notice shown"), ", " + noticeLine), { "ReadStatus.plist" } },
         { "news list", "/zefa/resource/informationList?start", prepareJoined, newsRefresh,
-            byAnswer(netKept, "no overlay, 0 rows", kept), {}, { "NewsCache.plist" } },
+            told(byAnswer("", emptyNews, kept), ", list kept"), {}, { "NewsCache.plist" } },
         { "news detail", "/zefa/resource/informationList?id", prepareJoined, openArticle,
-            byAnswer("network error, reader empty", "reader empty", "article shown") },
+            told(byAnswer("", articleLine, "article shown"), ", " + articleLine) },
         { "application catalogue", "/zefa/resource/softwarelist", prepareApps, appsRefresh,
-            byAnswer(netKept, kept, kept), {}, { "AppsCache.plist" } },
+            told(byAnswer("", kept, kept), ", list kept"), {}, { "AppsCache.plist" } },
         { "traffic summary post", "/zefa/resource/traffic", prepareJoined, trafficPass, each(nothing) },
+        // The book was emptied after the backup: the page counts it afresh even when the server fails.
         { "contacts latest version", "/zefa/resource/addressbook?status",
             [](ScreenFaultMatrix& cell) { prepareContacts(cell, true); }, contactsCount,
-            count("本地:1, 云端:1", "本地:0, 云端:1", "本地:0, 云端:0") },
+            count("本地:0, 云端:1", "本地:0, 云端:1", "本地:0, 云端:0") },
         { "contacts backup", "POST /zefa/resource/addressbook",
             [](ScreenFaultMatrix& cell) { prepareContacts(cell, false); }, contactsBackup, backup },
         { "contacts version records", "/zefa/resource/addressbook?version",
             [](ScreenFaultMatrix& cell) { prepareContacts(cell, true); }, contactsRestore, restore, {},
             { "AddressBook.sqlite" } }, // a restore that is done writes the persons back
-        { "company directory", "/zefa/resource/addressBookList", prepareDirectory, openDirectory,
-            byAnswer("directory empty", "\"服务器错误\", directory empty", "directory listed") },
+        { "company directory", "/zefa/resource/addressBookList", prepareDirectory, openDirectory, directory },
     };
     return table;
 }
@@ -611,6 +662,7 @@ TEST_P(ScreenFaultMatrix, ScreenShowsWhatItShouldAndNothingStoredIsLost)
     record(exchange.name, fault, shown + (lost.empty() ? "" : " LOST"));
     EXPECT_EQ(shown, exchange.expected[fault]);
     EXPECT_EQ(lost, "");
+    EXPECT_EQ(_placementFaults, std::set<std::string> {}); // every message above the bar, and whole
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchanges, ScreenFaultMatrix,

@@ -46,6 +46,21 @@ TEST_F(NewsGolden, TheListUnderItsCarouselAsTheLastRunLeftIt)
     EXPECT_TRUE(GoldenPicture::matchesScreen(*_window, "News/NewsList"));
 }
 
+// Nothing kept and no server: the empty list says why, with 重试, where its rows would be.
+TEST_F(NewsGolden, AnEmptyListSaysWhy)
+{
+    show(kit::make<NewsViewController>(*loader));
+    settleFor(3);
+    EXPECT_TRUE(GoldenPicture::matchesScreen(*_window, "News/NewsListFailed"));
+}
+
+TEST_F(NewsGolden, AReaderWhoseArticleCouldNotBeFetchedSaysSo)
+{
+    show(kit::make<NewsReader>(PlistValue(std::string("1")), *loader));
+    settleFor(3);
+    EXPECT_TRUE(GoldenPicture::matchesScreen(*_window, "News/ReaderFailed"));
+}
+
 TEST_F(NewsGolden, TheReaderWithAnArticle)
 {
     auto reader = kit::make<NewsReader>(PlistValue(std::string("1")), *loader);

@@ -218,7 +218,7 @@ protected:
     std::optional<std::vector<std::string>> serverArguments() const override { return std::nullopt; }
 };
 
-TEST_F(OfflineNewsScreensTest, AFailedRefreshFoldsThePullViewAndShowsTheReasonFor2Seconds)
+TEST_F(OfflineNewsScreensTest, AFailedRefreshFoldsThePullViewShowsTheReasonFor2SecondsAndKeepsItInTheEmptyList)
 {
     auto news = kit::make<NewsViewController>(*loader);
     show(news);
@@ -229,7 +229,11 @@ TEST_F(OfflineNewsScreensTest, AFailedRefreshFoldsThePullViewAndShowsTheReasonFo
     EXPECT_FALSE(news->loadMoreFootView());
     EXPECT_EQ(news->pullView()->state(), PullView::StateNormal);
     sim().advance(2.5);
-    EXPECT_EQ(kit::ViewQuery::findWithText(*news->view(), reason), nullptr);
+    EXPECT_EQ(overlayText(*news->view()), std::nullopt);
+    // The empty list still says why, and offers to ask again.
+    EXPECT_FALSE(news->loadState()->isHidden());
+    EXPECT_EQ(news->loadState()->messageLabel()->text(), reason);
+    EXPECT_TRUE(kit::ViewQuery::isShown(*news->loadState()->retryButton()));
 }
 
 struct Opened {
