@@ -164,7 +164,8 @@ ApnStore::SwitchResult ApnStore::openInternetFile(ApnListKind kind, const std::s
     result.records = readApnInfoForTable(kind);
     if (on) {
         writeCurrentSetting(kind, ApnInfo::fromRecordText(recordText)->apnDesc);
-        result.publishedAddress = _publisher->openSafari(ProfileGenerator::profileFileName(apn));
+        result.publishedAddress
+            = _publisher->openSafari(ProfileGenerator::profileFileName(apn), &result.handedToBrowser);
     }
     return result;
 }
@@ -181,7 +182,8 @@ ApnStore::QuickResult ApnStore::quickInstall(ApnListKind kind) const
     }
     writeCurrentSetting(kind, active->apnDesc);
     result.outcome = QuickOutcome::Published;
-    result.publishedAddress = _publisher->openSafari(ProfileGenerator::profileFileName(active->apn));
+    result.publishedAddress
+        = _publisher->openSafari(ProfileGenerator::profileFileName(active->apn), &result.handedToBrowser);
     return result;
 }
 
@@ -240,6 +242,11 @@ ApnStore::Saved ApnStore::writeRecordAndProfile(ApnListKind kind, const ApnInfo&
 std::vector<ApnInfo> ApnStore::deleteRecord(ApnListKind kind, const std::string& apn) const
 {
     if (isSafeApn(apn)) {
+        // The setting in force goes with its record: the system information screen must not name
+        // a record that no longer exists.
+        auto record = ApnInfo::fromRecordText(readFile(recordFileName(kind, apn)));
+        if (record && record->isActive() && currentSetting() == currentSettingText(kind, record->apnDesc))
+            removeFile(currentSettingFileName);
         removeFile(recordFileName(kind, apn));
         removeFile(ProfileGenerator::profileFileName(apn));
     }
@@ -278,11 +285,17 @@ std::optional<std::string> ApnStore::currentSetting() const
     return readCurrentSettingFile(file);
 }
 
-void ApnStore::writeCurrentSetting(ApnListKind kind, const std::string& apnDesc) const
+std::string ApnStore::currentSettingText(ApnListKind kind, const std::string& apnDesc)
 {
     std::string text(listLabel(kind));
     if (!apnDesc.empty())
         text += "(" + apnDesc + ")";
+    return text;
+}
+
+void ApnStore::writeCurrentSetting(ApnListKind kind, const std::string& apnDesc) const
+{
+    std::string text = currentSettingText(kind, apnDesc);
     // A file that cannot be read is moved aside rather than replaced unseen.
     StoreFile file(_documents / currentSettingFileName);
     readCurrentSettingFile(file);

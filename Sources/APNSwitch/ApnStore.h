@@ -39,6 +39,7 @@ public:
         SwitchOutcome outcome = SwitchOutcome::NoSuchRecord;
         std::vector<ApnInfo> records; // the list as reloaded after the switch
         std::string publishedAddress; // set when an activation published the profile
+        bool handedToBrowser = false; // whether the browser took that address
     };
 
     enum class QuickOutcome {
@@ -49,6 +50,7 @@ public:
     struct QuickResult {
         QuickOutcome outcome = QuickOutcome::NoActiveRecord;
         std::string publishedAddress;
+        bool handedToBrowser = false;
     };
 
     // Uses the sandbox's documents directory, the shipped template and the shared publisher.
@@ -94,6 +96,8 @@ public:
     // cannot be read (the next write moves it aside).
     std::optional<std::string> currentSetting() const;
     void writeCurrentSetting(ApnListKind kind, const std::string& apnDesc) const;
+    // What the current-setting file holds for a record of `kind`: the list's label and "(description)".
+    static std::string currentSettingText(ApnListKind kind, const std::string& apnDesc);
 
     bool profileExists(const std::string& apn) const;
     // Whether an `apn` can name files of the documents directory and nothing beyond it.

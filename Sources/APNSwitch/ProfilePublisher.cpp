@@ -50,11 +50,13 @@ bool ProfilePublisher::startServerOnPort(int port)
     return true;
 }
 
-std::string ProfilePublisher::openSafari(const std::string& fileName)
+std::string ProfilePublisher::openSafari(const std::string& fileName, bool* handedToBrowser)
 {
     startServer();
     std::string address = addressFor(_publishingPort, fileName);
-    UrlOpener::shared()->open(address);
+    bool opened = UrlOpener::shared()->open(address);
+    if (handedToBrowser)
+        *handedToBrowser = opened;
     advancePort();
     return address;
 }

@@ -38,7 +38,7 @@ public:
     bool startServer();
     // Publishes `fileName`: starts a server, opens "http://127.0.0.1:<port>/<fileName>" through the
     // URL opener (whether or not the server started) and advances the port. Returns the address.
-    std::string openSafari(const std::string& fileName);
+    std::string openSafari(const std::string& fileName, bool* handedToBrowser = nullptr);
     // The move to the background: on a background worker, one more server on the current port when
     // more than a second of background time remains.
     void applicationDidEnterBackground(std::function<double()> backgroundTimeRemaining);

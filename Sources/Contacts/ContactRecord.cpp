@@ -223,11 +223,16 @@ bool ContactRecord::sameNames(const PlistDictionary& first, const PlistDictionar
         const auto* value = record.find(keyOf(property));
         return value && value->isString() ? value->string() : std::string();
     };
-    for (auto property : { kABPersonFirstNameProperty, kABPersonMiddleNameProperty, kABPersonLastNameProperty,
-             kABPersonOrganizationProperty })
-        if (textOf(first, property) != textOf(second, property))
+    bool named = false;
+    for (auto property : { kABPersonFirstNameProperty, kABPersonMiddleNameProperty, kABPersonLastNameProperty }) {
+        auto text = textOf(first, property);
+        if (text != textOf(second, property))
             return false;
-    return true;
+        named = named || !text.empty();
+    }
+    // A person changes company and stays the same person; only one known by a company alone is
+    // told apart by it.
+    return named || textOf(first, kABPersonOrganizationProperty) == textOf(second, kABPersonOrganizationProperty);
 }
 
 bool ContactRecord::alreadyHolds(const PlistDictionary& local, const PlistDictionary& incoming)

@@ -49,7 +49,8 @@ public:
     static bool sameModificationDate(const Identity& first, const Identity& second);
     // Whether a property list can carry `date` at all (any date of a calendar year below 10000).
     static bool fitsPropertyList(PlistDate date);
-    // Whether the two records name the same person (first, middle and last name, organisation).
+    // Whether the two records name the same person: first, middle and last name, or, for persons
+    // with none of these, the organisation.
     static bool sameNames(const PlistDictionary& first, const PlistDictionary& second);
     // Whether writing `incoming` into the person `local` was read from would leave the person as
     // it is: every field `incoming` holds (its identifier, status and modification date aside)

@@ -22,6 +22,7 @@
 #include <future>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace veltrane {
 
@@ -358,9 +359,14 @@ Result ContactsDetector::restoreFromServer()
     publishProgress(0);
     std::optional<PlistArray> serverRecords;
     std::int32_t serverCount = 0;
-    // A failed fetch leaves the count as it was: it moves only once the records are in hand.
-    if (auto loaded = loadServerRecords(serverRecords, serverCount); loaded.isError())
+    // The version the person saw previewed is the one restored, without a second download; a
+    // failed fetch leaves the count as it was: it moves only once the records are in hand.
+    if (auto previewed = takePreviewedVersion()) {
+        serverRecords = std::move(previewed->records);
+        serverCount = previewed->serverCount;
+    } else if (auto loaded = loadServerRecords(serverRecords, serverCount); loaded.isError()) {
         return loaded;
+    }
     _serverContactsCount.store(serverCount);
 
     publishProgress(20);
@@ -452,6 +458,7 @@ void ContactsDetector::writeStep(AddressBook& book, const PlistArray& serverReco
 
 Result ContactsDetector::previewRestore()
 {
+    forgetPreviewedVersion();
     std::optional<PlistArray> serverRecords;
     std::int32_t serverCount = 0;
     if (auto loaded = loadServerRecords(serverRecords, serverCount); loaded.isError())
@@ -460,9 +467,25 @@ Result ContactsDetector::previewRestore()
     if (!localRecords)
         return Error::system(addressBookUnavailableMessage);
     RestorePlan plan(serverRecords ? *serverRecords : PlistArray(), *localRecords);
+    {
+        std::lock_guard guard(_previewedLock);
+        _previewed = PreviewedVersion { serverRecords, serverCount };
+    }
     return PlistDictionary { { ContactRecord::statusNew, PlistValue(plan.added()) },
         { ContactRecord::statusUpdate, PlistValue(plan.updated()) },
         { previewUnchangedKey, PlistValue(plan.leftAlone()) } };
+}
+
+void ContactsDetector::forgetPreviewedVersion()
+{
+    std::lock_guard guard(_previewedLock);
+    _previewed.reset();
+}
+
+std::optional<ContactsDetector::PreviewedVersion> ContactsDetector::takePreviewedVersion()
+{
+    std::lock_guard guard(_previewedLock);
+    return std::exchange(_previewed, std::nullopt);
 }
 
 void ContactsDetector::previewRestoreInBackground(std::function<void(const Result&)> completion)

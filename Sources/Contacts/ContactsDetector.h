@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -50,8 +51,11 @@ public:
     // error the restore would end with. Writes nothing and moves no count. The restore that
     // follows on the same version and book reports exactly these "NEW" and "UPDATE" counts.
     Result previewRestore();
-    // The same on a worker of its own; `completion` runs on the main thread.
+    // The same on a worker of its own; `completion` runs on the main thread. The version it read
+    // is kept for the restore that follows, which then does not download it again.
     void previewRestoreInBackground(std::function<void(const Result&)> completion);
+    // The person declined: the kept version goes, and a later restore reads the server afresh.
+    void forgetPreviewedVersion();
     static constexpr const char* previewUnchangedKey = "UNCHANGED";
 
     static void saveInfoToPerson(const PlistDictionary& record, AddressBookPerson& person);
@@ -104,6 +108,15 @@ private:
     static Result restoreRecords(
         const PlistArray& serverRecords, const RestorePlan& plan, RestoreCounts& counts, PlistDictionary& idMap);
 
+    // The server's records as the last preview read them, for the restore the person confirmed.
+    struct PreviewedVersion {
+        std::optional<PlistArray> records;
+        std::int32_t serverCount = 0;
+    };
+    std::optional<PreviewedVersion> takePreviewedVersion();
+
+    std::mutex _previewedLock;
+    std::optional<PreviewedVersion> _previewed;
     std::atomic<std::int32_t> _serverContactsCount { 0 };
     std::atomic<std::int32_t> _localContactsCount { 0 };
 };

@@ -7,6 +7,7 @@
 #include "Shell/BCTabBar.h"
 #include "Shell/ShellColors.h"
 #include "Shell/WizardView.h"
+#include "Widgets/TextOverlay.h"
 
 #include <array>
 
@@ -70,6 +71,10 @@ void SettingController::didSelectRowAtIndexPath(TableView& table, IndexPath path
 {
     if (path.row == 0)
         showIntroduction();
+    else if (path.row == 1)
+        TextOverlay::show(feedbackNotOffered, *this);
+    else if (path.row == 2)
+        TextOverlay::show(updateCheckNotOffered, *this);
     table.deselectRowAtIndexPath(path, true);
 }
 

@@ -11,6 +11,9 @@ namespace veltrane {
 // window (whatever "WizardDone" holds); the other two only flash their highlight.
 class SettingController : public kit::ViewController, public kit::TableViewDataSource, public kit::TableViewDelegate {
 public:
+    // The management server's interface has no feedback or version exchange: the rows say so.
+    static constexpr const char* feedbackNotOffered = "当前管理服务器不提供意见反馈";
+    static constexpr const char* updateCheckNotOffered = "当前管理服务器不提供新版本检测";
     static constexpr double rowHeight = 40;
     static constexpr const char* cellIdentifier = "Settings_Cell";
 

@@ -287,6 +287,47 @@ TEST_F(ContactsDetectorTest, RestoreNeverOverwritesADifferentPersonUnderTheSameI
         (PlistDictionary { { std::to_string(alice), PlistValue(people[1].recordId()) } }));
 }
 
+// Names make the person, not the company: someone who changed employer since the backup is
+// updated in place, not doubled; people known by a company alone are still told apart by it.
+TEST_F(ContactsDetectorTest, RestoreMatchesByNamesWhateverTheCompany)
+{
+    const auto organisationKey = ContactRecord::keyOf(kABPersonOrganizationProperty);
+    struct Case {
+        const char* name;
+        std::string localFirst, localCompany, serverFirst, serverCompany;
+        int people;
+    };
+    for (const Case& c : { Case { "company changed here", "Alice", "New Co", "Alice", "Old Co", 1 },
+             Case { "company only on the server", "Alice", "", "Alice", "Old Co", 1 },
+             Case { "two companies, no names", "", "New Co", "", "Old Co", 2 },
+             Case { "same company, no names", "", "Old Co", "", "Old Co", 1 } }) {
+        SCOPED_TRACE(c.name);
+        for (const auto& person : _book->copyArrayOfAllPeople())
+            _book->removePerson(person.recordId());
+        AddressBookPerson person;
+        if (!c.localFirst.empty())
+            person.setValue(kABPersonFirstNameProperty, PlistValue(c.localFirst));
+        if (!c.localCompany.empty())
+            person.setValue(kABPersonOrganizationProperty, PlistValue(c.localCompany));
+        person.setEntries(kABPersonPhoneProperty, { { "手机", PlistValue("111") } });
+        auto id = _book->addPerson(person);
+        ASSERT_TRUE(id);
+        PlistDictionary record { { "200", PlistValue(*id) }, { "100", "NEW" },
+            { ContactRecord::keyOf(kABPersonModificationDateProperty), PlistValue(PlistDate { 1000000000 }) },
+            { ContactRecord::keyOf(kABPersonPhoneProperty), PlistArray { PlistDictionary { { "手机", "222" } } } } };
+        if (!c.serverFirst.empty())
+            record.set(firstNameKey, PlistValue(c.serverFirst));
+        record.set(organisationKey, PlistValue(c.serverCompany));
+        _server.setState({ record });
+        ASSERT_TRUE(_engine.restoreFromServer().isDictionary());
+        EXPECT_EQ(_book->personCount(), c.people);
+        if (c.people == 1)
+            EXPECT_EQ(_book->personWithRecordId(*id)->entries(kABPersonPhoneProperty).front().value.text(), "222");
+        else
+            EXPECT_EQ(_book->personWithRecordId(*id)->entries(kABPersonPhoneProperty).front().value.text(), "111");
+    }
+}
+
 // A person a restore wrote carries the date of the write, the server's copy the date of the
 // backup: the second restore must still see the person as the server has them.
 TEST_F(ContactsDetectorTest, ARestoreAfterARestoreChangesNothingWhateverTheDates)

@@ -6,6 +6,7 @@
 #include "Kit/Button.h"
 #include "Kit/Image.h"
 #include "Kit/Label.h"
+#include "Kit/ProgressHUD.h"
 #include "Kit/TableView.h"
 #include "Kit/TableViewCell.h"
 #include "Shell/AboutController.h"
@@ -121,7 +122,7 @@ TEST_F(ShellViewsTest, AboutCentresItsItemsAndTintsTheBar)
     EXPECT_EQ(std::dynamic_pointer_cast<kit::Label>(items[4])->text(), "Corvitek");
 }
 
-TEST_F(ShellViewsTest, SettingsRowsOnlyTheFirstReplaysTheIntroduction)
+TEST_F(ShellViewsTest, SettingsRowsOnlyTheFirstReplaysTheIntroductionAndTheOthersSayWhyNot)
 {
     tapTab(BCTabBarController::moreIndex);
     sim().tap({ 250, 20 + 369 + 21 });
@@ -140,12 +141,18 @@ TEST_F(ShellViewsTest, SettingsRowsOnlyTheFirstReplaysTheIntroduction)
         EXPECT_EQ(cell->frame().height(), 40);
         EXPECT_EQ(cell->reuseIdentifier(), "Settings_Cell");
     }
-    for (int row : { 1, 2 }) {
+    const std::pair<int, const char*> answers[]
+        = { { 1, SettingController::feedbackNotOffered }, { 2, SettingController::updateCheckNotOffered } };
+    for (auto [row, answer] : answers) {
         sim().tap(*table->cellForRowAtIndexPath({ 0, row }));
         sim().settle();
-        EXPECT_FALSE(table->indexPathForSelectedRow()) << row; // only a flash
+        EXPECT_FALSE(table->indexPathForSelectedRow()) << row; // a flash, and a word
         EXPECT_TRUE(nodesOfClass("WizardView").empty()) << row;
+        auto shown = kit::ProgressHUD::HUDForView(*settings->view());
+        ASSERT_TRUE(shown) << row;
+        EXPECT_EQ(shown->labelText(), answer);
     }
+    sim().advance(3);
     sim().tap(*table->cellForRowAtIndexPath({ 0, 0 }));
     sim().settle();
     EXPECT_FALSE(table->indexPathForSelectedRow());

@@ -7,6 +7,7 @@
 #include "Kit/Font.h"
 #include "Kit/Image.h"
 #include "Kit/ImageView.h"
+#include "Widgets/BrowserNotice.h"
 
 namespace veltrane {
 
@@ -134,6 +135,8 @@ void ApnListViewController::openInternetFile(kit::Switch& sender)
     case ApnStore::SwitchOutcome::Switched:
         _apnInfoArray = std::move(result.records);
         _tableView->reloadData();
+        if (!result.publishedAddress.empty())
+            BrowserNotice::show(result.handedToBrowser, *this);
         break;
     case ApnStore::SwitchOutcome::ProfileMissing:
         ApnAlert::show(std::string(missingProfileMessage(_traits.kind)));

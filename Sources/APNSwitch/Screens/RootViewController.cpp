@@ -15,6 +15,7 @@
 #include "Kit/NavigationController.h"
 #include "Kit/Screen.h"
 #include "Platform/RunLoop.h"
+#include "Widgets/BrowserNotice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +156,7 @@ void RootViewController::quickInstall(ApnListKind kind)
         ApnAlert::show(std::string(missingProfileMessage(ApnListKind::Internet)));
         break;
     case ApnStore::QuickOutcome::Published:
+        BrowserNotice::show(result.handedToBrowser, *this);
         break;
     }
 }

@@ -53,10 +53,15 @@ std::string SysInfoViewController::ipTextFor(const std::string& internetStatus)
     return *address;
 }
 
-void SysInfoViewController::gatherValues()
+std::string SysInfoViewController::currentApnText()
 {
     auto current = ApnServices::store()->currentSetting();
-    std::string apnText = current && !current->empty() ? *current : std::string(noApnText);
+    return current && !current->empty() ? *current : std::string(noApnText);
+}
+
+void SysInfoViewController::gatherValues()
+{
+    std::string apnText = currentApnText();
     _ipAddress = ipTextFor(NetworkInfo::internetStatus());
     _filedLabelsSeion2 = { "当前APN", "IP地址" };
     _sysInfoSection2Array = { apnText, _ipAddress };
@@ -112,6 +117,13 @@ void SysInfoViewController::viewWillAppear(bool animated)
         _navItem->setTitle(title());
     if (auto* navigation = navigationController())
         navigation->setNavigationBarHidden(true, false);
+    // The setting in force can change while the screen is kept (a record switched or deleted);
+    // the other values are the ones gathered when it was made.
+    if (!_sysInfoSection2Array.empty() && _sysInfoSection2Array.front() != currentApnText()) {
+        _sysInfoSection2Array.front() = currentApnText();
+        if (_tableViews)
+            _tableViews->reloadData();
+    }
     // Nothing to scroll: the rows fit the table, whatever room the hidden bar gave it.
     if (_tableViews)
         _tableViews->setContentSize(_tableViews->frame().size);

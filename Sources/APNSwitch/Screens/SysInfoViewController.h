@@ -59,6 +59,8 @@ public:
 private:
     SysInfoViewController();
     void gatherValues();
+    // "当前APN": the current-setting file's text, or "暂无APN配置".
+    static std::string currentApnText();
     void installNavigationBar();
 
     std::vector<std::string> _sysInfoArray;

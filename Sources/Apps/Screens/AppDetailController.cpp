@@ -3,6 +3,7 @@
 #include "Apps/AppInstaller.h"
 #include "Kit/Device.h"
 #include "Kit/TextMeasurer.h"
+#include "Widgets/BrowserNotice.h"
 
 #include <algorithm>
 
@@ -155,7 +156,7 @@ void AppDetailController::scrollToPage(PredictScrollView&, int)
 
 void AppDetailController::onInstall()
 {
-    AppInstaller::install(_appInfo);
+    BrowserNotice::show(AppInstaller::install(_appInfo), *this);
 }
 
 } // namespace veltrane

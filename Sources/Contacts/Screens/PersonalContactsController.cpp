@@ -180,8 +180,11 @@ void PersonalContactsController::confirmRestore(const std::string& message)
 
 void PersonalContactsController::clickedButtonAtIndex(kit::AlertView& alert, int buttonIndex)
 {
-    if (buttonIndex == alert.cancelButtonIndex())
+    if (buttonIndex == alert.cancelButtonIndex()) {
+        if (alert.tag() == RestoreAlert)
+            detector().forgetPreviewedVersion();
         return;
+    }
     if (alert.tag() == BackupAlert)
         loader().backupPersonalContacts(self<TaskDelegate>());
     else if (alert.tag() == RestoreAlert)

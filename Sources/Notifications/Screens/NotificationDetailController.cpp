@@ -2,6 +2,7 @@
 
 #include "Kit/ProgressHUD.h"
 #include "News/Screens/NewsItemView.h"
+#include "Widgets/BrowserNotice.h"
 #include "Widgets/TextOverlay.h"
 #include "Widgets/ViewClearing.h"
 
@@ -90,7 +91,7 @@ void NotificationDetailController::addSurveyButton()
 
 void NotificationDetailController::onTest()
 {
-    _model.openSurvey();
+    BrowserNotice::show(_model.openSurvey(), *this);
 }
 
 } // namespace veltrane

@@ -7,8 +7,10 @@
 #include "APNSwitch/Screens/MainApnSetController.h"
 #include "APNSwitch/Screens/SysInfoViewController.h"
 #include "Kit/Button.h"
+#include "Kit/ProgressHUD.h"
 #include "Kit/Switch.h"
 #include "Support/MainLoopWait.h"
+#include "Widgets/BrowserNotice.h"
 
 using namespace veltrane;
 using namespace veltrane::testsupport;
@@ -197,6 +199,9 @@ TEST_F(ApnHomeAndLists, TurningAPublicSwitchOnPublishesAndLeavesOneActive)
     EXPECT_EQ(
         _opener.opened().back(), "http://127.0.0.1:" + std::to_string(firstPort() - 2) + "/" + first + ".mobileconfig");
     EXPECT_EQ(fileText("CurrentAPNFileName"), "公网(Hexlyn3G-" + first + ")");
+    auto told = kit::ProgressHUD::HUDForView(*list()->view());
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->labelText(), BrowserNotice::askedText);
 
     // The other one now, after the reload the first is off.
     tapAndSettle(*switchOf(1));
@@ -301,6 +306,35 @@ TEST_F(ApnHomeAndLists, DeletingTheActivePublicRecordSendsTheLeftButtonToTheSett
     ASSERT_TRUE(settings());
     EXPECT_EQ(settings()->uiS()->selectedSegmentIndex(), 0);
     EXPECT_EQ(_opener.opened().size(), 2u);
+
+    // The setting in force went with its record: the information screen names none.
+    EXPECT_FALSE(fileExists("CurrentAPNFileName"));
+    navigation().popToRootViewControllerAnimated(false);
+    sim().settle();
+    tapAndSettle(*barView(false));
+    auto info = top<SysInfoViewController>();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->sysInfoSection2Array().at(0), SysInfoViewController::noApnText);
+}
+
+// Deleting a record that is not the one in force leaves the setting alone.
+TEST_F(ApnHomeAndLists, DeletingAnInactiveRecordKeepsTheSettingInForce)
+{
+    addRecord(ApnListKind::Internet, "Work", "work.apn", true);
+    addRecord(ApnListKind::Internet, "Spare", "spare.apn");
+    tapHomeButton("button_left.png");
+    std::string inForce = fileText("CurrentAPNFileName");
+    EXPECT_EQ(inForce, "公网(Work)");
+    tapHomeButton("button_middle.png");
+    tapAndSettle(*barView(false));
+    int index = 0;
+    while (row(index)->detailTextLabel()->text() != "spare.apn")
+        ++index;
+    auto cell = row(index);
+    tapAndSettle(*cell->editingControl());
+    tapAndSettle(*cell->deleteConfirmationButton());
+    EXPECT_FALSE(fileExists("internet_spare.apn"));
+    EXPECT_EQ(fileText("CurrentAPNFileName"), inForce);
 }
 
 TEST_F(ApnHomeAndLists, QuickInstallOfAnActiveRecordWithoutItsProfileAlerts)

@@ -134,7 +134,7 @@ TEST_F(ApnInfoScreens, TheIpRowFollowsTheNetworkKind)
     }
 }
 
-TEST_F(ApnInfoScreens, ValuesAreGatheredOnceAndKeptForTheNextOpening)
+TEST_F(ApnInfoScreens, ValuesAreGatheredOnceAndKeptForTheNextOpeningButTheSettingInForce)
 {
     stageNetwork({ { "reachability", "wifi" }, { "en0Address", "192.168.10.23" } });
     auto home = showHome();
@@ -148,7 +148,7 @@ TEST_F(ApnInfoScreens, ValuesAreGatheredOnceAndKeptForTheNextOpening)
     auto again = openSystemInformation(*home);
     EXPECT_EQ(again, first);
     EXPECT_EQ(again->ipAddress(), "192.168.10.23");
-    EXPECT_EQ(again->sysInfoSection2Array().at(0), "暂无APN配置");
+    EXPECT_EQ(again->sysInfoSection2Array().at(0), "专网(Office)"); // read again: it must stay true
     EXPECT_EQ(again->tableViews()->numberOfRowsInSection(0), 2);
 
     // A new home makes a new screen, which reads again.

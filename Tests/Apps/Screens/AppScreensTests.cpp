@@ -9,6 +9,7 @@
 #include "Kit/TextMeasurer.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/SystemUrlOpener.h"
+#include "Widgets/BrowserNotice.h"
 #include "Widgets/ColorText.h"
 
 #include "Support/ScreenTest.h"
@@ -174,6 +175,7 @@ TEST_F(AppScreensTest, TheAllListLeavesMandatoryApplicationsToTheirCategoryAndOp
     EXPECT_EQ(detail->nameLabel()->text(), chosen.textAt("name"));
     sim().tap(*detail->installButton());
     EXPECT_EQ(opener->opened(), std::vector<std::string> { chosen.textAt("address") });
+    EXPECT_EQ(overlayText(*detail->view()), BrowserNotice::askedText); // the browser takes over out of sight
 
     // Back on "公司", the rows are read again from the catalogue as it is now.
     navigation().popToRootViewControllerAnimated(false);

@@ -20,6 +20,7 @@
 #include "Support/DevServerSession.h"
 #include "Support/MainLoopWait.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,16 @@ protected:
         for (const auto& entry : log->array())
             queries.push_back(entry.textAt("query"));
         return queries;
+    }
+
+    // How many times the address book's status and a version's records were asked for.
+    std::size_t statusQueries() { return queriesNaming("status"); }
+    std::size_t versionQueries() { return queriesNaming("version"); }
+    std::size_t queriesNaming(const char* key)
+    {
+        auto queries = loggedQueries("/zefa/resource/addressbook");
+        return static_cast<std::size_t>(std::count_if(
+            queries.begin(), queries.end(), [&](const auto& query) { return query.find(key) != std::string::npos; }));
     }
 
     std::unique_ptr<DevServerSession> _session;

@@ -186,9 +186,13 @@ namespace {
         // The preview's counts are the ones the restore then reports.
         EXPECT_EQ(shownAlert()->message(), "将新增2人，更新1人，0人保持不变");
         EXPECT_TRUE(overlaysOn(*personal().view()).empty());
+        auto statusAsked = statusQueries();
         ASSERT_TRUE(sim().tapText("确定恢复"));
         finishTasks();
         EXPECT_EQ(barTitle, "正在恢复...");
+        // The version the preview downloaded is the one restored: nothing is fetched again.
+        EXPECT_EQ(statusQueries(), statusAsked);
+        EXPECT_EQ(versionQueries(), 1u);
 
         auto shown = overlaysOn(*personal().view());
         ASSERT_EQ(shown.size(), 1u);

@@ -8,6 +8,7 @@
 #include "Notifications/Screens/NotificationScreens.h"
 #include "Platform/RecordingUrlOpener.h"
 #include "Platform/SystemUrlOpener.h"
+#include "Widgets/BrowserNotice.h"
 
 #include "Support/ScreenTest.h"
 #include "Support/TaskResultWaiter.h"
@@ -216,6 +217,7 @@ TEST_F(NotificationScreensTest, DetailShowsTheNoticeAtFont14AndTheSurveyButtonOn
             sim().tap(*button);
             ASSERT_EQ(opener->opened().size(), 1u);
             EXPECT_NE(opener->opened()[0].find("/zefa/survey/fillsurvey.seam?udid="), std::string::npos);
+            EXPECT_EQ(overlayText(*detail->view()), BrowserNotice::askedText);
         }
         navigation().popViewControllerAnimated(false);
         sim().settle();
