@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace veltrane::render {
 
@@ -65,6 +68,45 @@ bool HtmlContainer::hasPendingPictures() const
 {
     return std::any_of(_requested.begin(), _requested.end(),
         [](const std::string& url) { return HtmlImageStore::shared().isPending(url); });
+}
+
+void HtmlContainer::split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& onWord,
+    const std::function<void(const litehtml::tchar_t*)>& onSpace)
+{
+    splitByLanguage(
+        text, [&](const std::string& word) { onWord(word.c_str()); },
+        [&](const std::string& space) { onSpace(space.c_str()); });
+}
+
+void HtmlContainer::splitByLanguage(const char* text, const std::function<void(const std::string&)>& onWord,
+    const std::function<void(const std::string&)>& onSpace)
+{
+    int bytes = static_cast<int>(std::strlen(text));
+    if (bytes == 0 || !g_utf8_validate(text, bytes, nullptr))
+        return onWord(text);
+    glong characters = g_utf8_strlen(text, bytes);
+    std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
+    pango_get_log_attrs(text, bytes, -1, pango_context_get_language(TextEngine::shared().context()), attributes.data(),
+        static_cast<int>(attributes.size()));
+    std::string word;
+    const char* at = text;
+    for (glong index = 0; index < characters; ++index) {
+        const char* next = g_utf8_next_char(at);
+        std::string character(at, next);
+        const auto& attribute = attributes[static_cast<std::size_t>(index)];
+        if (attribute.is_white) {
+            if (!word.empty())
+                onWord(std::exchange(word, {}));
+            onSpace(character);
+        } else {
+            if (attribute.is_line_break && !word.empty())
+                onWord(std::exchange(word, {}));
+            word += character;
+        }
+        at = next;
+    }
+    if (!word.empty())
+        onWord(word);
 }
 
 litehtml::uint_ptr HtmlContainer::create_font(const litehtml::tchar_t*, int size, int weight,

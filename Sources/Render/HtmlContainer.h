@@ -50,6 +50,12 @@ public:
     void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr& el) override;
     void set_cursor(const litehtml::tchar_t* cursor) override;
     void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
+    void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& onWord,
+        const std::function<void(const litehtml::tchar_t*)>& onSpace) override;
+    // The pieces a line may break between, by the text's language (Pango's rules: no break before
+    // a closing "。" or "，", none inside a word of Latin letters); runs of white space apart.
+    static void splitByLanguage(const char* text, const std::function<void(const std::string&)>& onWord,
+        const std::function<void(const std::string&)>& onSpace);
     void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override;
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& bdr_radius, bool valid_x,
         bool valid_y) override;

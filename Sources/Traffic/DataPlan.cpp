@@ -92,6 +92,21 @@ std::optional<std::uint64_t> DataPlan::parseAmount(std::string_view text)
     return static_cast<std::uint64_t>(bytes);
 }
 
+namespace {
+
+    // "2.000" reads as a measurement to three places; "2" is what the person typed.
+    std::string withoutTrailingZeros(std::string number)
+    {
+        if (number.find('.') == std::string::npos)
+            return number;
+        number.erase(number.find_last_not_of('0') + 1);
+        if (number.back() == '.')
+            number.pop_back();
+        return number;
+    }
+
+} // namespace
+
 std::string DataPlan::amountText(std::uint64_t bytes)
 {
     constexpr double kb = 1024.0, mb = kb * 1024, gb = mb * 1024, tb = gb * 1024;
@@ -99,12 +114,12 @@ std::string DataPlan::amountText(std::uint64_t bytes)
     if (count < kb)
         return fmt::format("{}B", bytes);
     if (count < mb)
-        return fmt::format("{:.1f}KB", count / kb);
+        return withoutTrailingZeros(fmt::format("{:.1f}", count / kb)) + "KB";
     if (count < gb)
-        return fmt::format("{:.2f}MB", count / mb);
+        return withoutTrailingZeros(fmt::format("{:.2f}", count / mb)) + "MB";
     if (count < tb)
-        return fmt::format("{:.3f}GB", count / gb);
-    return fmt::format("{:.3f}TB", count / tb);
+        return withoutTrailingZeros(fmt::format("{:.3f}", count / gb)) + "GB";
+    return withoutTrailingZeros(fmt::format("{:.3f}", count / tb)) + "TB";
 }
 
 std::uint64_t DataPlan::cellularUse(const MonthFlowData& month)

@@ -22,7 +22,8 @@ public:
     // "2GB", "1.5 GB", "500MB", "800kb", "4096" (bytes): binary units, as the ledger shows them.
     // Nothing for anything else, zero and amounts past 1024 TB included.
     static std::optional<std::uint64_t> parseAmount(std::string_view text);
-    // The limit as the screen and the command line show it ("2.000GB").
+    // An amount as the plan row and the command line show it: "2GB", "1.5GB", "240.25MB" (no
+    // trailing zeros, so a plan reads as it was set).
     static std::string amountText(std::uint64_t bytes);
 
     // What a month used on the cellular link, received and sent, without wrapping.

@@ -3,6 +3,7 @@
 #include "Kit/HtmlLayoutEngine.h"
 #include "Kit/WebView.h"
 #include "Render/FrameRenderer.h"
+#include "Render/HtmlContainer.h"
 #include "Render/HtmlImageStore.h"
 #include "Render/HtmlInputBounds.h"
 #include "Render/HtmlPage.h"
@@ -26,6 +27,29 @@ namespace {
             return document->layout(width);
         }
     };
+
+    // An article's text breaks where its language allows: a closing mark stays with the character
+    // before it (it never starts a line), a Latin word stays whole, spaces go apart.
+    TEST(HtmlTextBreaks, ClosingMarksStayWithTheTextBeforeThemAndLatinWordsStayWhole)
+    {
+        std::vector<std::string> words, spaces;
+        render::HtmlContainer::splitByLanguage(
+            "会议顺利召开。总结全年成绩，部署 new year 工作！", [&](const std::string& word) { words.push_back(word); },
+            [&](const std::string& space) { spaces.push_back(space); });
+        for (const auto& word : words)
+            for (const char* mark : { "。", "，", "！" })
+                EXPECT_FALSE(word.starts_with(mark)) << word;
+        auto holds = [&](const char* word) { return std::find(words.begin(), words.end(), word) != words.end(); };
+        EXPECT_TRUE(holds("开。"));
+        EXPECT_TRUE(holds("绩，"));
+        EXPECT_TRUE(holds("new"));
+        EXPECT_TRUE(holds("year"));
+        EXPECT_EQ(spaces.size(), 3u);
+        std::string joined;
+        for (const auto& word : words)
+            joined += word;
+        EXPECT_EQ(joined, "会议顺利召开。总结全年成绩，部署newyear工作！"); // nothing lost
+    }
 
     TEST_F(HtmlPageTest, TheRendererInstallsLitehtmlWithOurStylesheet)
     {

@@ -2,6 +2,8 @@
 // shadow rule, and the About and Settings screens.
 #include "ShellTestFixture.h"
 
+#include "APNSwitch/Screens/AvertShowViewController.h"
+#include "APNSwitch/Screens/RootViewController.h"
 #include "Kit/BarButtonItem.h"
 #include "Kit/Button.h"
 #include "Kit/Image.h"
@@ -9,6 +11,7 @@
 #include "Kit/ProgressHUD.h"
 #include "Kit/TableView.h"
 #include "Kit/TableViewCell.h"
+#include "Kit/ViewQuery.h"
 #include "Shell/AboutController.h"
 #include "Shell/BCTab.h"
 #include "Shell/NavigationBarArtwork.h"
@@ -160,6 +163,27 @@ TEST_F(ShellViewsTest, SettingsRowsOnlyTheFirstReplaysTheIntroductionAndTheOther
     // A second selection of row 0 (the first introduction now covers the table) stacks another.
     settings->didSelectRowAtIndexPath(*table, { 0, 0 });
     EXPECT_EQ(nodesOfClass("WizardView").size(), 2u);
+}
+
+// The Dravix home inside the shell on 320 x 480: the advert strip shows whole between the button
+// row and the tab bar, not behind the bar.
+TEST_F(ShellViewsTest, TheAdvertStripSitsAboveTheTabBarAndBelowTheButtons)
+{
+    tapTab(BCTabBarController::moreIndex);
+    sim().tap({ 250, 20 + 301 + 17 });
+    sim().settle();
+    auto* home = dynamic_cast<RootViewController*>(stack(4).topViewController().get());
+    ASSERT_TRUE(home);
+    auto strip = home->avertController()->view();
+    ASSERT_TRUE(strip);
+    double top = strip->convertPointToWindow({ 0, 0 }).y;
+    double bottom = strip->convertPointToWindow({ 0, strip->bounds().height() }).y;
+    EXPECT_LE(bottom, 480 - 49);
+    EXPECT_GT(bottom - top, 50); // still an advert, not a sliver
+    auto buttons = kit::ViewQuery::findAll<kit::Button>(*home->tableView());
+    ASSERT_FALSE(buttons.empty());
+    for (const auto& button : buttons)
+        EXPECT_GE(top, button->convertPointToWindow({ 0, button->bounds().height() }).y);
 }
 
 } // namespace

@@ -26,7 +26,10 @@ namespace {
         };
         for (const auto& [text, expected] : cases)
             EXPECT_EQ(DataPlan::parseAmount(text), expected) << "\"" << text << "\"";
-        EXPECT_EQ(DataPlan::amountText(2 * GB), "2.000GB");
+        const std::pair<std::uint64_t, const char*> shown[] = { { 2 * GB, "2GB" }, { 3 * GB / 2, "1.5GB" },
+            { 500 * MB, "500MB" }, { 240 * MB + MB / 4, "240.25MB" }, { 1536, "1.5KB" }, { 1000, "1000B" } };
+        for (const auto& [bytes, text] : shown)
+            EXPECT_EQ(DataPlan::amountText(bytes), text) << bytes;
     }
 
     // The plan's alerts as the traffic passes give them: each threshold once a month.

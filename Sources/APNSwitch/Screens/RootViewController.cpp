@@ -42,6 +42,13 @@ RootViewController::RootViewController()
     setTitle("Dravix");
 }
 
+kit::Rect RootViewController::advertFrameFor(double viewHeight, double coveredBottom, double buttonsBottom)
+{
+    double bottom = viewHeight - coveredBottom;
+    double top = std::max(buttonsBottom, bottom - advertHeight);
+    return { advertX, top, advertWidth, std::max(0.0, bottom - top) };
+}
+
 int RootViewController::buttonRowFor(double tableHeight, bool tablet)
 {
     if (tablet)
@@ -75,7 +82,11 @@ void RootViewController::viewDidLoad()
     _tableView->reloadData();
 
     _avertController = std::make_shared<AvertShowViewController>();
-    showChildViewController(*_avertController, *view(), advertFrame);
+    bool tablet = kit::Device::current().userInterfaceIdiom() == kit::UserInterfaceIdiom::Pad;
+    double buttonsBottom = buttonRowFor(_tableView->frame().height(), tablet) * rowHeight + buttonRowBottom;
+    double covered = hidesBottomBarWhenPushed() ? 0 : tabBarHeight;
+    showChildViewController(
+        *_avertController, *view(), advertFrameFor(view()->bounds().height(), covered, buttonsBottom));
 
     ApnActivationRequest(ApnServices::activationEndpoint()).getNumberByThread();
 }

@@ -25,7 +25,12 @@ class RootViewController : public kit::ViewController,
 public:
     static constexpr int rowCount = 7;
     static constexpr double rowHeight = 55;
-    static inline const kit::Rect advertFrame { 0.1, 352, 325, 100 };
+    static constexpr double advertX = 0.1, advertWidth = 325, advertHeight = 100;
+    static constexpr double tabBarHeight = 49;
+    static constexpr double buttonRowBottom = 65; // the buttons' lower edge below their row's top
+    // The advert strip: 100 points high along the bottom of what shows of the screen (above the tab
+    // bar), never over the button row; shorter where the screen has less room than that.
+    static kit::Rect advertFrameFor(double viewHeight, double coveredBottom, double buttonsBottom);
 
     RootViewController();
 

@@ -1,6 +1,7 @@
 #include "News/Screens/FocusHeaderImageNewsView.h"
 
 #include "Kit/Label.h"
+#include "Widgets/SuperPageControl.h"
 
 namespace veltrane {
 
@@ -38,6 +39,15 @@ std::shared_ptr<DelayImageView> FocusHeaderImageNewsView::pictureForEntry(const 
         picture->setUrl(photo);
     picture->addSubview(captionBand(frame, entry.textAt("title")));
     return picture;
+}
+
+void FocusHeaderImageNewsView::placeDots(PageControlScrollView& scrollView)
+{
+    scrollView.alignDotsToRight();
+    auto dots = scrollView.pageCtrl();
+    kit::Rect frame = dots->frame();
+    dots->setFrame(
+        { frame.x(), scrollView.bounds().height() - captionHeight - frame.height(), frame.width(), frame.height() });
 }
 
 } // namespace veltrane

@@ -19,7 +19,8 @@ public:
 
 protected:
     std::shared_ptr<DelayImageView> pictureForEntry(const PlistValue& entry, kit::Rect frame) override;
-    void placeDots(PageControlScrollView& scrollView) override { scrollView.alignDotsToRight(); }
+    // Right-aligned, just above the caption band, so that they never sit on the headline.
+    void placeDots(PageControlScrollView& scrollView) override;
 };
 
 } // namespace veltrane

@@ -1,6 +1,7 @@
 #include "Traffic/Screens/FlowDataViewController.h"
 
 #include "Core/DataLoader.h"
+#include "Kit/BarButtonItem.h"
 #include "Kit/Device.h"
 #include "Kit/Image.h"
 #include "Kit/ImageView.h"
@@ -14,6 +15,7 @@
 #include "Traffic/Screens/DataPlanAlert.h"
 #include "Traffic/Screens/DataPlanView.h"
 #include "Traffic/Screens/DataPlanViewController.h"
+#include "Traffic/Screens/TrafficChartController.h"
 #include "Traffic/Screens/TrafficChartView.h"
 
 namespace veltrane {
@@ -98,12 +100,21 @@ std::shared_ptr<kit::View> FlowDataViewController::makeTableHeader()
 
     double inset = groupBarInset();
     double y = headerHeight;
-    _chartView = kit::make<TrafficChartView>(kit::Rect(inset, y, width - 2 * inset, TrafficChartView::preferredHeight));
-    _chartView->setRecords(*_records);
-    header->addSubview(_chartView);
-    y = _chartView->frame().maxY() + headerHeight;
-
     _planView = kit::make<DataPlanView>(width - 2 * inset);
+    // This month's figures come first: the chart stays above them only where the screen holds
+    // both, and is one tap away in the bar otherwise.
+    double thisMonth = sectionHeaderHeight + static_cast<double>(flowDataRows.size()) * _tableView->rowHeight();
+    double withChart = 3 * headerHeight + TrafficChartView::preferredHeight + _planView->frame().height() + thisMonth;
+    bool chartFits = withChart <= _tableView->bounds().height();
+    navigationItem().setLeftBarButtonItem(chartFits ? nullptr : chartButton());
+    if (chartFits) {
+        _chartView
+            = kit::make<TrafficChartView>(kit::Rect(inset, y, width - 2 * inset, TrafficChartView::preferredHeight));
+        _chartView->setRecords(*_records);
+        header->addSubview(_chartView);
+        y = _chartView->frame().maxY() + headerHeight;
+    }
+
     // Every appearance runs a pass, so the newest month is the one in progress.
     _planView->update(DataPlan::limit(), _records->front());
     _planView->setFrame(kit::Rect(inset, y, width - 2 * inset, _planView->frame().height()));
@@ -113,6 +124,25 @@ std::shared_ptr<kit::View> FlowDataViewController::makeTableHeader()
 
     header->setFrame(kit::Rect(0, 0, width, y));
     return header;
+}
+
+std::shared_ptr<kit::BarButtonItem> FlowDataViewController::chartButton()
+{
+    if (!_chartButton) {
+        _chartButton = kit::BarButtonItem::withTitle(chartButtonTitle, kit::BarButtonItemStyle::Bordered);
+        _chartButton->setTarget(self<FlowDataViewController>(), &FlowDataViewController::showChart);
+    }
+    return _chartButton;
+}
+
+void FlowDataViewController::showChart()
+{
+    auto* stack = navigationController();
+    if (!stack || !_records)
+        return;
+    auto chart = kit::make<TrafficChartController>(*_records);
+    chart->setHidesBottomBarWhenPushed(true);
+    stack->pushViewController(chart, true);
 }
 
 void FlowDataViewController::editDataPlan()

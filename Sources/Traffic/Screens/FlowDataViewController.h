@@ -11,6 +11,9 @@
 namespace veltrane {
 
 class DataLoader;
+namespace kit {
+    class BarButtonItem;
+}
 class DataPlanView;
 class FlowDataDetector;
 class TrafficChartView;
@@ -43,6 +46,8 @@ public:
     std::shared_ptr<DataPlanView> planView() const { return _planView; }
     // Pushes the screen that sets the plan.
     void editDataPlan();
+    // Pushes the chart on a screen of its own (the bar's button where the header has no room).
+    void showChart();
 
     int numberOfSectionsInTableView(kit::TableView& table) override;
     int numberOfRowsInSection(kit::TableView& table, int section) override;
@@ -55,17 +60,20 @@ public:
     static constexpr double tabBarHeight = 49;
     static constexpr double headerHeight = 10;
     static constexpr double sectionHeaderHeight = 35;
+    static constexpr const char* chartButtonTitle = "图表";
 
 private:
     DataLoader& loader() const;
     FlowDataDetector& detector() const;
     void reloadLedger();
     std::shared_ptr<kit::View> makeTableHeader();
+    std::shared_ptr<kit::BarButtonItem> chartButton();
 
     Sources _sources;
     std::shared_ptr<kit::TableView> _tableView;
     std::shared_ptr<TrafficChartView> _chartView;
     std::shared_ptr<DataPlanView> _planView;
+    std::shared_ptr<kit::BarButtonItem> _chartButton;
     // The ledger as last read: the table shows this copy while a pass replaces the detector's.
     std::shared_ptr<const std::vector<MonthFlowData>> _records;
     NotificationCenter::Token _passObservation;

@@ -270,6 +270,9 @@ TEST_F(OfflineNewsScreensTest, TheCarouselShowsDotsOnlyForSeveralPagesAndOpensTh
         auto band = kit::ViewQuery::findWithText(*page, c.entries[0].textAt("title"));
         ASSERT_TRUE(band);
         EXPECT_EQ(band->superview()->frame(), (kit::Rect { 0, 180 - 32, 320, 32 }));
+        // The dots sit above the caption band, never on its headline.
+        EXPECT_LE(dots->convertPointToWindow({ 0, dots->bounds().height() }).y,
+            band->superview()->convertPointToWindow({ 0, 0 }).y);
         sim().tap({ 100, 60 });
         EXPECT_EQ(opened->pages, std::vector<int> { 0 });
         header->removeFromSuperview();

@@ -1,7 +1,10 @@
 #include "TrafficScreenTest.h"
 
+#include "Kit/BarButtonItem.h"
 #include "Kit/ImageView.h"
 #include "Kit/Label.h"
+#include "Kit/NavigationBar.h"
+#include "Traffic/Screens/TrafficChartController.h"
 
 namespace veltrane::testsupport {
 namespace {
@@ -75,13 +78,30 @@ namespace {
         EXPECT_EQ(table().frame(), kit::Rect(0, 0, root->bounds().width(), root->bounds().height() - 49));
         EXPECT_EQ(table().style(), kit::TableViewStyle::Grouped);
         EXPECT_EQ(table().separatorStyle(), kit::TableViewSeparatorStyle::None);
-        // Above the months: 10 points, the chart, 10, the plan row, and 10 more before the first month.
+        // Above the months on 320 x 480: 10 points, the plan row, and 10 more before the first month;
+        // the chart has no room above this month's four rows, which all show without scrolling.
         auto tableHeader = table().tableHeaderView();
-        ASSERT_TRUE(tableHeader && _screen->chartView() && _screen->planView());
-        EXPECT_EQ(_screen->chartView()->frame(), kit::Rect(9, 10, table().bounds().width() - 18, 170));
-        EXPECT_EQ(_screen->planView()->frame().y(), 190);
+        ASSERT_TRUE(tableHeader && _screen->planView());
+        EXPECT_FALSE(_screen->chartView());
+        EXPECT_EQ(_screen->planView()->frame().y(), 10);
         EXPECT_EQ(tableHeader->frame().height(), _screen->planView()->frame().maxY() + 10);
         EXPECT_EQ(table().rectForHeaderInSection(0).y(), tableHeader->frame().height());
+        EXPECT_EQ(table().contentOffset().y, 0);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_LE(table().rectForRowAtIndexPath({ 0, row }).maxY(), table().bounds().height()) << row;
+
+        // The chart is one tap away, in the bar.
+        auto chartItem = _screen->navigationItem().leftBarButtonItem();
+        ASSERT_TRUE(chartItem);
+        EXPECT_EQ(chartItem->title(), FlowDataViewController::chartButtonTitle);
+        sim().tap(*_navigation->navigationBar()->leftView());
+        sim().settle();
+        auto chart = std::dynamic_pointer_cast<TrafficChartController>(_navigation->topViewController());
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart->title(), TrafficChartController::titleText);
+        EXPECT_EQ(chart->chartView()->frame().height(), 170);
+        _navigation->popViewControllerAnimated(false);
+        sim().settle();
 
         auto header = table().headerViewForSection(0);
         ASSERT_TRUE(header);

@@ -2,6 +2,7 @@
 
 #include "Kit/AlertView.h"
 #include "Kit/Label.h"
+#include "Kit/Screen.h"
 #include "Traffic/DataPlan.h"
 #include "Traffic/Screens/DataPlanAlert.h"
 #include "Traffic/Screens/DataPlanView.h"
@@ -69,8 +70,14 @@ namespace {
         EXPECT_LT(february.bars[0].x(), february.bars[1].x());
     }
 
+    // A screen tall enough to hold the chart above this month's rows keeps it in the table.
     TEST_F(TrafficScreenTest, ChartFollowsEachPassAndScrollsWithTheTable)
     {
+        kit::Screen::main().setSize({ 320, 960 });
+        _window->setFrame({ 0, 0, 320, 960 });
+        struct ScreenBack {
+            ~ScreenBack() { kit::Screen::main().setSize({ 320, 480 }); }
+        } screenBack;
         ASSERT_TRUE(FlowDataArchive::archive(
             Records { MonthFlowData("2025-02", 0, 2000, 0, 0), MonthFlowData("2025-01", 0, 1000, 0, 0) })
                         .writeFile(FlowDataDetector::ledgerPath(), PlistValue::Format::Binary));
@@ -121,10 +128,10 @@ namespace {
         EXPECT_EQ(DataPlan::limit(), GB);
         ASSERT_EQ(_navigation->topViewController(), _screen);
         plan = _screen->planView();
-        EXPECT_EQ(plan->valueLabel()->text(), "1.000GB");
+        EXPECT_EQ(plan->valueLabel()->text(), "1GB");
         EXPECT_FALSE(plan->track()->isHidden());
         // 900 MB of 1 GB: 87 %, past the warning.
-        EXPECT_EQ(plan->usageLabel()->text(), "本月蜂窝数据已用 900.00MB / 1.000GB (87%)");
+        EXPECT_EQ(plan->usageLabel()->text(), "本月蜂窝数据已用 900MB / 1GB (87%)");
         EXPECT_DOUBLE_EQ(plan->fill()->frame().width(), plan->track()->bounds().width() * 900.0 / 1024);
         EXPECT_EQ(plan->fill()->backgroundColor(), DataPlanView::fillColorFor(87));
     }
