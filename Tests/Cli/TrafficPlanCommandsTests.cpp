@@ -33,13 +33,13 @@ TEST_F(TrafficPlanCommandsTest, PlanIsSetShownAndCleared)
     EXPECT_EQ(cli({ "traffic", "plan" }).out, "no data plan\n");
     auto set = cli({ "traffic", "plan", "set", "2GB" });
     EXPECT_EQ(set.exitCode, 0);
-    EXPECT_EQ(set.out, "plan\t2.000GB\n");
-    EXPECT_EQ(cli({ "traffic", "plan", "show" }).out, "plan\t2.000GB\n");
+    EXPECT_EQ(set.out, "plan\t2GB\n");
+    EXPECT_EQ(cli({ "traffic", "plan", "show" }).out, "plan\t2GB\n");
 
     auto wrong = cli({ "traffic", "plan", "set", "2 parsecs" });
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_NE(wrong.err.find("not an amount"), std::string::npos);
-    EXPECT_EQ(cli({ "traffic", "plan" }).out, "plan\t2.000GB\n");
+    EXPECT_EQ(cli({ "traffic", "plan" }).out, "plan\t2GB\n");
 
     EXPECT_EQ(cli({ "traffic", "plan", "clear" }).out, "no data plan\n");
 }

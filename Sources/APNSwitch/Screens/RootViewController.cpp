@@ -85,8 +85,12 @@ void RootViewController::viewDidLoad()
     bool tablet = kit::Device::current().userInterfaceIdiom() == kit::UserInterfaceIdiom::Pad;
     double buttonsBottom = buttonRowFor(_tableView->frame().height(), tablet) * rowHeight + buttonRowBottom;
     double covered = hidesBottomBarWhenPushed() ? 0 : tabBarHeight;
-    showChildViewController(
-        *_avertController, *view(), advertFrameFor(view()->bounds().height(), covered, buttonsBottom));
+    // What shows of this screen: the application frame under the navigation bar. The view itself
+    // may reach further down, behind the bars.
+    double shown = kit::Screen::main().applicationFrame().height();
+    if (auto* navigation = navigationController(); navigation && !navigation->isNavigationBarHidden())
+        shown -= navigation->navigationBar()->frame().height();
+    showChildViewController(*_avertController, *view(), advertFrameFor(shown, covered, buttonsBottom));
 
     ApnActivationRequest(ApnServices::activationEndpoint()).getNumberByThread();
 }

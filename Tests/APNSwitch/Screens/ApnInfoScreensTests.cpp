@@ -223,7 +223,9 @@ TEST_F(ApnInfoScreens, AdvertStripPulsesFiftyTimesAndStaysClearWithoutItsServer)
     ASSERT_TRUE(strip);
     auto web = strip->avertWebView();
     EXPECT_EQ(strip->view(), web);
-    EXPECT_EQ(web->frame(), (kit::Rect { 0.1, 352, 325, 100 }));
+    // Along the bottom of what shows (460 under the 44-point bar, less the 49-point tab bar), but
+    // not over the buttons, whose row ends 285 points down: 82 points high on 320 x 480.
+    EXPECT_EQ(web->frame(), (kit::Rect { 0.1, 285, 325, 82 }));
     EXPECT_EQ(web->superview(), home->view().get());
     EXPECT_EQ(web->url(), address + "/pages/Ad/getAd.do");
     EXPECT_TRUE(web->scalesPageToFit());

@@ -257,9 +257,10 @@ namespace {
             personal().stateView()->messageLabel()->text().starts_with(PersonalContactsController::countFailedPrefix));
         EXPECT_TRUE(kit::ViewQuery::isShown(*state->retryButton()));
 
+        auto asked = statusQueries();
         sim().tap(*state->retryButton());
-        EXPECT_TRUE(_loader->holdsTaskOfType(TaskTypeContactsCount));
         finishTasks();
+        EXPECT_EQ(statusQueries(), asked + 1); // 重试 asked the server again
         EXPECT_EQ(layoutOf(personal()).countsLine, "本地:1, 云端:未知");
         sim().advance(2);
         sim().tap(*personal().backupButton());

@@ -607,8 +607,7 @@ const std::vector<ScreenExchange>& exchanges()
     auto backup = told(byAnswer("", backedUp, backedUp), ", 本地:1, 云端:0");
     backup[ServerError] = refused500 + "本地:1, 云端:0";
     backup[NotFoundGoodBody] = refused404 + "本地:1, 云端:0";
-    auto restore = told(
-        byAnswer("", unrecognised + "本地:0, 云端:1, book 0", "\"恢复成功…\", 本地:1, 云端:1, book 1"),
+    auto restore = told(byAnswer("", unrecognised + "本地:0, 云端:1, book 0", "\"恢复成功…\", 本地:1, 云端:1, book 1"),
         ", 本地:0, 云端:1, book 0");
     restore[ServerError] = refused500 + "本地:0, 云端:1, book 0";
     restore[NotFoundGoodBody] = refused404 + "本地:0, 云端:1, book 0";
