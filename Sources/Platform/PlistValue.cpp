@@ -2,6 +2,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/PlistBinaryCheck.h"
+#include "Platform/PlistEntryPlacer.h"
 #include "Platform/PlistXmlReader.h"
 #include "Platform/PlistXmlWriter.h"
 #include "Platform/Utf8Text.h"
@@ -162,6 +163,7 @@ namespace {
         out = PlistValue(PlistDictionary());
         auto& entries = out.dictionary();
         entries.reserve(plist_dict_get_size(node));
+        PlistEntryPlacer placer(entries);
         plist_dict_iter iterator = nullptr;
         plist_dict_new_iter(node, &iterator);
         bool ok = true;
@@ -176,9 +178,8 @@ namespace {
                 break;
             }
             std::string_view keyText(key ? key : "");
-            // libplist has already folded duplicate keys (the last wins), so no lookup is needed.
-            ok = key && Utf8Text::isValid(keyText)
-                && readNode(child, depth + 1, entries.appendEmpty(std::string(keyText)));
+            // A binary list may name a key twice: the last value wins, as in XML.
+            ok = key && Utf8Text::isValid(keyText) && readNode(child, depth + 1, placer.slot(std::string(keyText)));
             std::free(key);
             if (!ok)
                 break;

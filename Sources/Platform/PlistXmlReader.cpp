@@ -2,6 +2,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/PlistDateText.h"
+#include "Platform/PlistEntryPlacer.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <unordered_set>
 #include <vector>
 
 namespace veltrane {
@@ -150,8 +150,7 @@ namespace {
     struct Frame {
         PlistValue* container = nullptr;
         std::optional<std::string> pendingKey;
-        // Keys seen, kept only once a dictionary grows past a handful (duplicates: the last wins).
-        std::unordered_set<std::string> keys;
+        std::optional<PlistEntryPlacer> placer; // a dictionary's
     };
 
     class Builder {
@@ -184,7 +183,9 @@ namespace {
                 if (!slot)
                     return;
                 *slot = name == "dict" ? PlistValue(PlistDictionary()) : PlistValue(PlistArray());
-                _frames.push_back(Frame { slot, std::nullopt, {} });
+                auto& frame = _frames.emplace_back(Frame { slot, std::nullopt, std::nullopt });
+                if (slot->isDictionary())
+                    frame.placer.emplace(slot->dictionary());
                 return;
             }
             _leaf = leafNamed(name);
@@ -287,23 +288,7 @@ namespace {
                 return fail("a dictionary value without a key"), nullptr;
             auto key = std::move(*frame.pendingKey);
             frame.pendingKey.reset();
-            auto& entries = frame.container->dictionary();
-            constexpr std::size_t scanLimit = 16;
-            bool repeated = false;
-            if (entries.size() < scanLimit) {
-                repeated = entries.contains(key);
-            } else {
-                if (frame.keys.empty())
-                    for (const auto& entry : entries)
-                        frame.keys.insert(entry.first);
-                repeated = !frame.keys.insert(key).second;
-            }
-            if (repeated) {
-                PlistValue* earlier = entries.find(key);
-                *earlier = PlistValue();
-                return earlier;
-            }
-            return &entries.appendEmpty(std::move(key));
+            return &frame.placer->slot(std::move(key));
         }
 
         std::size_t _maximumDepth;

@@ -74,3 +74,17 @@ TEST(PlistBinaryCheck, ADirectoryOfThousandsReadsInBinaryAsInXml)
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed, directory);
 }
+
+TEST(PlistBinaryCheck, AKeyNamedTwiceKeepsItsLastValueInTheFirstPlaceAsInXml)
+{
+    auto binary = PlistValue(PlistDictionary { { "k", 1 }, { "x", "between" }, { "m", 2 } }).toBinary();
+    auto second = binary.find("Qm");
+    ASSERT_NE(second, std::string::npos);
+    binary[second + 1] = 'k';
+    auto parsed = PlistValue::parse(binary);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, PlistValue(PlistDictionary { { "k", 2 }, { "x", "between" } }));
+    EXPECT_EQ(parsed->dictionary().begin()->first, "k");
+    // Written and read again, it stays as it was read.
+    EXPECT_EQ(PlistValue::parse(parsed->toXml())->toXml(), parsed->toXml());
+}
