@@ -63,8 +63,13 @@ namespace {
 
 Error TransportFailure::fromCurl(long code, const std::string& libraryText, const std::string& url)
 {
-    Log::warning("exchange with " + url + " failed (" + std::to_string(code) + "): " + libraryText);
     const char* sentence = sentenceFor(code);
+    std::string line = "exchange with " + url + " failed (" + std::to_string(code) + "): " + libraryText;
+    // An exchange the app called off itself (a long poll ended, a screen gone) is no fault.
+    if (sentence == cancelled)
+        Log::info(line);
+    else
+        Log::warning(line);
     // Without any network the server's own state says nothing: the person has to get one first.
     bool connecting = sentence == refused || sentence == hostNotFound || sentence == timedOut;
     if (connecting && !isLoopback(url) && NetworkInfo::reachability() == NetworkInfo::Kind::None)
