@@ -4,7 +4,9 @@
 // also read by Python's plistlib, and the two readings must agree.
 #include "CliProcess.h"
 
+#include "Platform/HttpClient.h"
 #include "Platform/PlistValue.h"
+#include "Support/DevServerProcess.h"
 #include "Support/LoopbackServer.h"
 #include "Support/TemporaryHome.h"
 
@@ -143,6 +145,27 @@ for path in sys.argv[1:]:
     with open(path, "rb") as file:
         print(describe(load(file.read())))
 )PY";
+
+// Each document read by us and by plistlib gives the same description.
+void expectPlistlibReadsTheSame(const std::vector<std::string>& documents, const fs::path& folder)
+{
+    std::vector<std::string> ours;
+    std::string command = "python3 " + (folder / "read.py").string();
+    std::ofstream(folder / "read.py") << plistlibReader;
+    for (std::size_t index = 0; index < documents.size(); ++index) {
+        auto path = folder / ("document" + std::to_string(index));
+        std::ofstream(path, std::ios::binary) << documents[index];
+        command += " " + path.string();
+        auto parsed = PlistValue::parse(documents[index]);
+        ASSERT_TRUE(parsed) << index;
+        std::ostringstream description;
+        describe(*parsed, description);
+        ours.push_back(description.str());
+    }
+    auto theirs = runProgram("sh", { "-c", command });
+    ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
+    EXPECT_EQ(lines(theirs.out), ours);
+}
 
 // A server that answers only what the interface promises; every document it serves is kept.
 class InterfaceOnlyServer {
@@ -292,20 +315,27 @@ TEST_F(InterfaceOnlyServerTest, TheMainFlowsWorkAndEveryDocumentReadsAsPlistlibR
     // Every document served, read by both readers.
     auto documents = _server.documents();
     ASSERT_GE(documents.size(), 7u);
-    std::vector<std::string> ours;
-    std::string command = "python3 " + (_home.path() / "read.py").string();
-    std::ofstream(_home.path() / "read.py") << plistlibReader;
-    for (std::size_t index = 0; index < documents.size(); ++index) {
-        auto path = _home.path() / ("document" + std::to_string(index));
-        std::ofstream(path, std::ios::binary) << documents[index];
-        command += " " + path.string();
-        auto parsed = PlistValue::parse(documents[index]);
-        ASSERT_TRUE(parsed) << index;
-        std::ostringstream description;
-        describe(*parsed, description);
-        ours.push_back(description.str());
+    expectPlistlibReadsTheSame(documents, _home.path());
+}
+
+// The dev server's answer shapes, each also read by plistlib: what the fault tables stage is what
+// another implementation reads too.
+TEST(DevServerAnswerShapes, EachShapeReadsAsPlistlibReadsIt)
+{
+    TemporaryHome home;
+    std::vector<std::string> documents;
+    for (const char* shape : { "bom", "utf16", "binary", "status-404-good-body" }) {
+        SCOPED_TRACE(shape);
+        DevServerProcess server;
+        server.start(home.path() / "server",
+            { "--fault", std::string("/zefa/resource/informationList=") + shape, "--fault",
+                std::string("/zefa/resource/softwarelist=") + shape });
+        for (const char* path : { "/zefa/resource/informationList?udid=shapes&start=0&size=20",
+                 "/zefa/resource/softwarelist?os=ios&udid=shapes" }) {
+            auto answer = HttpClient::get(server.baseUrl() + path);
+            ASSERT_TRUE(answer.succeeded());
+            documents.push_back(answer.response->body);
+        }
     }
-    auto theirs = runProgram("sh", { "-c", command });
-    ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
-    EXPECT_EQ(lines(theirs.out), ours);
+    expectPlistlibReadsTheSame(documents, home.path());
 }
