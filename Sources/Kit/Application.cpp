@@ -22,11 +22,6 @@ bool Application::openURL(const std::string& url)
     return opener && opener->open(url);
 }
 
-bool Application::canOpenURL(const std::string& url) const
-{
-    return !url.empty() && UrlOpener::shared() != nullptr;
-}
-
 void Application::registerForRemoteNotificationTypes(unsigned types)
 {
     _registeredTypes = types;
@@ -34,10 +29,9 @@ void Application::registerForRemoteNotificationTypes(unsigned types)
         _registrar(*this);
 }
 
-void Application::setStatusBarHidden(bool hidden, StatusBarAnimation animation)
+void Application::setStatusBarHidden(bool hidden, StatusBarAnimation)
 {
     _statusBarHidden = hidden;
-    _statusBarAnimation = animation;
 }
 
 int Application::beginBackgroundTask(std::function<void()>)

@@ -46,7 +46,6 @@ public:
 
     // Hands an address to the platform's opener (browser, dialler); false when refused.
     bool openURL(const std::string& url);
-    bool canOpenURL(const std::string& url) const;
 
     void registerForRemoteNotificationTypes(unsigned types);
     unsigned registeredNotificationTypes() const { return _registeredTypes; }
@@ -61,7 +60,6 @@ public:
 
     bool isStatusBarHidden() const { return _statusBarHidden; }
     void setStatusBarHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::None);
-    StatusBarAnimation lastStatusBarAnimation() const { return _statusBarAnimation; }
 
     // Background execution time, from the platform's fixed budget.
     double backgroundTimeRemaining() const { return _backgroundBudget; }
@@ -97,7 +95,6 @@ private:
     int _badge = 0;
     unsigned _memoryWarnings = 0;
     bool _statusBarHidden = false;
-    StatusBarAnimation _statusBarAnimation = StatusBarAnimation::None;
     double _backgroundBudget = 600;
     int _nextBackgroundTask = 1;
     bool _active = false;

@@ -17,41 +17,6 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, BarBu
     return item;
 }
 
-std::shared_ptr<BarButtonItem> BarButtonItem::withImage(Image image, BarButtonItemStyle style)
-{
-    auto item = std::make_shared<BarButtonItem>();
-    item->_image = std::move(image);
-    item->_style = style;
-    return item;
-}
-
-std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem systemItem)
-{
-    auto item = std::make_shared<BarButtonItem>();
-    item->_systemItem = systemItem;
-    item->_style = BarButtonItemStyle::Bordered;
-    // The handsets run in Chinese, so the platform's own items carry their Chinese titles.
-    switch (systemItem) {
-    case BarButtonSystemItem::Done:
-        item->_title = "完成";
-        item->_style = BarButtonItemStyle::Done;
-        break;
-    case BarButtonSystemItem::Cancel:
-        item->_title = "取消";
-        break;
-    case BarButtonSystemItem::Edit:
-        item->_title = "编辑";
-        break;
-    case BarButtonSystemItem::Add:
-        item->_title = "+";
-        break;
-    case BarButtonSystemItem::Info:
-    case BarButtonSystemItem::None:
-        break;
-    }
-    return item;
-}
-
 void BarButtonItem::changed() const
 {
     // A copy: the handler may rebuild the bar, which installs a new one.

@@ -19,8 +19,6 @@ public:
     BarButtonItem() = default;
     static std::shared_ptr<BarButtonItem> withCustomView(std::shared_ptr<View> view);
     static std::shared_ptr<BarButtonItem> withTitle(std::string title, BarButtonItemStyle style);
-    static std::shared_ptr<BarButtonItem> withImage(Image image, BarButtonItemStyle style);
-    static std::shared_ptr<BarButtonItem> withSystemItem(BarButtonSystemItem item);
 
     template <class T> void setTarget(const std::shared_ptr<T>& target, void (T::*action)())
     {
@@ -37,7 +35,6 @@ public:
         if (_action)
             _action();
     }
-    bool hasAction() const { return static_cast<bool>(_action); }
 
     const std::string& title() const { return _title; }
     void setTitle(std::string title);

@@ -81,12 +81,6 @@ void Button::setTitleColor(Color color, unsigned state)
     refresh();
 }
 
-void Button::setTitleShadowColor(Color color, unsigned state)
-{
-    _titleShadowColors[state] = color;
-    refresh();
-}
-
 void Button::setImage(Image image, unsigned state)
 {
     _images[state] = std::move(image);
@@ -119,37 +113,11 @@ Image Button::backgroundImageForState(unsigned state) const
     return lookup(_backgroundImages, state).value_or(Image());
 }
 
-void Button::setContentEdgeInsets(EdgeInsets insets)
-{
-    _contentEdgeInsets = insets;
-    setNeedsLayout();
-}
-
-void Button::setTitleEdgeInsets(EdgeInsets insets)
-{
-    _titleEdgeInsets = insets;
-    setNeedsLayout();
-}
-
-void Button::setImageEdgeInsets(EdgeInsets insets)
-{
-    _imageEdgeInsets = insets;
-    setNeedsLayout();
-}
-
-void Button::setContentHorizontalAlignment(ContentHorizontalAlignment alignment)
-{
-    _horizontalAlignment = alignment;
-    setNeedsLayout();
-}
-
 void Button::refresh()
 {
     unsigned s = state();
     _titleLabel->setText(titleForState(s));
     _titleLabel->setTextColor(titleColorForState(s));
-    if (auto shadow = lookup(_titleShadowColors, s))
-        _titleLabel->setShadowColor(*shadow);
     _titleLabel->setHidden(_titleLabel->text().empty());
     _imageView->setImage(imageForState(s));
     _imageView->setHidden(_imageView->image().isEmpty());
@@ -160,36 +128,17 @@ void Button::refresh()
 
 void Button::layoutSubviews()
 {
-    Rect content = _contentEdgeInsets.apply(bounds());
-    _backgroundView->setFrame(bounds());
+    Rect content = bounds();
+    _backgroundView->setFrame(content);
     Size imageSize = _imageView->image().size();
     Size titleSize = _titleLabel->text().empty() ? Size {} : _titleLabel->sizeThatFits({});
     titleSize.width = std::min(titleSize.width, std::max(0.0, content.width() - imageSize.width));
-    double total = imageSize.width + titleSize.width;
-    double x = content.x();
-    switch (_horizontalAlignment) {
-    case ContentHorizontalAlignment::Center:
-    case ContentHorizontalAlignment::Fill:
-        x = content.x() + (content.width() - total) / 2;
-        break;
-    case ContentHorizontalAlignment::Left:
-        x = content.x();
-        break;
-    case ContentHorizontalAlignment::Right:
-        x = content.maxX() - total;
-        break;
-    }
-    Rect imageFrame { x, content.y() + (content.height() - imageSize.height) / 2, imageSize.width, imageSize.height };
-    if (_imageEdgeInsets != EdgeInsets {} && !imageSize.isEmpty()) {
-        // Insets shrink the image's box; the image scales to fit what is left.
-        Rect box = _imageEdgeInsets.apply(content);
-        _imageView->setContentMode(ContentMode::ScaleAspectFit);
-        imageFrame = box;
-    }
-    _imageView->setFrame(imageFrame);
-    Rect titleFrame { x + imageSize.width, content.y() + (content.height() - titleSize.height) / 2, titleSize.width,
-        titleSize.height };
-    _titleLabel->setFrame(_titleEdgeInsets.apply(titleFrame));
+    // The image and the title side by side, centred together.
+    double x = content.x() + (content.width() - imageSize.width - titleSize.width) / 2;
+    _imageView->setFrame(
+        { x, content.y() + (content.height() - imageSize.height) / 2, imageSize.width, imageSize.height });
+    _titleLabel->setFrame({ x + imageSize.width, content.y() + (content.height() - titleSize.height) / 2,
+        titleSize.width, titleSize.height });
 }
 
 Size Button::sizeThatFits(Size) const
@@ -198,8 +147,8 @@ Size Button::sizeThatFits(Size) const
     Size image = imageForState(state()).size();
     std::string title = titleForState(state());
     Size text = title.empty() ? Size {} : TextMeasurer::sizeOfText(title, _titleLabel->font());
-    double width = image.width + text.width + _contentEdgeInsets.left + _contentEdgeInsets.right;
-    double height = std::max(image.height, text.height) + _contentEdgeInsets.top + _contentEdgeInsets.bottom;
+    double width = image.width + text.width;
+    double height = std::max(image.height, text.height);
     return { std::max(width, background.width), std::max(height, background.height) };
 }
 

@@ -11,22 +11,18 @@
 namespace veltrane::kit {
 
 enum class ButtonType { Custom, RoundedRect, DetailDisclosure, InfoLight, InfoDark, ContactAdd };
-enum class ContentHorizontalAlignment { Center, Left, Right, Fill };
-
 // A push button with per-state titles, colours, images and background images. A state without its
 // own value shows the normal state's.
 class Button : public Control {
 public:
     explicit Button(ButtonType type = ButtonType::Custom);
     Button(ButtonType type, Rect frame);
-    static std::shared_ptr<Button> withType(ButtonType type) { return std::make_shared<Button>(type); }
     const char* className() const override { return "Button"; }
 
     ButtonType buttonType() const { return _type; }
 
     void setTitle(std::string title, unsigned state = ControlStateNormal);
     void setTitleColor(Color color, unsigned state = ControlStateNormal);
-    void setTitleShadowColor(Color color, unsigned state = ControlStateNormal);
     void setImage(Image image, unsigned state = ControlStateNormal);
     void setBackgroundImage(Image image, unsigned state = ControlStateNormal);
     std::string titleForState(unsigned state) const;
@@ -44,18 +40,8 @@ public:
     std::shared_ptr<ImageView> imageView() const { return _imageView; }
     std::shared_ptr<ImageView> backgroundView() const { return _backgroundView; }
 
-    EdgeInsets contentEdgeInsets() const { return _contentEdgeInsets; }
-    void setContentEdgeInsets(EdgeInsets insets);
-    EdgeInsets titleEdgeInsets() const { return _titleEdgeInsets; }
-    void setTitleEdgeInsets(EdgeInsets insets);
-    EdgeInsets imageEdgeInsets() const { return _imageEdgeInsets; }
-    void setImageEdgeInsets(EdgeInsets insets);
-    ContentHorizontalAlignment contentHorizontalAlignment() const { return _horizontalAlignment; }
-    void setContentHorizontalAlignment(ContentHorizontalAlignment alignment);
     bool adjustsImageWhenHighlighted() const { return _adjustsImageWhenHighlighted; }
     void setAdjustsImageWhenHighlighted(bool flag) { _adjustsImageWhenHighlighted = flag; }
-    bool showsTouchWhenHighlighted() const { return _showsTouchWhenHighlighted; }
-    void setShowsTouchWhenHighlighted(bool flag) { _showsTouchWhenHighlighted = flag; }
 
     void setEnabled(bool enabled) override;
     void setSelected(bool selected) override;
@@ -71,18 +57,12 @@ private:
     ButtonType _type;
     std::map<unsigned, std::string> _titles;
     std::map<unsigned, Color> _titleColors;
-    std::map<unsigned, Color> _titleShadowColors;
     std::map<unsigned, Image> _images;
     std::map<unsigned, Image> _backgroundImages;
     std::shared_ptr<Label> _titleLabel;
     std::shared_ptr<ImageView> _imageView;
     std::shared_ptr<ImageView> _backgroundView;
-    EdgeInsets _contentEdgeInsets;
-    EdgeInsets _titleEdgeInsets;
-    EdgeInsets _imageEdgeInsets;
-    ContentHorizontalAlignment _horizontalAlignment = ContentHorizontalAlignment::Center;
     bool _adjustsImageWhenHighlighted = true;
-    bool _showsTouchWhenHighlighted = false;
 };
 
 } // namespace veltrane::kit

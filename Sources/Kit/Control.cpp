@@ -15,11 +15,6 @@ void Control::addAction(std::function<void(Control&)> action, unsigned events)
     });
 }
 
-void Control::removeTarget(const void* target)
-{
-    std::erase_if(_actions, [&](const Action& a) { return a.target == target; });
-}
-
 bool Control::hasActions(unsigned events) const
 {
     for (const auto& a : _actions)

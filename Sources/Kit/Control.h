@@ -59,7 +59,6 @@ public:
     }
     // A closure action; it must hold only weak handles on what it reaches.
     void addAction(std::function<void(Control&)> action, unsigned events);
-    void removeTarget(const void* target);
     void removeAllTargets() { _actions.clear(); }
     bool hasActions(unsigned events) const;
     void sendActionsForControlEvents(unsigned events);

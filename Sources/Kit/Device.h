@@ -17,7 +17,6 @@ public:
     std::string systemName() const;
     std::string systemVersion() const;
     const std::string& model() const { return _model; }
-    void setModel(std::string model) { _model = std::move(model); }
     UserInterfaceIdiom userInterfaceIdiom() const;
 
 private:

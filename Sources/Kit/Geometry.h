@@ -107,7 +107,6 @@ struct AffineTransform {
     bool operator==(const AffineTransform&) const = default;
 
     static AffineTransform identity() { return {}; }
-    static AffineTransform translation(double x, double y) { return { 1, 0, 0, 1, x, y }; }
     static AffineTransform scale(double sx, double sy) { return { sx, 0, 0, sy, 0, 0 }; }
     static AffineTransform rotation(double radians)
     {
@@ -115,12 +114,6 @@ struct AffineTransform {
         return { cs, sn, -sn, cs, 0, 0 };
     }
     bool isIdentity() const { return *this == AffineTransform {}; }
-    // This transform followed by `next`.
-    AffineTransform concat(const AffineTransform& next) const
-    {
-        return { a * next.a + b * next.c, a * next.b + b * next.d, c * next.a + d * next.c, c * next.b + d * next.d,
-            tx * next.a + ty * next.c + next.tx, tx * next.b + ty * next.d + next.ty };
-    }
     Point apply(Point p) const { return { a * p.x + c * p.y + tx, b * p.x + d * p.y + ty }; }
     // The bounding box of the rectangle's four corners once transformed.
     Rect applyToRect(const Rect& r) const

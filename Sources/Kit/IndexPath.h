@@ -9,7 +9,6 @@ struct IndexPath {
     int section = 0;
     int row = 0;
     auto operator<=>(const IndexPath&) const = default;
-    static IndexPath forRow(int row, int section) { return { section, row }; }
 };
 
 } // namespace veltrane::kit

@@ -27,12 +27,6 @@ namespace {
     // Layouts ship with the app, but a broken one must not take the app down: depth is bounded.
     constexpr int maximumDepth = 64;
 
-    std::map<std::string, LayoutLoader::Factory>& registeredClasses()
-    {
-        static std::map<std::string, LayoutLoader::Factory> classes;
-        return classes;
-    }
-
     double number(const PlistValue& value, double fallback = 0)
     {
         if (value.isReal())
@@ -191,8 +185,6 @@ namespace {
 
     std::shared_ptr<View> makeView(const std::string& className, const PlistDictionary& node, Rect frame)
     {
-        if (auto found = registeredClasses().find(className); found != registeredClasses().end())
-            return found->second(frame);
         if (className.empty() || className == "View")
             return std::make_shared<View>(frame);
         if (className == "Label")
@@ -358,11 +350,6 @@ namespace {
 std::filesystem::path LayoutLoader::layoutsDirectory()
 {
     return Image::resourcesDirectory() / "Layouts";
-}
-
-void LayoutLoader::registerClass(const std::string& className, Factory factory)
-{
-    registeredClasses()[className] = std::move(factory);
 }
 
 std::shared_ptr<View> LayoutLoader::build(const PlistValue& root, LayoutOwner* owner)

@@ -36,15 +36,10 @@ class ViewController;
 // A missing or malformed resource gives nothing (and a log line); an unknown key is ignored.
 class LayoutLoader {
 public:
-    using Factory = std::function<std::shared_ptr<View>(Rect frame)>;
-
     // The root view, or nothing. Outlets and actions bind to `owner` when it is a LayoutOwner.
     static std::shared_ptr<View> load(const std::string& name, ViewController* owner);
     static std::shared_ptr<View> loadFile(const std::filesystem::path& path, LayoutOwner* owner);
     static std::shared_ptr<View> build(const PlistValue& root, LayoutOwner* owner);
-
-    // Application classes that layouts may name.
-    static void registerClass(const std::string& className, Factory factory);
 
     static std::filesystem::path layoutsDirectory();
 };

@@ -54,8 +54,6 @@ public:
     std::weak_ptr<NavigationControllerDelegate> delegate() const { return _delegate; }
     void setDelegate(std::weak_ptr<NavigationControllerDelegate> delegate) { _delegate = std::move(delegate); }
 
-    // Whether a push or pop is still animating.
-    bool isInTransition() const { return static_cast<bool>(_finishTransition); }
     // Ends a running transition at once (a second push during an animation does this first).
     void completeTransition();
 

@@ -91,12 +91,6 @@ void ProgressHUD::setMargin(double margin)
     layoutSubviews();
 }
 
-void ProgressHUD::setXOffset(double offset)
-{
-    _xOffset = offset;
-    layoutSubviews();
-}
-
 void ProgressHUD::setBoxBottomLimit(std::optional<double> limit)
 {
     _boxBottomLimit = limit;
@@ -188,7 +182,7 @@ void ProgressHUD::layoutSubviews()
     double boxTop = (b.height() - height) / 2 + _yOffset;
     if (_boxBottomLimit)
         boxTop = std::max(0.0, std::min(boxTop, *_boxBottomLimit - height));
-    setDrawnValue(_box, Rect { (b.width() - width) / 2 + _xOffset, boxTop, width, height });
+    setDrawnValue(_box, Rect { (b.width() - width) / 2, boxTop, width, height });
 
     double y = _box.y() + _margin;
     if (top) {

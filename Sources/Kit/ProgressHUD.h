@@ -41,8 +41,6 @@ public:
     void setCustomView(std::shared_ptr<View> view);
     double margin() const { return _margin; }
     void setMargin(double margin);
-    double xOffset() const { return _xOffset; }
-    void setXOffset(double offset);
     double yOffset() const { return _yOffset; }
     void setYOffset(double offset);
     // The lowest the box may reach, in the overlay's coordinates; the offset gives way above it.
@@ -84,7 +82,6 @@ private:
     std::shared_ptr<ActivityIndicatorView> _indicator;
     std::shared_ptr<View> _customView;
     double _margin = 20;
-    double _xOffset = 0;
     double _yOffset = 0;
     std::optional<double> _boxBottomLimit;
     double _opacity = 0.8;

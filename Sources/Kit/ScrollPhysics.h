@@ -28,7 +28,6 @@ struct ScrollTuning {
 namespace ScrollPhysics {
 
     const ScrollTuning& tuning();
-    void setTuning(const ScrollTuning& tuning);
 
     // The range of one axis' offset: [−insetLead, max(−insetLead, content + insetTrail − extent)].
     struct Range {

@@ -80,22 +80,6 @@ void ScrollView::setContentOffset(Point offset, Animated animated)
     setBounds({ offset, bounds().size });
 }
 
-void ScrollView::scrollRectToVisible(Rect rect, Animated animated)
-{
-    Point offset = contentOffset();
-    Size extent = bounds().size;
-    if (rect.minY() < offset.y)
-        offset.y = rect.minY();
-    else if (rect.maxY() > offset.y + extent.height)
-        offset.y = rect.maxY() - extent.height;
-    if (rect.minX() < offset.x)
-        offset.x = rect.minX();
-    else if (rect.maxX() > offset.x + extent.width)
-        offset.x = rect.maxX() - extent.width;
-    offset = { horizontalRange().clamp(offset.x), verticalRange().clamp(offset.y) };
-    setContentOffset(offset, animated);
-}
-
 void ScrollView::boundsOriginDidChange(Point)
 {
     setNeedsLayout();
@@ -120,8 +104,7 @@ bool ScrollView::acceptsDrag(double dx, double dy) const
 {
     if (!_scrollEnabled)
         return false;
-    bool canScrollHorizontally = _contentSize.width + _contentInset.left + _contentInset.right > frame().width() + 0.5
-        || _alwaysBounceHorizontal;
+    bool canScrollHorizontally = _contentSize.width + _contentInset.left + _contentInset.right > frame().width() + 0.5;
     bool canScrollVertically = _contentSize.height + _contentInset.top + _contentInset.bottom > frame().height() + 0.5
         || _alwaysBounceVertical;
     return std::abs(dx) > std::abs(dy) ? canScrollHorizontally : canScrollVertically;
@@ -152,8 +135,7 @@ void ScrollView::continueDragging(const Touch& touch)
     _samples.push_back({ touch.timestamp, touch.locationInWindow });
     while (_samples.size() > 2 && touch.timestamp - _samples.front().time > ScrollPhysics::tuning().velocityWindow)
         _samples.pop_front();
-    bool horizontal = _contentSize.width + _contentInset.left + _contentInset.right > frame().width() + 0.5
-        || _alwaysBounceHorizontal;
+    bool horizontal = _contentSize.width + _contentInset.left + _contentInset.right > frame().width() + 0.5;
     bool vertical = _contentSize.height + _contentInset.top + _contentInset.bottom > frame().height() + 0.5
         || _alwaysBounceVertical;
     Point offset = contentOffset();

@@ -41,7 +41,6 @@ public:
     EdgeInsets contentInset() const { return _contentInset; }
     void setContentInset(EdgeInsets inset);
     EdgeInsets scrollIndicatorInsets() const { return _indicatorInsets; }
-    void setScrollIndicatorInsets(EdgeInsets insets) { setDrawnValue(_indicatorInsets, insets); }
 
     bool isScrollEnabled() const { return _scrollEnabled; }
     void setScrollEnabled(bool enabled) { _scrollEnabled = enabled; }
@@ -51,14 +50,10 @@ public:
     void setBounces(bool bounces) { _bounces = bounces; }
     bool alwaysBounceVertical() const { return _alwaysBounceVertical; }
     void setAlwaysBounceVertical(bool flag) { _alwaysBounceVertical = flag; }
-    bool alwaysBounceHorizontal() const { return _alwaysBounceHorizontal; }
-    void setAlwaysBounceHorizontal(bool flag) { _alwaysBounceHorizontal = flag; }
     bool showsHorizontalScrollIndicator() const { return _showsHorizontalIndicator; }
     void setShowsHorizontalScrollIndicator(bool shows) { setDrawnValue(_showsHorizontalIndicator, shows); }
     bool showsVerticalScrollIndicator() const { return _showsVerticalIndicator; }
     void setShowsVerticalScrollIndicator(bool shows) { setDrawnValue(_showsVerticalIndicator, shows); }
-    bool scrollsToTop() const { return _scrollsToTop; }
-    void setScrollsToTop(bool flag) { _scrollsToTop = flag; }
 
     bool isDragging() const { return _dragging; }
     bool isTracking() const { return _tracking; }
@@ -69,8 +64,6 @@ public:
     std::weak_ptr<ScrollViewDelegate> delegate() const { return _delegate; }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { _delegate = std::move(delegate); }
 
-    // Scrolls the least distance that shows `rect` (content coordinates).
-    void scrollRectToVisible(Rect rect, Animated animated);
     ScrollPhysics::Range horizontalRange() const;
     ScrollPhysics::Range verticalRange() const;
 
@@ -134,10 +127,8 @@ private:
     bool _pagingEnabled = false;
     bool _bounces = true;
     bool _alwaysBounceVertical = false;
-    bool _alwaysBounceHorizontal = false;
     bool _showsHorizontalIndicator = true;
     bool _showsVerticalIndicator = true;
-    bool _scrollsToTop = true;
     bool _dragging = false;
     bool _tracking = false;
     Point _dragStartOffset;

@@ -69,26 +69,6 @@ void SearchBar::setTintColor(std::optional<Color> color)
     setBackgroundColor(color.value_or(standardColor()));
 }
 
-void SearchBar::setShowsCancelButton(bool shows)
-{
-    if (shows && !_cancelButton) {
-        _cancelButton = std::make_shared<Button>(ButtonType::Custom, Rect { 0, 0, 60, 30 });
-        _cancelButton->setTitle("取消"); // the platform's own title, in the handsets' language
-        std::weak_ptr<Relay> relay = _relay;
-        _cancelButton->addAction(
-            [relay](Control&) {
-                if (auto r = relay.lock(); r && r->bar)
-                    if (auto d = r->bar->_delegate.lock())
-                        d->searchBarCancelButtonClicked(*r->bar);
-            },
-            ControlEventTouchUpInside);
-        addSubview(_cancelButton);
-    }
-    if (_cancelButton)
-        _cancelButton->setHidden(!shows);
-    setNeedsLayout();
-}
-
 void SearchBar::layoutSubviews()
 {
     Rect b = bounds();

@@ -15,7 +15,6 @@ class SearchBar;
 class SearchBarDelegate {
 public:
     virtual ~SearchBarDelegate() = default;
-    virtual bool searchBarShouldBeginEditing(SearchBar&) { return true; }
     virtual void searchBarTextDidBeginEditing(SearchBar&) { }
     virtual void searchBarTextDidEndEditing(SearchBar&) { }
     virtual void textDidChange(SearchBar&, const std::string&) { }
@@ -40,8 +39,6 @@ public:
     std::optional<Color> tintColor() const { return _tint; }
     // The bar's colour; nothing for the standard one.
     void setTintColor(std::optional<Color> color);
-    bool showsCancelButton() const { return _cancelButton != nullptr && !_cancelButton->isHidden(); }
-    void setShowsCancelButton(bool shows);
 
     std::weak_ptr<SearchBarDelegate> delegate() const { return _delegate; }
     void setDelegate(std::weak_ptr<SearchBarDelegate> delegate) { _delegate = std::move(delegate); }

@@ -23,13 +23,6 @@ void SegmentedControl::insertSegmentWithTitle(std::string title, int index)
     setNeedsDisplay();
 }
 
-void SegmentedControl::removeAllSegments()
-{
-    _segments.clear();
-    _selected = noSegment;
-    setNeedsDisplay();
-}
-
 void SegmentedControl::setTitle(std::string title, int segment)
 {
     if (segment >= 0 && segment < numberOfSegments())
@@ -96,10 +89,6 @@ void SegmentedControl::endTracking(const Touch& touch, bool inside)
     int index = segmentAt(touch.locationInView(this));
     if (index == noSegment || !_segments[index].enabled)
         return;
-    if (_momentary) {
-        sendActionsForControlEvents(ControlEventValueChanged);
-        return;
-    }
     if (index == _selected)
         return;
     _selected = index;

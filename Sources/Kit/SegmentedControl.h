@@ -22,7 +22,6 @@ public:
 
     int numberOfSegments() const { return static_cast<int>(_segments.size()); }
     void insertSegmentWithTitle(std::string title, int index);
-    void removeAllSegments();
     void setTitle(std::string title, int segment);
     std::string titleForSegment(int segment) const;
     void setImage(Image image, int segment);
@@ -32,8 +31,6 @@ public:
 
     int selectedSegmentIndex() const { return _selected; }
     void setSelectedSegmentIndex(int index);
-    bool isMomentary() const { return _momentary; }
-    void setMomentary(bool momentary) { _momentary = momentary; }
     SegmentedControlStyle style() const { return _style; }
     void setStyle(SegmentedControlStyle style) { setDrawnValue(_style, style); }
     std::optional<Color> tintColor() const { return _tint; }
@@ -53,7 +50,6 @@ private:
     };
     std::vector<Segment> _segments;
     int _selected = noSegment;
-    bool _momentary = false;
     SegmentedControlStyle _style = SegmentedControlStyle::Plain;
     std::optional<Color> _tint;
 };

@@ -71,11 +71,6 @@ void Simulator::touchUp(Point location)
     RunLoop::main().advance(0);
 }
 
-void Simulator::touchCancel()
-{
-    _window->sendTouch(TouchPhase::Cancelled, _last, now());
-}
-
 void Simulator::tap(Point location)
 {
     touchDown(location);

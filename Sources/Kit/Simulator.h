@@ -34,7 +34,6 @@ public:
     // a second, without lifting it; the clock moves with it.
     void touchMove(Point location, double duration);
     void touchUp(Point location);
-    void touchCancel();
 
     void type(const std::string& text);
     void pressReturn();

@@ -60,20 +60,6 @@ void TableView::setRowHeight(double height)
     setNeedsLayout();
 }
 
-void TableView::setSectionHeaderHeight(double height)
-{
-    _sectionHeaderHeight = height;
-    _geometryValid = false;
-    setNeedsLayout();
-}
-
-void TableView::setSectionFooterHeight(double height)
-{
-    _sectionFooterHeight = height;
-    _geometryValid = false;
-    setNeedsLayout();
-}
-
 void TableView::setSectionIndexMinimumDisplayRowCount(int rows)
 {
     _sectionIndexMinimumRows = rows;
@@ -570,14 +556,6 @@ Rect TableView::rectForGroupInSection(int section) const
     return { groupedInset, first.y(), std::max(0.0, width - 2 * groupedInset), last.maxY() - first.y() };
 }
 
-Rect TableView::rectForSection(int section) const
-{
-    if (section < 0 || section >= _geometry.numberOfSections())
-        return {};
-    auto [top, bottom] = _geometry.sectionSpan(section);
-    return { 0, top, frame().width(), bottom - top };
-}
-
 Rect TableView::rectForHeaderInSection(int section) const
 {
     if (section < 0 || section >= _geometry.numberOfSections())
@@ -613,14 +591,6 @@ std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const
     for (const auto& [flat, cell] : _visible)
         cells.push_back(cell);
     return cells;
-}
-
-std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
-{
-    std::vector<IndexPath> paths;
-    for (const auto& [flat, cell] : _visible)
-        paths.push_back(_geometry.indexPath(flat));
-    return paths;
 }
 
 void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated)
@@ -717,7 +687,7 @@ void TableView::setEditing(bool editing, bool animated)
 
 bool TableView::allowsSelectionNow() const
 {
-    return _editing ? _allowsSelectionDuringEditing : _allowsSelection;
+    return !_editing && _allowsSelection;
 }
 
 void TableView::userSelected(TableViewCell& cell)

@@ -68,24 +68,18 @@ public:
     TableViewStyle style() const { return _style; }
     std::weak_ptr<TableViewDataSource> dataSource() const { return _dataSource; }
     void setDataSource(std::weak_ptr<TableViewDataSource> dataSource);
-    std::weak_ptr<TableViewDelegate> tableDelegate() const { return _tableDelegate; }
     // Also the scroll delegate.
     void setDelegate(std::weak_ptr<TableViewDelegate> delegate);
 
     double rowHeight() const { return _rowHeight; }
     void setRowHeight(double height);
     double sectionHeaderHeight() const { return _sectionHeaderHeight; }
-    void setSectionHeaderHeight(double height);
-    double sectionFooterHeight() const { return _sectionFooterHeight; }
-    void setSectionFooterHeight(double height);
     TableViewSeparatorStyle separatorStyle() const { return _separatorStyle; }
     void setSeparatorStyle(TableViewSeparatorStyle style) { setDrawnValue(_separatorStyle, style); }
     Color separatorColor() const { return _separatorColor; }
     void setSeparatorColor(Color color) { setDrawnValue(_separatorColor, color); }
     bool allowsSelection() const { return _allowsSelection; }
     void setAllowsSelection(bool allows) { _allowsSelection = allows; }
-    bool allowsSelectionDuringEditing() const { return _allowsSelectionDuringEditing; }
-    void setAllowsSelectionDuringEditing(bool allows) { _allowsSelectionDuringEditing = allows; }
     int sectionIndexMinimumDisplayRowCount() const { return _sectionIndexMinimumRows; }
     void setSectionIndexMinimumDisplayRowCount(int rows);
 
@@ -114,7 +108,6 @@ public:
     int numberOfSections() const { return _geometry.numberOfSections(); }
     int numberOfRowsInSection(int section) const { return _geometry.numberOfRows(section); }
     Rect rectForRowAtIndexPath(IndexPath path) const;
-    Rect rectForSection(int section) const;
     Rect rectForHeaderInSection(int section) const;
     // A grouped section's rounded box: its cells' frames from the first row to the last (inset from
     // the table's sides); empty for a plain table or a section without rows.
@@ -124,7 +117,6 @@ public:
     // Visible rows only; nothing for a row out of view.
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(IndexPath path) const;
     std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
-    std::vector<IndexPath> indexPathsForVisibleRows() const;
     // The header view shown for a section (made from the title when the delegate gives no view).
     std::shared_ptr<View> headerViewForSection(int section) const;
 
@@ -187,7 +179,6 @@ private:
     TableViewSeparatorStyle _separatorStyle = TableViewSeparatorStyle::SingleLine;
     Color _separatorColor = Color::white(0.88, 1);
     bool _allowsSelection = true;
-    bool _allowsSelectionDuringEditing = false;
     int _sectionIndexMinimumRows = 0;
     std::shared_ptr<View> _tableHeaderView;
     std::shared_ptr<View> _tableFooterView;

@@ -89,16 +89,6 @@ void TableViewCell::setBackgroundView(std::shared_ptr<View> view)
     setNeedsLayout();
 }
 
-void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view)
-{
-    if (_selectedBackgroundView)
-        _selectedBackgroundView->removeFromSuperview();
-    _selectedBackgroundView = std::move(view);
-    _madeSelectedBackground = false;
-    applyHighlight();
-    setNeedsLayout();
-}
-
 void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style)
 {
     if (style == _selectionStyle)

@@ -50,7 +50,6 @@ public:
     std::shared_ptr<View> backgroundView() const { return _backgroundView; }
     void setBackgroundView(std::shared_ptr<View> view);
     std::shared_ptr<View> selectedBackgroundView() const { return _selectedBackgroundView; }
-    void setSelectedBackgroundView(std::shared_ptr<View> view);
     TableViewCellSelectionStyle selectionStyle() const { return _selectionStyle; }
     void setSelectionStyle(TableViewCellSelectionStyle style);
 

@@ -25,7 +25,6 @@ struct Touch {
     Window* window = nullptr;
 
     Point locationInView(const View* target) const;
-    Point previousLocationInView(const View* target) const;
 };
 
 } // namespace veltrane::kit

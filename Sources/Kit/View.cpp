@@ -512,12 +512,6 @@ Point View::convertPointToView(Point point, const View* target) const
     return target ? target->convertPointFromWindow(inWindow) : inWindow;
 }
 
-Point View::convertPointFromView(Point point, const View* source) const
-{
-    Point inWindow = source ? source->convertPointToWindow(point) : point;
-    return convertPointFromWindow(inWindow);
-}
-
 Rect View::convertRectToView(Rect rect, const View* target) const
 {
     return { convertPointToView(rect.origin, target), rect.size };
@@ -686,11 +680,6 @@ const View::TransitionRecord* View::transitionAt(double now) const
 Point Touch::locationInView(const View* target) const
 {
     return target ? target->convertPointFromWindow(locationInWindow) : locationInWindow;
-}
-
-Point Touch::previousLocationInView(const View* target) const
-{
-    return target ? target->convertPointFromWindow(previousLocationInWindow) : previousLocationInWindow;
 }
 
 void View::replaceSubviewInSlot(std::shared_ptr<View>& slot, std::shared_ptr<View> replacement, SlotPlacement placement)

@@ -130,8 +130,6 @@ public:
     void setTag(int tag) { _tag = tag; }
     bool isUserInteractionEnabled() const { return _userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { _userInteractionEnabled = enabled; }
-    bool isMultipleTouchEnabled() const { return _multipleTouchEnabled; }
-    void setMultipleTouchEnabled(bool enabled) { _multipleTouchEnabled = enabled; }
     // Set by the renderer's callers to ask for a redraw; Kit only raises it. The window is told which
     // rectangle changed: the view's bounds (and shadow), or the part given.
     void setNeedsDisplay();
@@ -157,7 +155,6 @@ public:
 
     // Coordinates.
     Point convertPointToView(Point point, const View* target) const;
-    Point convertPointFromView(Point point, const View* source) const;
     Rect convertRectToView(Rect rect, const View* target) const;
     Point convertPointToWindow(Point point) const;
     Point convertPointFromWindow(Point point) const;
@@ -280,7 +277,6 @@ private:
     LayerStyle _layer;
     int _tag = 0;
     bool _userInteractionEnabled = true;
-    bool _multipleTouchEnabled = false;
     unsigned _autoresizingMask = AutoresizingNone;
     bool _autoresizesSubviews = true;
     bool _needsLayout = true;

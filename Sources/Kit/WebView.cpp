@@ -93,15 +93,6 @@ void WebView::loadRequest(std::string url, double timeoutSeconds)
     });
 }
 
-void WebView::stopLoading()
-{
-    if (!_loading)
-        return;
-    ++*_generation;
-    _pending.cancel();
-    _loading = false;
-}
-
 void WebView::reload()
 {
     if (!_url.empty())

@@ -46,7 +46,6 @@ public:
 
     void loadHTMLString(std::string html, std::string baseUrl = "");
     void loadRequest(std::string url, double timeoutSeconds = 60);
-    void stopLoading();
     void reload();
 
     bool isLoading() const { return _loading; }

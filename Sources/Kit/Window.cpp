@@ -80,7 +80,6 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
 void Window::makeKeyAndVisible()
 {
     currentKeyWindow() = this;
-    _key = true;
     if (_visible)
         return;
     _visible = true;

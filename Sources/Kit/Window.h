@@ -23,7 +23,6 @@ public:
     std::shared_ptr<ViewController> rootViewController() const { return _rootViewController; }
     void setRootViewController(std::shared_ptr<ViewController> controller);
     void makeKeyAndVisible();
-    bool isKeyWindow() const { return _key; }
     bool isVisible() const { return _visible; }
     // The window the application shows (the last one made key).
     static Window* keyWindow();
@@ -68,7 +67,6 @@ private:
     View* _firstResponder = nullptr;
     double _obscuredBottomHeight = 0;
     std::weak_ptr<View> _firstResponderHandle;
-    bool _key = false;
     bool _visible = false;
     bool _layoutScheduled = false;
     DamageRegion _damage;

@@ -60,20 +60,6 @@ void ButtonPainter::paintOverlay(const kit::View& view, PaintContext& context) c
     const auto& button = static_cast<const kit::Button&>(view);
     if (!button.isHighlighted())
         return;
-    kit::Rect bounds { 0, 0, view.bounds().width(), view.bounds().height() };
-    cairo_t* cairo = context.cairo;
-    if (button.showsTouchWhenHighlighted()) {
-        double radius = 20;
-        cairo_pattern_t* glow
-            = cairo_pattern_create_radial(bounds.midX(), bounds.midY(), 0, bounds.midX(), bounds.midY(), radius);
-        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.9);
-        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
-        cairo_set_source(cairo, glow);
-        cairo_arc(cairo, bounds.midX(), bounds.midY(), radius, 0, 2 * M_PI);
-        cairo_fill(cairo);
-        cairo_pattern_destroy(glow);
-        return;
-    }
     if (button.buttonType() != kit::ButtonType::Custom || !button.adjustsImageWhenHighlighted())
         return;
     // A pressed picture button darkens where its pictures are.
