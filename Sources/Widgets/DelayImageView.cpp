@@ -2,6 +2,7 @@
 
 #include "Platform/HttpClient.h"
 #include "Platform/RunLoop.h"
+#include "Widgets/DecodedImageCache.h"
 #include "Widgets/ImageCache.h"
 #include "Widgets/PressShade.h"
 
@@ -29,63 +30,71 @@ std::string DelayImageView::cachePath() const
 
 void DelayImageView::setUrl(std::optional<std::string> url)
 {
+    // Layout passes set the same URL again: a picture shown or on its way stays as it is.
+    if (url && url == _url && (_loading || !image().isEmpty()))
+        return;
     ++_generation;
     _url.reset();
     _force = false;
+    _loading = false;
     setImage({});
     // A fetch still running for the previous URL must not leave its indicator behind.
     stopAnimating();
     if (!url)
         return;
     _url = std::move(url);
-    if (auto cached = ImageCache::read(cachePath())) {
-        setImage(kit::Image::fromBytes(*cached));
+    std::string path = cachePath();
+    if (auto decoded = DecodedImageCache::find(path)) {
+        setImage(*decoded);
         return;
     }
-    startAnimating();
+    // A copy on disk is decoded on a worker and shown within moments, without an indicator.
+    if (!ImageCache::holds(path))
+        startAnimating();
     startDownloading();
 }
 
 void DelayImageView::startDownloading()
 {
+    _loading = true;
     ImageFetchPool::submit(
         [fetch = Fetch { *_url, cachePath(), _generation, weak_from_this() }] { downloading(fetch); });
 }
 
 void DelayImageView::downloading(Fetch fetch)
 {
-    std::optional<std::string> bytes = ImageCache::read(fetch.path);
+    std::optional<kit::Image> picture = DecodedImageCache::load(fetch.path);
     bool fetchFailed = false;
-    if (!bytes) {
+    if (!picture) {
         HttpResult result = HttpClient::get(ImageCache::escapeUrl(fetch.url), ImageFetchPool::fetchTimeoutSeconds);
         if (result.response) {
             // Whatever the server answered is what gets cached, as downloaded.
-            bytes = std::move(result.response->body);
-            ImageCache::write(fetch.path, *bytes);
+            ImageCache::write(fetch.path, result.response->body);
+            picture = DecodedImageCache::store(fetch.path, result.response->body);
         } else {
             fetchFailed = true;
         }
     }
     // Posting rather than waiting: a worker must never hang on a main loop that has stopped.
-    RunLoop::main().post([fetch, bytes = std::move(bytes), fetchFailed] {
+    RunLoop::main().post([fetch, picture = picture.value_or(kit::Image()), fetchFailed] {
         if (auto view = std::static_pointer_cast<DelayImageView>(fetch.view.lock()))
-            view->downloaded(fetch.generation, bytes, fetchFailed);
+            view->downloaded(fetch.generation, picture, fetchFailed);
     });
 }
 
-void DelayImageView::downloaded(unsigned generation, const std::optional<std::string>& bytes, bool fetchFailed)
+void DelayImageView::downloaded(unsigned generation, const kit::Image& picture, bool fetchFailed)
 {
     if (generation != _generation)
         return;
     if (fetchFailed)
         setBackgroundColor(kit::Color::lightGrayColor());
-    kit::Image picture = bytes ? kit::Image::fromBytes(*bytes) : kit::Image();
     setImage(picture);
     if (picture.isEmpty() && !_force) {
         _force = true;
         startDownloading();
         return;
     }
+    _loading = false;
     stopAnimating();
 }
 

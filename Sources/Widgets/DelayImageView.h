@@ -10,8 +10,9 @@
 
 namespace veltrane {
 
-// The one view that shows pictures from the server. Given a URL it shows the cached copy at once,
-// or spins an indicator while a worker fetches the bytes into the disk cache (ImageCache). Bytes
+// The one view that shows pictures from the server. Given a URL it shows the picture at once when
+// it is already decoded (DecodedImageCache); a copy in the disk cache (ImageCache) is decoded on a
+// worker, and otherwise an indicator spins while a worker fetches the bytes into the disk cache. Bytes
 // that are no picture are fetched once more; a result for a URL the view no longer shows is cached
 // but not shown. With a target it is also a button with a pressed-state shade.
 class DelayImageView : public kit::ImageView {
@@ -62,10 +63,12 @@ private:
     // Runs on a fetch worker.
     static void downloading(Fetch fetch);
     // Runs on the main thread with the worker's result (no bytes after a transport error).
-    void downloaded(unsigned generation, const std::optional<std::string>& bytes, bool fetchFailed);
+    void downloaded(unsigned generation, const kit::Image& picture, bool fetchFailed);
 
     std::optional<std::string> _url;
     bool _force = false;
+    // A worker is reading, decoding or fetching the current URL's picture.
+    bool _loading = false;
     // Bumped by every setUrl, so results of an earlier one are recognised as stale.
     unsigned _generation = 0;
     std::shared_ptr<kit::ActivityIndicatorView> _activityView;

@@ -49,10 +49,15 @@ std::string ImageCache::pathForUrl(std::string_view url)
     return directory() + md5UpperHex(url);
 }
 
-std::optional<std::string> ImageCache::read(const std::string& path)
+bool ImageCache::holds(const std::string& path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    return std::filesystem::is_regular_file(path, error);
+}
+
+std::optional<std::string> ImageCache::read(const std::string& path)
+{
+    if (!holds(path))
         return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     if (!file)

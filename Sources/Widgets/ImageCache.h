@@ -17,6 +17,8 @@ public:
     static std::string directory();
     static std::string pathForUrl(std::string_view url);
 
+    // Whether a regular file is at `path`.
+    static bool holds(const std::string& path);
     // The bytes of a regular file at `path`, or nothing.
     static std::optional<std::string> read(const std::string& path);
     // Replaces the file whole; false when it cannot be written.

@@ -4,6 +4,7 @@
 // location updates that trigger the carrier report.
 #include "ShellTestFixture.h"
 
+#include "Core/FeedCache.h"
 #include "Core/TaskHelper.h"
 #include "Enrollment/EnrollmentCompletion.h"
 #include "Enrollment/Screens/SNViewController.h"
@@ -13,8 +14,12 @@
 #include "Kit/ViewQuery.h"
 #include "News/Screens/NewsViewController.h"
 #include "Platform/TelephonyNetworkInfo.h"
+#include "Render/Snapshot.h"
 #include "ScreenBase/BackgroundListener.h"
 #include "Shell/ServerSwitchQuestion.h"
+#include "Widgets/DecodedImageCache.h"
+#include "Widgets/DelayImageView.h"
+#include "Widgets/ImageCache.h"
 
 #include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
@@ -209,6 +214,57 @@ TEST_F(StartUpTest, WhatTheFirstTabShowsAtStartFollowsTheJoinState)
         settleTasks();
         EXPECT_EQ(_server.count("GET /zefa/resource/sif"), 0); // nothing downloads at start
     }
+}
+
+TEST_F(StartUpTest, EachCachedPictureOfTheFirstScreenIsDecodedOnceAtStart)
+{
+    // Joined to a server that cannot be reached, so that the list the last run left stays on screen.
+    LoopbackServer closed;
+    closed.start();
+    std::string address = closed.baseUrl();
+    closed.stop();
+    SettingsStore::shared().setValue(SettingsKey::ServerUrl, PlistValue(address));
+    SettingsStore::shared().setValue(SettingsKey::WizardDone, PlistValue(true));
+    SettingsStore::shared().setValue(SettingsKey::CodeKey, PlistValue(""));
+    SettingsStore::shared().save();
+    // The carousel and the list show the same pictures, some of them twice.
+    const std::vector<std::string> urls { address + "/pic/1.png", address + "/pic/2.png", address + "/pic/3.png",
+        address + "/pic/4.png" };
+    PlistArray page;
+    for (int index = 0; index < 8; ++index) {
+        PlistDictionary entry;
+        entry.set("id", PlistValue(std::to_string(index)));
+        entry.set("title", PlistValue("新闻" + std::to_string(index)));
+        entry.set("recommend", PlistValue(std::string(index < 3 ? "Yes" : "No")));
+        entry.set("photosPath", PlistValue(urls[static_cast<std::size_t>(index) % urls.size()]));
+        page.push_back(PlistValue(std::move(entry)));
+    }
+    ASSERT_TRUE(FeedCache::news().write(PlistValue(page)));
+    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 36);
+    std::string picture = render::Snapshot::encodePng(pixels);
+    cairo_surface_destroy(pixels);
+    for (const auto& url : urls)
+        ASSERT_TRUE(ImageCache::write(ImageCache::pathForUrl(url), picture));
+
+    launch();
+    settleTasks();
+    ImageFetchPool::waitIdle();
+    RunLoop::main().runPending();
+    sim().settle();
+    for (const auto& url : urls)
+        EXPECT_EQ(DecodedImageCache::decodeCount(ImageCache::pathForUrl(url)), 1u) << url;
+    // And every picture view of the first screen that shows a URL shows its picture.
+    int shown = 0;
+    std::function<void(const kit::View&)> look = [&](const kit::View& view) {
+        if (auto* picture = dynamic_cast<const DelayImageView*>(&view); picture && picture->url()) {
+            EXPECT_FALSE(picture->image().isEmpty()) << *picture->url();
+            ++shown;
+        }
+        for (const auto& child : view.subviews())
+            look(*child);
+    };
+    look(window());
+    EXPECT_GT(shown, 0);
 }
 
 TEST_F(StartUpTest, StartUpRunsInOrderAndRegistersForPushLast)

@@ -1,10 +1,12 @@
 #include "TestImages.h"
 #include "WidgetTestSupport.h"
 
+#include "Kit/Application.h"
 #include "Platform/Sandbox.h"
 #include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
 #include "Support/TemporaryHome.h"
+#include "Widgets/DecodedImageCache.h"
 #include "Widgets/DelayImageView.h"
 #include "Widgets/Digest.h"
 #include "Widgets/ImageCache.h"
@@ -168,11 +170,68 @@ namespace {
         EXPECT_EQ(ImageCache::read(ImageCache::pathForUrl(slow)), largePicture);
     }
 
+    TEST_F(DelayImageViewTest, ACopyOnDiskIsDecodedOnceOnAWorkerForEveryViewAndPass)
+    {
+        std::string url = server.baseUrl() + "/cached.png";
+        std::string path = ImageCache::pathForUrl(url);
+        ASSERT_TRUE(ImageCache::write(path, largePicture));
+        view->setUrl(url);
+        // No indicator for a copy on disk, and no decode on the main thread.
+        EXPECT_EQ(view->activityView(), nullptr);
+        EXPECT_TRUE(view->image().isEmpty());
+        // Layout passes setting it again while it decodes, and other views showing it.
+        view->setUrl(url);
+        auto second = kit::make<DelayImageView>(kit::Rect { 0, 0, 60, 40 });
+        second->setUrl(url);
+        ImageFetchPool::waitIdle();
+        advance(0);
+        EXPECT_EQ(view->image().size(), (kit::Size { 8, 6 }));
+        EXPECT_EQ(second->image().size(), (kit::Size { 8, 6 }));
+
+        auto third = DelayImageView::withUrl(url, { 0, 0, 60, 40 });
+        EXPECT_EQ(third->image().size(), (kit::Size { 8, 6 }));
+        view->setUrl(url);
+        EXPECT_EQ(view->image().size(), (kit::Size { 8, 6 }));
+        EXPECT_EQ(DecodedImageCache::decodeCount(path), 1u);
+        EXPECT_EQ(requestsFor("/cached.png"), 0);
+
+        // A memory warning drops the decoded pictures: the next view decodes the copy again.
+        kit::Application::shared().driveMemoryWarning();
+        auto fourth = DelayImageView::withUrl(url, { 0, 0, 60, 40 });
+        EXPECT_TRUE(fourth->image().isEmpty());
+        ImageFetchPool::waitIdle();
+        advance(0);
+        EXPECT_EQ(fourth->image().size(), (kit::Size { 8, 6 }));
+        EXPECT_EQ(DecodedImageCache::decodeCount(path), 2u);
+    }
+
+    TEST(DecodedImageCacheBound, KeepsThePixelsWithinItsBoundDroppingTheLeastRecentlyShown)
+    {
+        testsupport::TemporaryHome home;
+        DecodedImageCache::clear();
+        // 9 MB of pixels each: three fit in the bound, and each one more pushes out the least recent.
+        const std::string large = testsupport::pngBytes(1500, 1500, 3);
+        const char* names[] = { "a", "b", "c", "d", "e" };
+        for (const char* name : names) {
+            DecodedImageCache::store(name, large);
+            EXPECT_LE(DecodedImageCache::byteSize(), DecodedImageCache::byteBound) << name;
+            // "a" shown again each time, so it is never the least recent.
+            DecodedImageCache::find("a");
+        }
+        EXPECT_TRUE(DecodedImageCache::find("a"));
+        EXPECT_FALSE(DecodedImageCache::find("b"));
+        EXPECT_TRUE(DecodedImageCache::find("e"));
+        DecodedImageCache::clear();
+        EXPECT_EQ(DecodedImageCache::byteSize(), 0u);
+    }
+
     TEST_F(DelayImageViewTest, NoUrlClearsThePicture)
     {
         std::string cached = server.baseUrl() + "/cached.png";
         ASSERT_TRUE(ImageCache::write(ImageCache::pathForUrl(cached), smallPicture));
         view->setUrl(cached);
+        ImageFetchPool::waitIdle();
+        advance(0);
         EXPECT_FALSE(view->image().isEmpty());
         view->setUrl(std::nullopt);
         EXPECT_TRUE(view->image().isEmpty());
