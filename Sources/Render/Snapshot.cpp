@@ -4,8 +4,13 @@
 #include "Platform/RunLoop.h"
 #include "Render/ViewRenderer.h"
 
+#include <png.h>
+#include <zlib.h>
+
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
+#include <vector>
 
 namespace veltrane::render {
 
@@ -25,9 +30,79 @@ SurfacePointer Snapshot::render(const kit::View& view, double scale, double now)
     return surface;
 }
 
+namespace {
+
+    // One row of cairo's premultiplied native-endian pixels as straight RGBA bytes.
+    void straightenRow(const std::uint32_t* pixels, int width, bool opaque, std::uint8_t* out)
+    {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel = pixels[x];
+            unsigned alpha = opaque ? 255 : pixel >> 24;
+            unsigned channels[3] = { (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF };
+            for (unsigned channel : channels) {
+                if (alpha != 255)
+                    channel = alpha == 0 ? 0 : (channel * 255 + alpha / 2) / alpha;
+                *out++ = static_cast<std::uint8_t>(channel);
+            }
+            *out++ = static_cast<std::uint8_t>(alpha);
+        }
+    }
+
+    // PNG written at zlib's fastest level: a shot is taken on the way to the next frame, and a
+    // 640 × 960 frame took longer to compress at the default level than to start the app.
+    bool encodeFast(cairo_surface_t* surface, std::string& bytes)
+    {
+        cairo_format_t format = cairo_image_surface_get_format(surface);
+        if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+            return false;
+        cairo_surface_flush(surface);
+        int width = cairo_image_surface_get_width(surface);
+        int height = cairo_image_surface_get_height(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        if (!info) {
+            png_destroy_write_struct(&png, nullptr);
+            return false;
+        }
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+        if (setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            bytes.clear();
+            return false;
+        }
+        png_set_write_fn(
+            png, &bytes,
+            [](png_structp writer, png_bytep chunk, png_size_t length) {
+                static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<const char*>(chunk), length);
+            },
+            nullptr);
+        png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
+        // One filter for every row: choosing per row cost as much as compressing.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+            PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) {
+            straightenRow(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride), width,
+                format == CAIRO_FORMAT_RGB24, row.data());
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        return true;
+    }
+
+} // namespace
+
 std::string Snapshot::encodePng(cairo_surface_t* surface)
 {
     std::string bytes;
+    if (encodeFast(surface, bytes))
+        return bytes;
+    bytes.clear();
     cairo_surface_write_to_png_stream(
         surface,
         [](void* closure, const unsigned char* data, unsigned int length) {
