@@ -369,15 +369,6 @@ void ServerStore::saveSurveyAnswers(const std::string& uuid, const std::string& 
         .run();
 }
 
-std::int64_t ServerStore::surveyAnswerCount(const std::string& uuid)
-{
-    Lock lock(_mutex);
-    SqliteStatement query(_database, "SELECT count(*) FROM survey_answers WHERE uuid = ?1");
-    query.bind(1, uuid);
-    query.step();
-    return query.integer(0);
-}
-
 void ServerStore::registerPushToken(const std::string& udid, const std::string& token)
 {
     Lock lock(_mutex);
@@ -463,18 +454,6 @@ std::optional<std::string> ServerStore::backupAnswer(const std::string& udid, co
     if (!state)
         return std::nullopt;
     return answerFromState(std::move(*state));
-}
-
-std::optional<BackupVersion> ServerStore::backupVersion(const std::string& udid, const std::string& versionId)
-{
-    std::optional<StoredBackup> stored;
-    {
-        Lock lock(_mutex);
-        SqliteStatement query(_database, std::string(kBackupColumns) + " WHERE udid = ?1 AND version_id = ?2");
-        query.bindAll(udid, versionId);
-        stored = firstRow(query, readStoredBackup);
-    }
-    return parsedBackup(std::move(stored));
 }
 
 std::string ServerStore::insertBackupVersion(

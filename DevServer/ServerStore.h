@@ -116,7 +116,6 @@ public:
     void addSurvey(const SurveyEntry& survey);
     std::optional<SurveyEntry> survey(const std::string& uuid);
     void saveSurveyAnswers(const std::string& uuid, const std::string& udid, const PlistValue& answers);
-    std::int64_t surveyAnswerCount(const std::string& uuid);
 
     void registerPushToken(const std::string& udid, const std::string& token);
     std::vector<std::string> pushTokens();
@@ -129,7 +128,6 @@ public:
 
     std::optional<BackupVersion> latestBackup(const std::string& udid);
     std::optional<BackupSummary> latestBackupSummary(const std::string& udid);
-    std::optional<BackupVersion> backupVersion(const std::string& udid, const std::string& versionId);
     // The records answer of a version ({"recordlist": [...]} as XML), as stored: nothing is parsed
     // or written again to answer it.
     std::optional<std::string> backupAnswer(const std::string& udid, const std::string& versionId);

@@ -16,11 +16,6 @@ public:
         _triggered = true;
         _changed.notify_all();
     }
-    bool isTriggered()
-    {
-        std::lock_guard lock(_mutex);
-        return _triggered;
-    }
     // Waits up to `duration`; true when the latch was triggered meanwhile.
     template <typename Duration> bool waitFor(Duration duration)
     {

@@ -39,7 +39,6 @@ public:
 
     void startUpdatingLocation();
     void stopUpdatingLocation();
-    bool isUpdating() const { return _provider != nullptr; }
     // The last fix delivered to the delegate.
     const std::optional<Location>& location() const { return _location; }
 

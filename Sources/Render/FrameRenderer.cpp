@@ -150,7 +150,6 @@ void FrameRenderer::draw(kit::View& window, double now, const kit::DamageRegion&
     cairo_surface_flush(_surface.get());
     clearNeedsDisplay(window);
     _everDrawn = true;
-    ++_framesDrawn;
 }
 
 void FrameRenderer::flash(cairo_t* cairo, const std::vector<kit::Rect>& rects)

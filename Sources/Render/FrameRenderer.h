@@ -37,7 +37,6 @@ public:
     double scale() const { return _scale; }
     int pixelWidth() const;
     int pixelHeight() const;
-    int framesDrawn() const { return _framesDrawn; }
     int viewsDrawnLastFrame() const { return _viewsDrawn; }
     const ImageSurfaceCache& images() const { return _images; }
     // What the last frame drew again, in pixels (the whole surface after a full frame): a host copies
@@ -78,7 +77,6 @@ private:
     std::vector<kit::Rect> _flashedRects;
     bool _statusBarDrawn = false;
     bool _everDrawn = false;
-    int _framesDrawn = 0;
     int _viewsDrawn = 0;
 };
 

@@ -69,14 +69,6 @@ void HostBase::waitUntilIdle()
         Log::info("until-idle: still busy after " + std::to_string(static_cast<int>(bound)) + " seconds, going on");
 }
 
-bool HostBase::renderFrame()
-{
-    kit::Window* current = window();
-    if (!current)
-        return false;
-    return _frames.renderIfNeeded(*current, RunLoop::main().now());
-}
-
 void HostBase::takeHandedOverAddresses()
 {
     if (!_channel)

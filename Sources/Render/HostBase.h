@@ -60,8 +60,6 @@ public:
     void setInstanceChannel(InstanceChannel* channel) { _channel = channel; }
 
 protected:
-    // Draws if anything changed; returns whether it drew.
-    bool renderFrame();
     // Opens the addresses a second instance handed over; the pumps call it.
     void takeHandedOverAddresses();
 

@@ -64,12 +64,6 @@ HtmlContainer::~HtmlContainer()
     *_alive = false;
 }
 
-bool HtmlContainer::hasPendingPictures() const
-{
-    return std::any_of(_requested.begin(), _requested.end(),
-        [](const std::string& url) { return HtmlImageStore::shared().isPending(url); });
-}
-
 void HtmlContainer::split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& onWord,
     const std::function<void(const litehtml::tchar_t*)>& onSpace)
 {

@@ -27,7 +27,6 @@ public:
 
     void setViewport(kit::Size size) { _viewport = size; }
     const std::string& baseUrl() const { return _baseUrl; }
-    bool hasPendingPictures() const;
 
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style italic,
         unsigned int decoration, litehtml::font_metrics* fm) override;

@@ -27,7 +27,6 @@ public:
     // context's origin.
     void draw(cairo_t* cairo, const kit::Rect& visible);
     bool needsLayout() const { return _needsLayout; }
-    bool hasPendingPictures() const { return _container->hasPendingPictures(); }
     kit::Size size() const { return _size; }
 
 private:

@@ -24,7 +24,6 @@ public:
     // Starts taking addresses. False when another live instance holds the socket or it cannot be
     // made; a socket left by a crashed instance is replaced.
     bool listen(const std::filesystem::path& socketPath);
-    bool isListening() const { return _socket >= 0; }
     // The addresses handed over since the last call; never blocks on a slow sender for long.
     std::vector<std::string> receive();
 

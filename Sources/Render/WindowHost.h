@@ -23,7 +23,6 @@ public:
     bool open(std::string& error);
     // Serves until the window is closed.
     void run();
-    bool hasQuit() const { return _quit; }
     // Where F12 writes the view tree besides standard output (empty: standard output only).
     void setDumpDirectory(std::filesystem::path directory) { _dumpDirectory = std::move(directory); }
 

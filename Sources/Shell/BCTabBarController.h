@@ -46,10 +46,8 @@ public:
     std::shared_ptr<BCTabBar> tabBar() const { return _tabBar; }
     std::shared_ptr<BCTabBarView> tabBarView() const { return _tabBarView; }
     const std::string& tabHighlightImg() const { return _tabHighlightImg; }
-    std::shared_ptr<MoreView> moreView() const { return _moreView; }
     bool isMoreViewShown() const { return _moreView && !_moreView->isHidden(); }
     const std::shared_ptr<LocationManager>& locationManager() const { return _locationManager; }
-    bool isShellVisible() const { return _visible; }
 
     void loadView() override;
     void loadTabs();

@@ -33,7 +33,6 @@ public:
     std::shared_ptr<kit::View> track() const { return _track; }
     std::shared_ptr<kit::Label> titleLabel() const { return _title; }
     std::shared_ptr<kit::ActivityIndicatorView> activityIndicator() const { return _activityIndicator; }
-    bool isObservingProgress() const { return _progressObservation.isActive(); }
 
     void willMoveToSuperview(kit::View* newSuperview) override;
 

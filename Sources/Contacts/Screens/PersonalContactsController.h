@@ -42,7 +42,6 @@ public:
     void taskFinished(int type, const Result& result) override;
     void clickedButtonAtIndex(kit::AlertView& alert, int buttonIndex) override;
 
-    std::shared_ptr<kit::View> personalView() const { return _personalView; }
     std::shared_ptr<kit::Label> countInfoLabel() const { return _countInfoLabel; }
     std::shared_ptr<kit::Button> backupButton() const { return _backupButton; }
     std::shared_ptr<kit::Button> restoreButton() const { return _restoreButton; }

@@ -31,7 +31,6 @@ public:
 
     const std::shared_ptr<kit::TableView>& tableView() const { return _tableView; }
     const std::shared_ptr<kit::BarButtonItem>& markAllReadItem() const { return _markAllReadItem; }
-    bool hasOpenedNotice() const { return _opened; }
 
     static constexpr double rowHeight = 60;
     static constexpr const char* cellIdentifier = "NotificationCell";
