@@ -365,6 +365,12 @@ std::optional<PlistValue> PlistXmlReader::read(std::string_view xml, std::size_t
     };
     if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return refuse("too large");
+    // libxml2 sets up its global state on first use, unguarded: done once here, before two
+    // workers parsing their first answers at the same moment can race to it.
+    [[maybe_unused]] static const bool initialised = [] {
+        xmlInitParser();
+        return true;
+    }();
     static const xmlSAXHandler sax = handlers();
     Builder builder(maximumDepth);
     // The first bytes tell the encoding; the push parser takes them when it is made.
