@@ -36,13 +36,21 @@ if(HELP2MAN AND GZIP)
   set(man_pages)
   foreach(program ${veltrane_programs})
     set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+    # Sections --help cannot hold (the script language) come from cmake/man/<program>.h2m.
+    set(extra_sections ${CMAKE_SOURCE_DIR}/cmake/man/${program}.h2m)
+    set(include_option)
+    if(EXISTS ${extra_sections})
+      set(include_option --include=${extra_sections})
+    else()
+      set(extra_sections)
+    endif()
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
       COMMAND ${HELP2MAN} --no-info --no-discard-stderr --version-string=${PROJECT_VERSION} --help-option=--help-all
               --locale=C.UTF-8
-              --name=${${program}_summary} --output=${page} $<TARGET_FILE:${program}>
+              --name=${${program}_summary} ${include_option} --output=${page} $<TARGET_FILE:${program}>
       COMMAND ${GZIP} -9nf ${page}
-      DEPENDS ${program}
+      DEPENDS ${program} ${extra_sections}
       COMMENT "Man page of ${program}"
       VERBATIM)
     list(APPEND man_pages ${page}.gz)

@@ -62,6 +62,8 @@ public:
     // The hide waits for its own timer; a destroyed overlay never hides later.
     void hide(bool animated, double afterDelay);
     bool isShowing() const { return _showing; }
+    // Whether a delayed hide is on its way (a result message that goes by itself).
+    bool willHide() const { return _hideTimer.isValid(); }
 
     std::shared_ptr<Label> label() const { return _label; }
     std::shared_ptr<Label> detailsLabel() const { return _details; }

@@ -23,7 +23,8 @@ public:
     virtual bool writeShot(const std::filesystem::path& path) = 0;
     virtual bool writeDump(const std::filesystem::path& path) = 0;
     virtual void openUrl(const std::string& url) = 0;
-    virtual void receivePush() = 0;
+    // A push from the server, its alert titled `title` (may be empty).
+    virtual void receivePush(const std::string& title) = 0;
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
     // A position fix, as the desktop's location service would give it.

@@ -2,6 +2,7 @@
 
 #include "Kit/Animation.h"
 #include "Kit/Application.h"
+#include "Kit/ProgressHUD.h"
 #include "Kit/ScrollView.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DesktopLocationProvider.h"
@@ -43,12 +44,29 @@ bool HostBase::isWaitingForOutsideWork() const
     return (_options.isAppBusy && _options.isAppBusy()) || HtmlImageStore::shared().hasPendingFetches();
 }
 
+bool HostBase::hasShowingProgressOverlay(const kit::View& root, bool waitingOnly)
+{
+    if (auto* overlay = dynamic_cast<const kit::ProgressHUD*>(&root);
+        overlay && overlay->isShowing() && !(waitingOnly && overlay->willHide()))
+        return true;
+    for (const auto& subview : root.subviews())
+        if (hasShowingProgressOverlay(*subview, waitingOnly))
+            return true;
+    return false;
+}
+
+bool HostBase::isOverlayWaitingForWork() const
+{
+    kit::Window* current = window();
+    return current && hasShowingProgressOverlay(*current, true);
+}
+
 bool HostBase::isIdle() const
 {
     if (kit::Animation::hasAnimationsThatEnd() || isWaitingForOutsideWork())
         return false;
     kit::Window* current = window();
-    return !current || !hasMovingScrollView(*current);
+    return !current || (!hasMovingScrollView(*current) && !hasShowingProgressOverlay(*current));
 }
 
 void HostBase::waitUntilIdle()
@@ -62,8 +80,9 @@ void HostBase::waitUntilIdle()
         waited += step;
         // A virtual clock runs as fast as the loop turns; answers from the network and the workers
         // still take real time, so give them up to a step of it.
-        if (_options.virtualClock && isWaitingForOutsideWork())
-            RunLoop::main().runUntil([this] { return !isWaitingForOutsideWork(); }, step);
+        // An overlay shown over work of a worker of the screen's own (no server task) waits for it alike.
+        if (_options.virtualClock && (isWaitingForOutsideWork() || isOverlayWaitingForWork()))
+            RunLoop::main().runUntil([this] { return !isWaitingForOutsideWork() && !isOverlayWaitingForWork(); }, step);
     }
     if (!isIdle())
         Log::info("until-idle: still busy after " + std::to_string(static_cast<int>(bound)) + " seconds, going on");
@@ -96,13 +115,31 @@ std::string HostBase::dumpText() const
     const auto& app = kit::Application::shared();
     tree["applicationIconBadgeNumber"] = app.applicationIconBadgeNumber();
     tree["statusBarHidden"] = app.isStatusBarHidden();
+    tree["applicationActive"] = app.isActive();
+    tree["windowTitle"] = windowTitle();
+    tree["desktopNotices"] = _recordedNotices;
+    describeHost(tree);
     return tree.dump(2) + "\n";
 }
 
-std::string HostBase::windowTitle()
+std::string HostBase::windowTitle() const
 {
-    int badge = kit::Application::shared().applicationIconBadgeNumber();
-    return badge > 0 ? "Veltrane (" + std::to_string(badge) + ")" : std::string("Veltrane");
+    return windowTitle(_options.unreadCount ? _options.unreadCount() : 0);
+}
+
+std::string HostBase::windowTitle(int unreadCount)
+{
+    return unreadCount > 0 ? "Veltrane (" + std::to_string(unreadCount) + ")" : std::string("Veltrane");
+}
+
+std::string HostBase::alertTitle(const PlistDictionary& payload)
+{
+    const PlistValue* aps = payload.find("aps");
+    const PlistValue* alert = aps && aps->isDictionary() ? aps->dictionary().find("alert") : nullptr;
+    if (alert && alert->isString())
+        return alert->string();
+    const PlistValue* title = alert && alert->isDictionary() ? alert->dictionary().find("title") : nullptr;
+    return title && title->isString() ? title->string() : std::string();
 }
 
 bool HostBase::writeDump(const std::filesystem::path& path)
@@ -118,12 +155,31 @@ void HostBase::openUrl(const std::string& url)
     pump(0);
 }
 
-void HostBase::receivePush()
+void HostBase::receivePush(const std::string& title)
 {
-    auto& app = kit::Application::shared();
-    if (auto delegate = app.delegate())
-        delegate->didReceiveRemoteNotification(app, {});
+    PlistDictionary payload;
+    if (!title.empty())
+        payload.set("aps", PlistValue(PlistDictionary { { "alert", PlistValue(title) } }));
+    pushArrived(payload);
     pump(0);
+}
+
+void HostBase::pushArrived(const PlistDictionary& payload)
+{
+    bool away = isAway();
+    kit::Application::shared().driveRemoteNotification(payload);
+    if (std::string title = alertTitle(payload); away && !title.empty())
+        showDesktopNotice(title);
+}
+
+bool HostBase::isAway() const
+{
+    return !kit::Application::shared().isActive();
+}
+
+void HostBase::showDesktopNotice(const std::string& title)
+{
+    _recordedNotices.push_back(title);
 }
 
 void HostBase::enterBackground()

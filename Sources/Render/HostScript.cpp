@@ -12,6 +12,7 @@ namespace {
         ScriptCommand::Kind kind;
         int numbers; // how many numbers follow
         bool takesRest; // the rest of the line is one text
+        bool restOptional = false; // ... which may be left out
     };
 
     const std::map<std::string, Grammar>& grammar()
@@ -27,7 +28,7 @@ namespace {
             { "shot", { Kind::Shot, 0, true } },
             { "dump", { Kind::Dump, 0, true } },
             { "open", { Kind::Open, 0, true } },
-            { "push", { Kind::Push, 0, false } },
+            { "push", { Kind::Push, 0, true, true } },
             { "background", { Kind::Background, 0, false } },
             { "foreground", { Kind::Foreground, 0, false } },
             { "location", { Kind::Location, 2, false } },
@@ -94,7 +95,7 @@ HostScript::Parsed HostScript::parse(const std::string& text)
         command.kind = rule.kind;
         command.line = number;
         if (rule.takesRest) {
-            if (rest.empty())
+            if (rest.empty() && !rule.restOptional)
                 return fail("\"" + word + "\" needs an argument");
             command.text = rest;
         } else {

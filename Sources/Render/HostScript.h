@@ -11,7 +11,8 @@ struct ScriptCommand {
     enum class Kind { Tap, Drag, Type, Key, Wait, UntilIdle, Shot, Dump, Open, Push, Background, Foreground, Location };
     Kind kind = Kind::Wait;
     std::vector<double> numbers; // tap: x y; drag: x1 y1 x2 y2 seconds; wait: seconds; location: lat lon
-    std::string text; // type: the text; key: "return" or "backspace"; shot/dump: a name; open: a URL
+    std::string text; // type: the text; key: "return" or "backspace"; shot/dump: a name; open: a URL;
+                      // push: the alert's title (may be empty)
     int line = 0;
 };
 

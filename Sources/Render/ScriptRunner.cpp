@@ -50,7 +50,7 @@ std::optional<std::string> ScriptRunner::run(const ScriptCommand& command)
         _host.openUrl(command.text);
         break;
     case Kind::Push:
-        _host.receivePush();
+        _host.receivePush(command.text);
         break;
     case Kind::Background:
         _host.enterBackground();

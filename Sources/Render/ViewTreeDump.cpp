@@ -1,5 +1,6 @@
 #include "Render/ViewTreeDump.h"
 
+#include "Kit/AlertView.h"
 #include "Kit/Button.h"
 #include "Kit/ImageView.h"
 #include "Kit/Label.h"
@@ -47,13 +48,38 @@ std::string ViewTreeDump::classNameOf(const kit::View& view)
     return typeName(typeid(view));
 }
 
-nlohmann::json ViewTreeDump::node(const kit::View& view, const kit::View& root)
+namespace {
+
+    kit::Rect windowFrameOf(const kit::View& view, const kit::View& root)
+    {
+        return &view == &root ? kit::Rect({ 0, 0 }, view.frame().size)
+                              : view.superview()->convertRectToView(view.frame(), &root);
+    }
+
+    nlohmann::json alertJson(const kit::AlertView& alert, const kit::View& root)
+    {
+        nlohmann::json buttons = nlohmann::json::array();
+        for (int index = 0; index < alert.numberOfButtons(); ++index) {
+            nlohmann::json button { { "index", index }, { "title", alert.buttonTitleAtIndex(index) } };
+            if (auto view = alert.buttonAtIndex(index); view && view->superview())
+                button["windowFrame"] = rectJson(windowFrameOf(*view, root));
+            buttons.push_back(std::move(button));
+        }
+        nlohmann::json json { { "title", alert.title() }, { "message", alert.message() }, { "buttons", buttons },
+            { "cancelButtonIndex", alert.cancelButtonIndex() } };
+        if (auto box = alert.box(); box && box->superview())
+            json["windowFrame"] = rectJson(windowFrameOf(*box, root));
+        return json;
+    }
+
+} // namespace
+
+nlohmann::json ViewTreeDump::node(const kit::View& view, const kit::View& root, nlohmann::json& alerts)
 {
     nlohmann::json json;
     json["class"] = classNameOf(view);
     json["frame"] = rectJson(view.frame());
-    json["windowFrame"] = rectJson(&view == &root ? kit::Rect({ 0, 0 }, view.frame().size)
-                                                  : view.superview()->convertRectToView(view.frame(), &root));
+    json["windowFrame"] = rectJson(windowFrameOf(view, root));
     json["hidden"] = view.isHidden();
     json["alpha"] = view.alpha();
     json["tag"] = view.tag();
@@ -69,18 +95,25 @@ nlohmann::json ViewTreeDump::node(const kit::View& view, const kit::View& root)
     }
     if (auto* imageView = dynamic_cast<const kit::ImageView*>(&view))
         json["image"] = imageView->displayedImage().name();
+    if (auto* alert = dynamic_cast<const kit::AlertView*>(&view); alert && alert->isVisible()) {
+        json["alert"] = alertJson(*alert, root);
+        alerts.push_back(json["alert"]);
+    }
     if (kit::ViewController* controller = view.viewController())
         json["controller"] = typeName(typeid(*controller));
     nlohmann::json children = nlohmann::json::array();
     for (const auto& subview : view.subviews())
-        children.push_back(node(*subview, root));
+        children.push_back(node(*subview, root, alerts));
     json["subviews"] = std::move(children);
     return json;
 }
 
 nlohmann::json ViewTreeDump::dump(const kit::View& root)
 {
-    return node(root, root);
+    nlohmann::json alerts = nlohmann::json::array();
+    nlohmann::json tree = node(root, root, alerts);
+    tree["alerts"] = std::move(alerts);
+    return tree;
 }
 
 std::string ViewTreeDump::dumpText(const kit::View& root)

@@ -4,6 +4,7 @@
 #include "Kit/ScrollView.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
+#include "Platform/ResourceDirectory.h"
 #include "Platform/RunLoop.h"
 
 #include <algorithm>
@@ -17,6 +18,14 @@ namespace veltrane::render {
 namespace {
 
     constexpr double frameSeconds = 1.0 / 60;
+    // What lies around the picture in a window of another shape: a grey of no hue.
+    constexpr Uint8 borderGrey = 0x5A;
+
+    SDL_Rect pixelRect(const kit::Rect& rect)
+    {
+        return { static_cast<int>(std::lround(rect.x())), static_cast<int>(std::lround(rect.y())),
+            static_cast<int>(std::lround(rect.width())), static_cast<int>(std::lround(rect.height())) };
+    }
 
     // SDL text events carry at most 31 bytes: cut between UTF-8 characters.
     std::vector<std::string> textChunks(const std::string& text)
@@ -42,6 +51,7 @@ WindowHost::WindowHost(HostOptions options)
 
 WindowHost::~WindowHost()
 {
+    _notifier.stop();
     if (_texture)
         SDL_DestroyTexture(_texture);
     if (_renderer)
@@ -67,8 +77,14 @@ bool WindowHost::open(std::string& error)
         return false;
     }
     int width = _frames.pixelWidth(), height = _frames.pixelHeight();
-    _window
-        = SDL_CreateWindow("Veltrane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
+    // A picture drawn smaller or larger than its pixels is filtered, so text stays smooth.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    _window = SDL_CreateWindow("Veltrane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (_window) {
+        kit::Size minimum = LetterboxTransform::minimumWindowSize(_options.screen);
+        SDL_SetWindowMinimumSize(_window, static_cast<int>(minimum.width), static_cast<int>(minimum.height));
+    }
     if (_window)
         _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (_window && !_renderer)
@@ -82,12 +98,66 @@ bool WindowHost::open(std::string& error)
     }
     SDL_StartTextInput();
     present(true);
+    _notifier.start([this] { bringForward(); });
     return true;
+}
+
+LetterboxTransform WindowHost::transform() const
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(_window, &width, &height);
+    return LetterboxTransform(_options.screen, { static_cast<double>(width), static_cast<double>(height) });
 }
 
 kit::Point WindowHost::pointOf(int x, int y) const
 {
-    return { x / _options.scale, y / _options.scale };
+    return transform().toScreen({ static_cast<double>(x), static_cast<double>(y) });
+}
+
+void WindowHost::handleResize()
+{
+    // Without a window manager nothing holds the minimum size: the window grows back to it.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(_window, &width, &height);
+    kit::Size minimum = LetterboxTransform::minimumWindowSize(_options.screen);
+    int wantWidth = std::max(width, static_cast<int>(minimum.width));
+    int wantHeight = std::max(height, static_cast<int>(minimum.height));
+    if (wantWidth != width || wantHeight != height)
+        SDL_SetWindowSize(_window, wantWidth, wantHeight);
+    present(true);
+}
+
+bool WindowHost::isAway() const
+{
+    Uint32 flags = SDL_GetWindowFlags(_window);
+    return HostBase::isAway() || _inBackground || (flags & SDL_WINDOW_MINIMIZED) || !(flags & SDL_WINDOW_INPUT_FOCUS);
+}
+
+void WindowHost::showDesktopNotice(const std::string& title)
+{
+    _notifier.show({ title, "", (ResourceDirectory::path() / "Icon@2x.png").string() });
+}
+
+void WindowHost::bringForward()
+{
+    SDL_RestoreWindow(_window);
+    SDL_RaiseWindow(_window);
+    _inBackground = false;
+    if (!kit::Application::shared().isActive())
+        kit::Application::shared().driveEnterForeground();
+    present(true);
+}
+
+void WindowHost::describeHost(nlohmann::json& tree) const
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(_window, &width, &height);
+    kit::Rect picture = transform().pictureRect();
+    tree["hostWindow"] = { { "width", width }, { "height", height },
+        { "picture",
+            { { "x", picture.x() }, { "y", picture.y() }, { "width", picture.width() },
+                { "height", picture.height() } } },
+        { "desktopNoticesShown", _notifier.shownCount() } };
 }
 
 void WindowHost::run()
@@ -152,9 +222,20 @@ void WindowHost::present(bool force)
         SDL_UpdateTexture(
             _texture, &area, pixels + static_cast<std::ptrdiff_t>(drawn.y) * stride + drawn.x * 4, stride);
     }
-    SDL_RenderClear(_renderer);
-    SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
+    copyPicture();
     SDL_RenderPresent(_renderer);
+}
+
+void WindowHost::copyPicture()
+{
+    // The renderer's pixels may be finer than window coordinates (a high-density display).
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(_renderer, &width, &height);
+    LetterboxTransform box(_options.screen, { static_cast<double>(width), static_cast<double>(height) });
+    SDL_Rect target = pixelRect(box.pictureRect());
+    SDL_SetRenderDrawColor(_renderer, borderGrey, borderGrey, borderGrey, 0xFF);
+    SDL_RenderClear(_renderer);
+    SDL_RenderCopy(_renderer, _texture, nullptr, &target);
 }
 
 void WindowHost::handle(const SDL_Event& event)
@@ -169,7 +250,8 @@ void WindowHost::handle(const SDL_Event& event)
         handleWindowEvent(event.window);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT && current) {
+        if (event.button.button == SDL_BUTTON_LEFT && current
+            && transform().isOnPicture({ static_cast<double>(event.button.x), static_cast<double>(event.button.y) })) {
             _mouseDown = true;
             current->sendTouch(kit::TouchPhase::Began, pointOf(event.button.x, event.button.y), now);
         }
@@ -228,6 +310,9 @@ void WindowHost::handleWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_EXPOSED:
         present(true);
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        handleResize();
+        break;
     case SDL_WINDOWEVENT_CLOSE:
         _quit = true;
         break;
@@ -275,8 +360,9 @@ void WindowHost::pushMouse(Uint32 type, kit::Point point, bool pressed)
 {
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
-    int x = static_cast<int>(std::lround(point.x * _options.scale));
-    int y = static_cast<int>(std::lround(point.y * _options.scale));
+    kit::Point at = transform().toWindow(point);
+    int x = static_cast<int>(std::lround(at.x));
+    int y = static_cast<int>(std::lround(at.y));
     if (type == SDL_MOUSEMOTION) {
         event.motion.type = type;
         event.motion.windowID = SDL_GetWindowID(_window);
@@ -345,10 +431,10 @@ bool WindowHost::writeShot(const std::filesystem::path& path)
 {
     pump(0);
     present(true);
-    // Read what the window shows (after the copy, before the next present).
-    SDL_RenderClear(_renderer);
-    SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
-    int width = _frames.pixelWidth(), height = _frames.pixelHeight();
+    // Read what the window shows, border included (after the copy, before the next present).
+    copyPicture();
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(_renderer, &width, &height);
     SurfacePointer shot(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
     cairo_surface_flush(shot.get());
     int status = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Platform/DesktopNotifier.h"
 #include "Render/HostBase.h"
+#include "Render/LetterboxTransform.h"
 
 #include <SDL.h>
 
@@ -9,11 +11,15 @@
 
 namespace veltrane::render {
 
-// The app in an SDL2 window of the screen's size in points × scale, titled "Veltrane". The mouse
-// is the finger, the wheel scrolls the scroll view under the pointer, typed text (IME included)
-// goes to the focused field, Return and Backspace work, closing the window quits, minimising sends
-// the app to the background and restoring makes it active again, F12 prints the view tree.
-// Script commands go through SDL's own event queue, so a script tests the same input path.
+// The app in an SDL2 window, first of the screen's size in points × scale, titled "Veltrane" with
+// the unread count ("Veltrane (3)"). The window may be resized down to one pixel a point: the
+// picture keeps the screen's aspect, centred on a neutral border, and every pointer position goes
+// through the same transform. The mouse is the finger, the wheel scrolls the scroll view under the
+// pointer, typed text (IME included) goes to the focused field, Return and Backspace work, closing
+// the window quits, minimising sends the app to the background and restoring makes it active
+// again, F12 prints the view tree. A push that comes while the window is not in front shows a
+// desktop notification; activating it brings the window forward. Script commands go through SDL's
+// own event queue, so a script tests the same input path.
 class WindowHost final : public HostBase {
 public:
     explicit WindowHost(HostOptions options);
@@ -34,12 +40,23 @@ public:
     // The window's own pixels, read back from the renderer.
     bool writeShot(const std::filesystem::path& path) override;
 
+protected:
+    bool isAway() const override;
+    void showDesktopNotice(const std::string& title) override;
+    void describeHost(nlohmann::json& tree) const override;
+
 private:
     void handle(const SDL_Event& event);
+    void handleResize();
+    void bringForward();
+    // From window coordinates to the screen's points, for the window's size now.
+    LetterboxTransform transform() const;
     void handleWindowEvent(const SDL_WindowEvent& event);
     void scrollUnderPointer(int wheelY);
     void dumpTree();
     void present(bool force);
+    // Clears to the border and copies the picture into its place.
+    void copyPicture();
     void pushMouse(Uint32 type, kit::Point point, bool pressed);
     kit::Point pointOf(int x, int y) const;
 
@@ -52,6 +69,7 @@ private:
     bool _inBackground = false;
     int _dumps = 0;
     std::filesystem::path _dumpDirectory;
+    DesktopNotifier _notifier;
 };
 
 } // namespace veltrane::render

@@ -1,5 +1,11 @@
 #include "ProgramRun.h"
 #include "VirtualDisplay.h"
+#include "WindowTreeDumps.h"
+#include "XInput.h"
+
+#include "Render/LetterboxTransform.h"
+#include "Support/FakeNotificationService.h"
+#include "Support/PrivateBus.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -8,9 +14,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <thread>
 
 namespace veltrane {
 namespace {
@@ -109,6 +118,28 @@ namespace {
         }
         cairo_surface_destroy(surface);
         return colour;
+    }
+
+    nlohmann::json viewWithTag(const nlohmann::json& dump, int tag)
+    {
+        std::vector<nlohmann::json> views;
+        collect(dump, views);
+        for (const auto& view : views)
+            if (view["tag"] == tag)
+                return view;
+        return nullptr;
+    }
+
+    // The environment of a program in the window: SDL's X11 and D-Bus libraries (loaded at run
+    // time, without frame pointers) keep allocations at exit that leak checking can neither trace
+    // nor suppress by library; the headless runs check our own code for leaks.
+    std::vector<std::string> windowEnvironment(const std::string& display, std::vector<std::string> extra = {})
+    {
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> environment { "DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+            "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0" };
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        return environment;
     }
 
     // The gallery's button sits under this point on the 320 × 480 screen.
@@ -249,13 +280,8 @@ namespace {
             GTEST_SKIP() << "Xvfb is not installed";
         testsupport::VirtualDisplay display;
         ASSERT_TRUE(display.isRunning());
-        // SDL's X11 and D-Bus libraries (loaded at run time, without frame pointers) keep allocations at
-        // exit that leak checking can neither trace nor suppress by library; the headless runs above
-        // check our own code for leaks.
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
-        ProgramRun run(ProgramRun::veltraneProgram(), arguments(writeScript(tapTheButton)),
-            { "DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", noLeakCheck });
+        ProgramRun run(
+            ProgramRun::veltraneProgram(), arguments(writeScript(tapTheButton)), windowEnvironment(display.display()));
         ASSERT_EQ(run.wait(), 0) << run.standardError();
         // The click went through SDL's event queue to the button's action.
         EXPECT_EQ(textOfTag(readDump("after"), 102), "已点击 1 次");
@@ -263,6 +289,106 @@ namespace {
         EXPECT_EQ(picture.width, 640);
         EXPECT_EQ(picture.height, 960);
         EXPECT_GT(picture.colours, 20u); // not blank
+    }
+
+    TEST_F(HostProgramTest, HeadlessWithoutAScriptIsAUsageError)
+    {
+        ProgramRun run(ProgramRun::veltraneProgram(), { "--home", (_folder / "home").string(), "--headless" });
+        EXPECT_EQ(run.wait(), 2);
+        EXPECT_NE(run.standardError().find("--headless needs --script"), std::string::npos) << run.standardError();
+    }
+
+    // The window as a person uses it, driven through the X server: resized to other shapes, the picture
+    // keeps its aspect on a grey border, and clicks land where the picture shows the button.
+    TEST_F(HostProgramTest, AResizedWindowKeepsItsAspectAndItsClicksTrue)
+    {
+        if (!testsupport::VirtualDisplay::isAvailable())
+            GTEST_SKIP() << "Xvfb is not installed";
+        struct Case {
+            int scale;
+            int width, height; // asked of the window
+            int keptWidth, keptHeight; // what it is then (never below one pixel a point)
+        };
+        const std::vector<Case> cases = {
+            { 2, 640, 960, 640, 960 }, // as opened
+            { 2, 900, 900, 900, 900 }, // square: border left and right
+            { 2, 500, 1200, 500, 1200 }, // tall: border above and below
+            { 1, 700, 480, 700, 480 }, { 1, 200, 200, 320, 480 }, // below the minimum: back to it
+        };
+        for (const auto& each : cases) {
+            SCOPED_TRACE(
+                std::to_string(each.scale) + ": " + std::to_string(each.width) + "x" + std::to_string(each.height));
+            testsupport::VirtualDisplay display;
+            ASSERT_TRUE(display.isRunning());
+            std::error_code ignored;
+            std::filesystem::remove_all(_folder / "shots", ignored);
+            std::filesystem::create_directories(_folder / "shots");
+            ProgramRun run(ProgramRun::veltraneProgram(),
+                { "--gallery", "--home", (_folder / "home").string(), "--shots", (_folder / "shots").string(),
+                    "--scale", std::to_string(each.scale) },
+                windowEnvironment(display.display()));
+            testsupport::XInput x(display.display());
+            ASSERT_TRUE(x.isOpen());
+            ASSERT_TRUE(x.findWindow("Veltrane"));
+            EXPECT_EQ(x.title(), "Veltrane");
+            x.resize(each.width, each.height);
+            testsupport::WindowTreeDumps dumps(x, _folder / "shots");
+            auto dumpNow = [&] { return dumps.next(); };
+            auto first = dumpNow();
+            EXPECT_EQ(first["hostWindow"]["width"], each.keptWidth);
+            EXPECT_EQ(first["hostWindow"]["height"], each.keptHeight);
+            EXPECT_EQ(x.size(), (std::array<int, 2> { each.keptWidth, each.keptHeight }));
+            render::LetterboxTransform box(
+                { 320, 480 }, { static_cast<double>(each.keptWidth), static_cast<double>(each.keptHeight) });
+            auto picture = box.pictureRect();
+            EXPECT_EQ(first["hostWindow"]["picture"]["width"], picture.width());
+            EXPECT_NEAR(picture.width() / picture.height(), 320.0 / 480, 1e-9);
+
+            auto button = viewWithTag(first, 101)["windowFrame"];
+            kit::Point centre { button["x"].get<double>() + button["width"].get<double>() / 2,
+                button["y"].get<double>() + button["height"].get<double>() / 2 };
+            kit::Point onWindow = box.toWindow(centre);
+            x.click(static_cast<int>(std::lround(onWindow.x)), static_cast<int>(std::lround(onWindow.y)));
+            EXPECT_EQ(textOfTag(dumpNow(), 102), "已点击 1 次");
+            // Where the old scale put the button, a click finds the border or another view.
+            if (picture.x() > 0 || picture.y() > 0) {
+                x.click(static_cast<int>(picture.x() / 2), static_cast<int>(picture.y() / 2));
+                auto [red, green, blue] = x.pixel(static_cast<int>(picture.x() / 2), static_cast<int>(picture.y() / 2));
+                EXPECT_EQ(red, green);
+                EXPECT_EQ(green, blue);
+                EXPECT_GT(red, 40); // a grey, neither the app's navy nor black
+                EXPECT_LT(red, 200);
+            }
+            EXPECT_EQ(textOfTag(dumpNow(), 102), "已点击 1 次");
+            run.terminate();
+            EXPECT_EQ(run.wait(), 0) << run.standardError();
+        }
+    }
+
+    // A push while the app is in the background shows a desktop notification on the session's
+    // notification service; activating it brings the app forward again.
+    TEST_F(HostProgramTest, APushWhileAwayShowsADesktopNotificationThatBringsTheWindowBack)
+    {
+        if (!testsupport::VirtualDisplay::isAvailable())
+            GTEST_SKIP() << "Xvfb is not installed";
+        testsupport::VirtualDisplay display;
+        ASSERT_TRUE(display.isRunning());
+        testsupport::PrivateBus bus;
+        testsupport::FakeNotificationService service(bus.address());
+        service.activateOnShow();
+        // The activation comes from another process: the script waits on the real clock for it.
+        ProgramRun run(ProgramRun::veltraneProgram(),
+            arguments(writeScript("until-idle\nbackground\npush 关于年终考核的通知\nwait 3\ndump after\n")),
+            windowEnvironment(display.display(), { "DBUS_SESSION_BUS_ADDRESS=" + bus.address() }));
+        ASSERT_EQ(run.wait(), 0) << run.standardError();
+        auto shown = service.shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].summary, "关于年终考核的通知");
+        EXPECT_EQ(shown[0].appName, "Veltrane");
+        EXPECT_NE(shown[0].icon.find("Icon@2x.png"), std::string::npos);
+        auto after = readDump("after");
+        EXPECT_EQ(after["hostWindow"]["desktopNoticesShown"], 1);
+        EXPECT_EQ(after["applicationActive"], true); // brought forward
     }
 
 } // namespace

@@ -64,6 +64,12 @@ ProgramRun::~ProgramRun()
     std::filesystem::remove_all(_folder, ignored);
 }
 
+void ProgramRun::terminate()
+{
+    if (_pid > 0 && !_exited)
+        kill(_pid, SIGTERM);
+}
+
 int ProgramRun::wait(double safetySeconds)
 {
     if (_pid <= 0)

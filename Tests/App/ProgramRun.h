@@ -19,6 +19,8 @@ public:
     bool started() const { return _pid > 0; }
     // Waits for the exit (killing the child after `safetySeconds`); the exit status, or -1.
     int wait(double safetySeconds = 120);
+    // Asks the child to end (SIGTERM), as a desktop's session end would.
+    void terminate();
     std::string standardOutput() const;
     std::string standardError() const;
 

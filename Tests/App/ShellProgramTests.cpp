@@ -2,6 +2,10 @@
 // menu, and the headless tour of a handset that never joined.
 #include "ProgramRun.h"
 #include "VirtualDisplay.h"
+#include "WindowTreeDumps.h"
+#include "XInput.h"
+
+#include "Support/DevServerProcess.h"
 
 #include "Platform/PlistValue.h"
 
@@ -9,10 +13,12 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <thread>
 
 namespace veltrane {
 namespace {
@@ -148,6 +154,74 @@ namespace {
         ASSERT_TRUE(settings);
         EXPECT_EQ(settings->get("ServerUrl")->string(), "http://127.0.0.1:9");
         EXPECT_EQ(settings->get("CodeKey")->string(), ""); // the download has run (and failed)
+    }
+
+    // The unread count the bells show, in a view tree.
+    std::string bellCount(const nlohmann::json& node)
+    {
+        if (node.value("class", "") == "MessageView")
+            for (const auto& child : node["subviews"])
+                if (child.value("class", "") == "Label" && !child.value("text", "").empty())
+                    return child["text"];
+        for (const auto& child : node["subviews"])
+            if (auto found = bellCount(child); !found.empty())
+                return found;
+        return {};
+    }
+
+    // A bounded look at another process, never a measurement.
+    bool eventually(const std::function<bool()>& done)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // polling another process
+        return done();
+    }
+
+    // The real window joined to a development server: its title carries the bells' unread count, and a
+    // notice the server pushes raises both.
+    TEST_F(ShellProgramTest, TheWindowTitleShowsTheUnreadCountAndFollowsAPush)
+    {
+        if (!testsupport::VirtualDisplay::isAvailable())
+            GTEST_SKIP() << "Xvfb is not installed";
+        testsupport::VirtualDisplay display;
+        ASSERT_TRUE(display.isRunning());
+        testsupport::DevServerProcess server;
+        server.start(_folder / "server");
+        auto documents = _folder / "home" / "Documents";
+        std::filesystem::create_directories(documents);
+        PlistValue(PlistDictionary { { "ServerUrl", PlistValue(server.baseUrl()) }, { "CodeKey", PlistValue("DEMO") },
+                       { "WizardDone", PlistValue(true) } })
+            .writeFile(documents / "Settings.plist");
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        ProgramRun run(ProgramRun::veltraneProgram(),
+            { "--home", (_folder / "home").string(), "--shots", (_folder / "shots").string() },
+            { "DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0" });
+        testsupport::XInput x(display.display());
+        ASSERT_TRUE(x.isOpen());
+        ASSERT_TRUE(x.findWindow("Veltrane"));
+        testsupport::WindowTreeDumps dumps(x, _folder / "shots");
+        auto countNow = [&] { return bellCount(dumps.next()); };
+        std::string count;
+        ASSERT_TRUE(eventually([&] { return !(count = countNow()).empty(); }));
+        EXPECT_TRUE(eventually([&] { return x.title() == "Veltrane (" + count + ")"; })) << x.title();
+
+        // The app has registered for pushes once the server holds its token; then a new notice reaches it.
+        auto admin = [&](std::vector<std::string> arguments) {
+            arguments.insert(arguments.begin(), { "admin", "--data", (_folder / "server").string() });
+            return testsupport::DevServerProcess::runToEnd(arguments);
+        };
+        ASSERT_TRUE(eventually([&] {
+            return admin({ "list-requests", "--path", "/zefa/resource/notificationSurvey" }).output.find("POST")
+                != std::string::npos;
+        }));
+        ASSERT_EQ(admin({ "add-notification", "--title", "关于年终考核的通知" }).status, 0);
+        std::string raised = std::to_string(std::stoi(count) + 1);
+        EXPECT_TRUE(eventually([&] { return x.title() == "Veltrane (" + raised + ")"; })) << x.title();
+        EXPECT_EQ(countNow(), raised);
+        run.terminate();
+        EXPECT_EQ(run.wait(), 0) << run.standardError();
     }
 
 } // namespace

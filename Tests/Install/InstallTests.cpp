@@ -76,9 +76,11 @@ namespace {
     std::string firstScreen(
         const fs::path& program, const fs::path& folder, const std::vector<std::string>& environment)
     {
+        fs::create_directories(folder);
+        std::ofstream(folder / "first-screen.txt") << "until-idle\nshot screen\n";
         auto run = runToEnd(program,
-            { "--home", (folder / "home").string(), "--headless", "--virtual-clock", "--shots",
-                (folder / "shots").string() },
+            { "--home", (folder / "home").string(), "--headless", "--virtual-clock", "--script",
+                (folder / "first-screen.txt").string(), "--shots", (folder / "shots").string() },
             environment);
         EXPECT_EQ(run.status, 0) << run.errors;
         return ProgramRun::readFile(folder / "shots/screen.png");

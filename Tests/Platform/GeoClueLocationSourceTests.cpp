@@ -4,6 +4,7 @@
 #include "Platform/RunLoop.h"
 
 #include "Support/MainLoopWait.h"
+#include "Support/PrivateBus.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 using namespace veltrane;
+using testsupport::PrivateBus;
 
 namespace {
 
@@ -190,25 +192,6 @@ private:
     bool _started = false;
     std::map<int, Location> _fixes;
     std::map<std::string, GVariant*> _properties;
-};
-
-// A private bus daemon for one test (dbus-daemon from the system's package).
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        _bus = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(_bus);
-    }
-    ~PrivateBus()
-    {
-        g_test_dbus_down(_bus);
-        g_object_unref(_bus);
-    }
-    std::string address() const { return g_test_dbus_get_bus_address(_bus); }
-
-private:
-    GTestDBus* _bus = nullptr;
 };
 
 // The source settles on its own thread; a bounded look, never a measurement.

@@ -51,20 +51,26 @@ namespace {
         render::HeadlessHost _host { render::HostOptions { { 320, 480 }, 2, true, {} } };
     };
 
-    TEST_F(HostPlatformStateTest, TheIconBadgeShowsInTheTitleAndTheDump)
+    TEST_F(HostPlatformStateTest, TheUnreadCountShowsInTheTitleAndTheIconBadgeInTheDump)
     {
         auto& app = kit::Application::shared();
-        auto dumped = [&] { return nlohmann::json::parse(_host.dumpText()); };
-        EXPECT_EQ(render::HostBase::windowTitle(), "Veltrane");
+        int unread = 0;
+        render::HeadlessHost host { render::HostOptions { { 320, 480 }, 2, true, {}, false, [&] { return unread; } } };
+        auto dumped = [&] { return nlohmann::json::parse(host.dumpText()); };
+        EXPECT_EQ(host.windowTitle(), "Veltrane");
+        EXPECT_EQ(dumped()["windowTitle"], "Veltrane");
         EXPECT_EQ(dumped()["applicationIconBadgeNumber"], 0);
         EXPECT_EQ(dumped()["statusBarHidden"], false);
 
-        app.setApplicationIconBadgeNumber(3);
+        unread = 3;
+        app.setApplicationIconBadgeNumber(1); // the icon's number is not the title's
         app.setStatusBarHidden(true);
-        EXPECT_EQ(render::HostBase::windowTitle(), "Veltrane (3)");
-        EXPECT_EQ(dumped()["applicationIconBadgeNumber"], 3);
+        EXPECT_EQ(host.windowTitle(), "Veltrane (3)");
+        EXPECT_EQ(dumped()["windowTitle"], "Veltrane (3)");
+        EXPECT_EQ(dumped()["applicationIconBadgeNumber"], 1);
         EXPECT_EQ(dumped()["statusBarHidden"], true);
         EXPECT_EQ(dumped()["class"], "Window");
+        app.setApplicationIconBadgeNumber(0);
     }
 
     TEST_F(HostPlatformStateTest, APushGoesToTheActiveAppOrOntoTheIconInTheBackground)

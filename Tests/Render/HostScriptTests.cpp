@@ -28,11 +28,12 @@ namespace {
                                         "dump home-tree\n"
                                         "open zefa://host:8080?code=1\n"
                                         "push\n"
+                                        "push 关于年终考核的通知\n"
                                         "background\n"
                                         "  foreground  \n"
                                         "location 39.9042 -116.4074\n");
         ASSERT_FALSE(parsed.error) << *parsed.error;
-        ASSERT_EQ(parsed.commands.size(), 13u);
+        ASSERT_EQ(parsed.commands.size(), 14u);
         EXPECT_EQ(parsed.commands[0].kind, Kind::Tap);
         EXPECT_EQ(parsed.commands[0].numbers, (std::vector<double> { 160, 240 }));
         EXPECT_EQ(parsed.commands[0].line, 2);
@@ -43,9 +44,12 @@ namespace {
         EXPECT_EQ(parsed.commands[4].line, 7);
         EXPECT_EQ(parsed.commands[6].text, "home");
         EXPECT_EQ(parsed.commands[8].text, "zefa://host:8080?code=1");
-        EXPECT_EQ(parsed.commands[11].kind, Kind::Foreground);
-        EXPECT_EQ(parsed.commands[12].kind, Kind::Location);
-        EXPECT_EQ(parsed.commands[12].numbers, (std::vector<double> { 39.9042, -116.4074 }));
+        EXPECT_EQ(parsed.commands[9].kind, Kind::Push);
+        EXPECT_EQ(parsed.commands[9].text, "");
+        EXPECT_EQ(parsed.commands[10].text, "关于年终考核的通知");
+        EXPECT_EQ(parsed.commands[12].kind, Kind::Foreground);
+        EXPECT_EQ(parsed.commands[13].kind, Kind::Location);
+        EXPECT_EQ(parsed.commands[13].numbers, (std::vector<double> { 39.9042, -116.4074 }));
     }
 
     TEST(HostScriptTest, StopsAtTheFirstBadLineNamingIt)
@@ -65,7 +69,6 @@ namespace {
             { "key escape\n", "line 1: unknown key \"escape\" (return or backspace)" },
             { "shot ../outside\n", "line 1: \"../outside\" is not a plain file name" },
             { "\n\n# fine\ndump\n", "line 4: \"dump\" needs an argument" },
-            { "push now\n", "line 1: unexpected \"now\" after \"push\"" },
             { "location 39.9\n", "line 1: \"location\" needs 2 numbers" },
             { "location 91 0\n", "line 1: a location is a latitude from -90 to 90 and a longitude from -180 to 180" },
             { "location 0 -180.5\n",

@@ -16,6 +16,12 @@ namespace {
         return instance;
     }
 
+    std::function<void(const PlistDictionary&)>& arrivalHandler()
+    {
+        static std::function<void(const PlistDictionary&)> handler;
+        return handler;
+    }
+
 } // namespace
 
 void PushRegistration::install(kit::Application& app)
@@ -28,10 +34,20 @@ void PushRegistration::install(kit::Application& app)
         if (auto delegate = app.delegate())
             delegate->didFailToRegisterForRemoteNotificationsWithError(app, description);
     };
-    handlers.didReceive = [&app](const PlistDictionary& payload) { app.driveRemoteNotification(payload); };
+    handlers.didReceive = [&app](const PlistDictionary& payload) {
+        if (auto& handler = arrivalHandler())
+            handler(payload);
+        else
+            app.driveRemoteNotification(payload);
+    };
     service() = std::make_unique<PushService>(
         PushToken::defaultFile(), [] { return SettingsStore::shared().string(SettingsKey::ServerUrl); }, handlers);
     app.setRemoteNotificationRegistrar([](kit::Application&) { service()->start(); });
+}
+
+void PushRegistration::setArrivalHandler(std::function<void(const PlistDictionary& payload)> handler)
+{
+    arrivalHandler() = std::move(handler);
 }
 
 void PushRegistration::shutdown()

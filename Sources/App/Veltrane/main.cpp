@@ -3,8 +3,10 @@
 #include "App/Veltrane/PushRegistration.h"
 
 #include "Core/DataLoader.h"
+#include "Core/SettingsStore.h"
 #include "Kit/Application.h"
 #include "Kit/Screen.h"
+#include "Notifications/NotificationFeed.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
 #include "Platform/DesktopLocationProvider.h"
@@ -50,6 +52,7 @@ struct Options {
     bool gallery = false;
     bool flashDamage = false;
     bool noBrowser = false;
+    bool skipIntroduction = false;
 };
 
 kit::Size screenSize(const std::string& text)
@@ -86,6 +89,11 @@ void launchApplication(const Options& options)
     else
         app.setDelegate(std::make_shared<ApplicationShell>());
     app::PushRegistration::install(app);
+    // As if the person had paged through the introduction once (the settings keep it so).
+    if (options.skipIntroduction && !options.gallery) {
+        SettingsStore::shared().setValue(SettingsKey::WizardDone, PlistValue(true));
+        SettingsStore::shared().save();
+    }
     PlistDictionary launchOptions;
     if (!options.launchAddress.empty())
         launchOptions.set(kit::Application::launchOptionsURLKey, PlistValue(options.launchAddress));
@@ -108,15 +116,10 @@ int runHeadless(const render::HostOptions& hostOptions, const std::vector<render
 {
     render::HeadlessHost host(hostOptions);
     host.setInstanceChannel(&channel);
-    if (!options.scriptPath.empty())
-        return runScript(host, commands, options);
-    // No script: the first screen, once settled.
-    host.waitUntilIdle();
-    if (!options.shots.empty()) {
-        host.writeShot(std::filesystem::path(options.shots) / "screen.png");
-        host.writeDump(std::filesystem::path(options.shots) / "screen.json");
-    }
-    return 0;
+    app::PushRegistration::setArrivalHandler([&host](const PlistDictionary& payload) { host.pushArrived(payload); });
+    int status = runScript(host, commands, options);
+    app::PushRegistration::setArrivalHandler(nullptr);
+    return status;
 }
 
 int runWindow(const render::HostOptions& hostOptions, const std::vector<render::ScriptCommand>& commands,
@@ -129,12 +132,16 @@ int runWindow(const render::HostOptions& hostOptions, const std::vector<render::
         return 1;
     }
     host.setInstanceChannel(&channel);
+    app::PushRegistration::setArrivalHandler([&host](const PlistDictionary& payload) { host.pushArrived(payload); });
     host.setDumpDirectory(options.shots.empty() ? Sandbox::cachesDirectory() : std::filesystem::path(options.shots));
     // A script drives the window and ends the run; without one a person does.
+    int status = 0;
     if (!options.scriptPath.empty())
-        return runScript(host, commands, options);
-    host.run();
-    return 0;
+        status = runScript(host, commands, options);
+    else
+        host.run();
+    app::PushRegistration::setArrivalHandler(nullptr);
+    return status;
 }
 
 } // namespace
@@ -155,6 +162,9 @@ int main(int argc, char** argv)
     cli.add_flag("--gallery", options.gallery, "show the component gallery instead of the app");
     cli.add_flag("--flash-damage", options.flashDamage, "tint what each frame draws again (a debug aid)");
     cli.add_flag("--no-browser", options.noBrowser, "keep the addresses the app opens instead of opening them");
+    cli.add_flag("--skip-introduction", options.skipIntroduction,
+        "mark the first-run introduction as seen (the settings' WizardDone) before the app starts");
+    cli.footer("A script (--script FILE) holds one command a line: see the man page or the README.");
     CommandLine::prepare(cli);
     if (auto finished = CommandLine::parse(cli, argc, argv))
         return *finished;
@@ -188,6 +198,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // A headless run shows nothing and nobody can act on it: only a script gives it a purpose.
+    if (options.headless && options.scriptPath.empty())
+        return CommandLine::usageError("--headless needs --script FILE (the commands to run)");
 
     kit::Size screen = screenSize(options.screen);
     kit::Screen::main().setSize(screen);
@@ -203,13 +216,21 @@ int main(int argc, char** argv)
     // The shell's location manager listens to the desktop's location service (and the script's fixes).
     auto location = std::make_shared<DesktopLocationProvider>();
     LocationManager::setSharedProvider(location);
+    // The bells' count for the window title, kept current by the notice that makes every bell recount.
+    auto unread = std::make_shared<int>(0);
+    NotificationCenter::Token unreadWatch;
+    if (!options.gallery)
+        unreadWatch = NotificationFeed::observeChanges(
+            [unread] { *unread = NotificationFeed::unreadCount(DataLoader::loader()); });
     launchApplication(options);
+    if (!options.gallery)
+        *unread = NotificationFeed::unreadCount(DataLoader::loader());
 
     std::function<bool()> isBusy = [] { return false; };
     if (!options.gallery)
         isBusy = &ApplicationShell::isBusy;
     render::HostOptions hostOptions { screen, static_cast<double>(options.scale), options.virtualClock, isBusy,
-        options.flashDamage };
+        options.flashDamage, [unread] { return *unread; } };
     int status = options.headless ? runHeadless(hostOptions, commands, options, channel)
                                   : runWindow(hostOptions, commands, options, channel);
     app::PushRegistration::shutdown();
