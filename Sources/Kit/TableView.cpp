@@ -13,7 +13,6 @@ namespace {
     constexpr double groupedTitleHeaderHeight = 46;
     constexpr double groupedTitleFooterHeight = 40;
     constexpr double groupedGap = 10;
-    constexpr double groupedInset = 10;
     constexpr double groupedTitleInset = 20;
     constexpr double plainTitleInset = 12;
 } // namespace
@@ -58,6 +57,13 @@ void TableView::setRowHeight(double height)
     _rowHeight = height;
     _geometryValid = false;
     setNeedsLayout();
+}
+
+void TableView::setGroupedRowInset(double inset)
+{
+    _groupedRowInset = inset;
+    setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void TableView::setSectionIndexMinimumDisplayRowCount(int rows)
@@ -352,7 +358,7 @@ void TableView::layoutVisibleRows()
     double top = contentOffset().y;
     double bottom = top + frame().height();
     double width = frame().width();
-    double rowInset = _style == TableViewStyle::Grouped ? groupedInset : 0;
+    double rowInset = _style == TableViewStyle::Grouped ? _groupedRowInset : 0;
     // Rows of a plain list leave the index strip its room, so their accessories stay clear of it.
     double indexRoom = _style == TableViewStyle::Plain && isShowingSectionIndex() ? sectionIndexWidth : 0;
 
@@ -553,7 +559,7 @@ Rect TableView::rectForGroupInSection(int section) const
     Rect first = rectForRowAtIndexPath({ section, 0 });
     Rect last = rectForRowAtIndexPath({ section, rows - 1 });
     double width = frame().width();
-    return { groupedInset, first.y(), std::max(0.0, width - 2 * groupedInset), last.maxY() - first.y() };
+    return { _groupedRowInset, first.y(), std::max(0.0, width - 2 * _groupedRowInset), last.maxY() - first.y() };
 }
 
 Rect TableView::rectForHeaderInSection(int section) const

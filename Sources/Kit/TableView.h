@@ -73,6 +73,9 @@ public:
 
     double rowHeight() const { return _rowHeight; }
     void setRowHeight(double height);
+    // How far a grouped table's rows stand in from each side (10 points unless set).
+    double groupedRowInset() const { return _groupedRowInset; }
+    void setGroupedRowInset(double inset);
     double sectionHeaderHeight() const { return _sectionHeaderHeight; }
     TableViewSeparatorStyle separatorStyle() const { return _separatorStyle; }
     void setSeparatorStyle(TableViewSeparatorStyle style) { setDrawnValue(_separatorStyle, style); }
@@ -175,6 +178,7 @@ private:
     std::weak_ptr<TableViewDelegate> _tableDelegate;
     double _rowHeight = defaultRowHeight;
     double _sectionHeaderHeight;
+    double _groupedRowInset = 10;
     double _sectionFooterHeight;
     TableViewSeparatorStyle _separatorStyle = TableViewSeparatorStyle::SingleLine;
     Color _separatorColor = Color::white(0.88, 1);

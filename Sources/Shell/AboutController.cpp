@@ -6,6 +6,8 @@
 #include "Kit/Screen.h"
 #include "Shell/ShellColors.h"
 
+#include <vector>
+
 namespace veltrane {
 
 using namespace kit;
@@ -45,11 +47,31 @@ void AboutController::loadView()
     root->setAutoresizingMask(FlexibleSize);
     root->setBackgroundColor(Color::whiteColor());
     double middle = root->bounds().width() / 2;
-    root->addSubview(pictureAt("iphone4.jpg", middle, 240));
-    root->addSubview(pictureAt("Icon@2x.png", middle, 110));
-    root->addSubview(labelAt(productText, Font::systemFont(16), middle, 210));
-    root->addSubview(labelAt(operatorText, std::nullopt, middle, 270));
-    root->addSubview(labelAt(developerText, std::nullopt, middle, 300));
+    // The picture's place on the 320-point screens; wider ones centre the same group on a page the
+    // picture fills, so the page is the picture's colour throughout.
+    double pictureCentre = 240;
+    bool phone = root->bounds().width() <= phoneWidth;
+    if (phone) {
+        root->addSubview(pictureAt("iphone4.jpg", middle, pictureCentre));
+    } else {
+        auto picture = make<ImageView>(root->bounds());
+        picture->setImage(Image::named("iphone4.jpg"));
+        picture->setContentMode(ContentMode::ScaleAspectFill);
+        picture->setClipsToBounds(true);
+        picture->setAutoresizingMask(FlexibleSize);
+        root->addSubview(picture);
+        pictureCentre = root->bounds().height() / 2;
+    }
+    std::vector<std::shared_ptr<View>> group { pictureAt("Icon@2x.png", middle, pictureCentre - 130),
+        labelAt(productText, Font::systemFont(16), middle, pictureCentre - 30),
+        labelAt(operatorText, std::nullopt, middle, pictureCentre + 30),
+        labelAt(developerText, std::nullopt, middle, pictureCentre + 60) };
+    for (auto& view : group) {
+        if (!phone)
+            view->setAutoresizingMask(
+                FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
+        root->addSubview(view);
+    }
     setView(root);
 }
 

@@ -16,6 +16,8 @@ public:
     static constexpr const char* productText = "Veltrane 2.0";
     static constexpr const char* operatorText = "Hexlyn";
     static constexpr const char* developerText = "Corvitek";
+    // Screens up to this width show the picture at its own size, at a fixed place.
+    static constexpr double phoneWidth = 320;
 };
 
 } // namespace veltrane

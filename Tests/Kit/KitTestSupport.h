@@ -2,6 +2,7 @@
 
 #include "Kit/Animation.h"
 #include "Kit/Application.h"
+#include "Kit/Screen.h"
 #include "Kit/Simulator.h"
 #include "Kit/TextMeasurer.h"
 #include "Kit/Window.h"
@@ -39,6 +40,13 @@ protected:
     }
 
     Simulator& sim() { return *_simulator; }
+    // A new key window the size of the screen now (after the screen was set to another size).
+    void useWindowOfScreen()
+    {
+        _window = std::make_shared<Window>(Rect { { 0, 0 }, Screen::main().bounds().size });
+        _window->makeKeyAndVisible();
+        _simulator = std::make_unique<Simulator>(_window);
+    }
 
     std::shared_ptr<VirtualClock> _clock;
     std::shared_ptr<Window> _window;

@@ -311,3 +311,19 @@ TEST_F(TableViewTest, AnAnimatedDeselectFadesTheSelectionAndAnAnimatedReloadFade
 }
 
 } // namespace
+
+TEST_F(TableViewTest, AGroupedTablesRowsAndBoxesStandInByItsInset)
+{
+    auto source = std::make_shared<Source>(std::vector<int> { 2, 1 });
+    auto table = showTable(source, TableViewStyle::Grouped);
+    for (double inset : { 10.0, 43.0 }) {
+        table->setGroupedRowInset(inset);
+        table->layoutIfNeeded();
+        auto cell = table->cellForRowAtIndexPath({ 1, 0 });
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->frame().x(), inset);
+        EXPECT_EQ(cell->frame().width(), 320 - 2 * inset);
+        EXPECT_EQ(table->rectForGroupInSection(0).x(), inset);
+        EXPECT_EQ(table->rectForGroupInSection(0).width(), 320 - 2 * inset);
+    }
+}

@@ -110,8 +110,13 @@ std::shared_ptr<kit::TableViewCell> RootViewController::cellForRowAtIndexPath(
     cell->contentView()->setBackgroundColor(kit::Color::clearColor());
     bool tablet = kit::Device::current().userInterfaceIdiom() == kit::UserInterfaceIdiom::Pad
         && systemAtLeast3_2(kit::Device::current().systemVersion());
-    if (path.row == buttonRowFor(table.frame().height(), tablet))
-        cell->contentView()->addSubview(makeButtonRow());
+    if (path.row == buttonRowFor(table.frame().height(), tablet)) {
+        // The row of buttons keeps its 320 points, centred on wider screens.
+        auto row = makeButtonRow();
+        row->setFrame(row->frame().offsetBy(std::floor((table.frame().width() - buttonRowWidth) / 2), 0));
+        row->setAutoresizingMask(kit::FlexibleLeftMargin | kit::FlexibleRightMargin);
+        cell->contentView()->addSubview(row);
+    }
     return cell;
 }
 
@@ -122,7 +127,7 @@ std::optional<kit::IndexPath> RootViewController::willSelectRowAtIndexPath(kit::
 
 std::shared_ptr<kit::View> RootViewController::makeButtonRow()
 {
-    auto row = std::make_shared<kit::View>(kit::Rect { 0, 0, 320, rowHeight });
+    auto row = std::make_shared<kit::View>(kit::Rect { 0, 0, buttonRowWidth, rowHeight });
     row->addSubview(makeImageButton("button_left.png", { 28, 5, 100, 60 }, 1));
     row->subviews().back()->self<kit::Control>()->addAction(
         weakAction(&RootViewController::readInternetApn), kit::ControlEventTouchUpInside);

@@ -27,6 +27,8 @@ public:
     static constexpr double rowHeight = 55;
     static constexpr double advertX = 0.1, advertWidth = 325, advertHeight = 100;
     static constexpr double tabBarHeight = 49;
+    // The three buttons side by side in a row 320 points wide, centred on wider screens.
+    static constexpr double buttonRowWidth = 320;
     static constexpr double buttonRowBottom = 65; // the buttons' lower edge below their row's top
     // The advert strip: 100 points high along the bottom of what shows of the screen (above the tab
     // bar), never over the button row; shorter where the screen has less room than that.

@@ -191,6 +191,8 @@ std::shared_ptr<kit::TableViewCell> SysInfoViewController::cellForRowAtIndexPath
     auto value
         = std::make_shared<kit::Label>(kit::Rect { valueX, 0, table.frame().width() - valueX - cellMargin, height });
     value->setText(row < values.size() ? values[row] : std::string());
+    // Cells are made while the view still has its layout's width; a wider screen widens the value.
+    value->setAutoresizingMask(kit::FlexibleWidth);
     value->setTextAlignment(kit::TextAlignment::Left);
     value->setNumberOfLines(0);
     value->setLineBreakMode(kit::LineBreakMode::CharacterWrap);

@@ -19,8 +19,9 @@ void CompanyContactsViewController::loadView()
     root->setAutoresizingMask(kit::FlexibleSize);
     root->setBackgroundColor(kit::Color::whiteColor());
 
-    _tableView = kit::make<kit::TableView>(kit::Rect(0, 0, root->bounds().width(), tableHeight));
-    _tableView->setAutoresizingMask(kit::FlexibleWidth);
+    _tableView = kit::make<kit::TableView>(
+        kit::Rect(0, 0, root->bounds().width(), root->bounds().height() - tableBottomMargin));
+    _tableView->setAutoresizingMask(kit::FlexibleSize);
     _tableView->setShowsVerticalScrollIndicator(false);
     _tableView->setShowsHorizontalScrollIndicator(false);
     _tableView->setRowHeight(rowHeight);
@@ -41,8 +42,9 @@ void CompanyContactsViewController::loadView()
     root->addSubview(_tableView);
     // Under the search bar, where the first names would be.
     double stateTop = isSearchResults() ? 0 : searchBarHeight;
-    _loadState = kit::make<LoadStateView>(kit::Rect(0, stateTop, root->bounds().width(), tableHeight - stateTop));
-    _loadState->setAutoresizingMask(kit::FlexibleWidth);
+    _loadState = kit::make<LoadStateView>(
+        kit::Rect(0, stateTop, root->bounds().width(), _tableView->frame().height() - stateTop));
+    _loadState->setAutoresizingMask(kit::FlexibleSize);
     _loadState->setBackgroundColor(kit::Color::whiteColor()); // over the empty table's bands
     root->addSubview(_loadState);
     setView(root);

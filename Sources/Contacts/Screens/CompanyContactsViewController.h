@@ -76,7 +76,9 @@ public:
     // The results screen starts with what the handset found for the same text.
     void setFound(std::optional<CompanyDirectoryList> found);
 
-    static constexpr double tableHeight = 368;
+    // On the 320 × 480 screen the table is 368 points of a 416-point page; taller pages keep that margin
+    // at the bottom and give the rest to the table.
+    static constexpr double tableBottomMargin = 416 - 368;
     static constexpr double rowHeight = 50;
     static constexpr double searchBarHeight = 55;
     static constexpr double searchBarShortfall = 100;

@@ -78,6 +78,8 @@ void FlowDataViewController::loadView()
     _tableView->setAutoresizingMask(kit::FlexibleSize);
     _tableView->setBackgroundColor(kit::Color::clearColor());
     _tableView->setSeparatorStyle(kit::TableViewSeparatorStyle::None);
+    // The rows line up with the month bars and the chart above them.
+    _tableView->setGroupedRowInset(groupBarInset());
     _tableView->setRowHeight(kit::Image::named(evenRowImage).size().height);
     _tableView->setTableHeaderView(makeTableHeader());
     _tableView->setDataSource(self<kit::TableViewDataSource>());

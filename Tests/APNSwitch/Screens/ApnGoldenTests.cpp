@@ -1,6 +1,7 @@
 // One golden picture per screen of the APN area, drawn headless at scale 2 on the virtual clock.
 #include "APNSwitch/Screens/ApnScreenTest.h"
 #include "Support/Golden/GoldenPicture.h"
+#include "Support/ScreenSizes.h"
 
 #include "APNSwitch/Screens/ApnListViewController.h"
 #include "APNSwitch/Screens/EditApnInfoController.h"
@@ -100,6 +101,21 @@ TEST_F(ApnGolden, EditForm)
     auto settings = openSettings(1);
     settings->navEditApnInfo(settings->listController()->apnInfoArray().at(0));
     EXPECT_TRUE(matches("EditForm"));
+}
+
+// The home with its buttons centred and the advert strip under them, and 关于我们 with the device's
+// identifier on one line where the screen is wide enough.
+TEST_F(ApnGolden, HomeAndSystemInformationAtTheOtherScreenSizes)
+{
+    ASSERT_TRUE(AtomicFile::write(documents() / "CurrentAPNFileName", "公网(Hexlyn3G-ravelo)"));
+    for (const auto& screen : otherScreens()) {
+        ScreenSizeScope size(screen.size);
+        useWindowOfScreen();
+        _homeScreen = showHome();
+        EXPECT_TRUE(matches("Home-" + screen.name));
+        _homeScreen->aboutMeView();
+        EXPECT_TRUE(matches("SystemInformation-" + screen.name));
+    }
 }
 
 TEST_F(ApnGolden, SystemInformation)

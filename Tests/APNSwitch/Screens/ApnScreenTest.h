@@ -11,6 +11,7 @@
 #include "Kit/Animation.h"
 #include "Kit/Application.h"
 #include "Kit/NavigationController.h"
+#include "Kit/Screen.h"
 #include "Kit/Simulator.h"
 #include "Kit/TableView.h"
 #include "Kit/ViewQuery.h"
@@ -67,6 +68,14 @@ protected:
         _publisher.reset();
         SettingsStore::shared().resetForTesting();
         RunLoop::main().setClock(std::make_shared<SystemClock>());
+    }
+
+    // A new key window the size of the screen now (after the screen was set to another size).
+    void useWindowOfScreen()
+    {
+        _window = std::make_shared<kit::Window>(kit::Rect { { 0, 0 }, kit::Screen::main().bounds().size });
+        _window->makeKeyAndVisible();
+        _sim = std::make_unique<kit::Simulator>(_window);
     }
 
     // The APN home at the root of a navigation stack in the window, as the More menu shows it.

@@ -6,6 +6,7 @@
 #include "Render/RenderSetup.h"
 
 #include "Support/Golden/GoldenPicture.h"
+#include "Support/ScreenSizes.h"
 #include "Support/ScreenTest.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,16 @@ TEST_F(AppGolden, EachSegmentACategoryAndADetail)
     EXPECT_TRUE(matches("Category"));
     sim().tap({ 160, 64 + 34 });
     EXPECT_TRUE(matches("Detail"));
+}
+
+TEST_F(AppGolden, TheCatalogueAtTheOtherScreenSizes)
+{
+    for (const auto& screen : testsupport::otherScreens()) {
+        testsupport::ScreenSizeScope size(screen.size);
+        useWindowOfScreen();
+        show(kit::make<AppsViewController>(*loader));
+        EXPECT_TRUE(matches("All-" + screen.name));
+    }
 }
 
 } // namespace

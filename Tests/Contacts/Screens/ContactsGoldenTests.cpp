@@ -6,6 +6,7 @@
 #include "Contacts/Screens/MessageComposeViewController.h"
 #include "Render/RenderSetup.h"
 #include "Support/Golden/GoldenPicture.h"
+#include "Support/ScreenSizes.h"
 
 namespace veltrane::testsupport {
 namespace {
@@ -76,6 +77,31 @@ namespace {
     {
         showFixedDirectory();
         EXPECT_TRUE(matches("Directory"));
+    }
+
+    // The directory and a search's results fill the page between the bars on every screen.
+    TEST_F(ContactsGolden, DirectoryAndSearchResultsAtTheOtherScreenSizes)
+    {
+        const char* results = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array>
+<dict><key>name</key><string>王芳</string><key>phone</key><string>13711112222</string></dict>
+<dict><key>name</key><string>王强</string><key>phone</key><string>13722223333</string></dict>
+</array></plist>)";
+        for (const auto& screen : otherScreens()) {
+            ScreenSizeScope size(screen.size);
+            useWindowOfScreen();
+            showFixedDirectory();
+            EXPECT_TRUE(matches("Directory-" + screen.name));
+            company().searchBar()->setText("王");
+            company().searchBarSearchButtonClicked(*company().searchBar());
+            sim().settle();
+            auto found = company().viewControllerSearch();
+            ASSERT_TRUE(found);
+            waitFor([&] { return found->list().sectionCount() > 0; });
+            found->receiveAnswer(results);
+            sim().settle();
+            EXPECT_TRUE(matches("SearchResults-" + screen.name));
+        }
     }
 
     TEST_F(ContactsGolden, Person)

@@ -9,6 +9,7 @@
 #include "Render/RenderSetup.h"
 
 #include "Support/Golden/GoldenPicture.h"
+#include "Support/ScreenSizes.h"
 #include "Support/ScreenTest.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,20 @@ TEST_F(NotificationGolden, TheBellAndTheListWithReadMarks)
     sim().tap(*std::static_pointer_cast<MessageView>(root->bellView())->button());
     settleFor(0);
     EXPECT_TRUE(GoldenPicture::matchesScreen(*_window, "Notifications/List"));
+}
+
+TEST_F(NotificationGolden, TheListAtTheOtherScreenSizes)
+{
+    for (const auto& screen : testsupport::otherScreens()) {
+        testsupport::ScreenSizeScope size(screen.size);
+        useWindowOfScreen();
+        auto root = kit::make<BaseController>();
+        show(root);
+        settleFor(0);
+        sim().tap(*std::static_pointer_cast<MessageView>(root->bellView())->button());
+        settleFor(0);
+        EXPECT_TRUE(GoldenPicture::matchesScreen(*_window, "Notifications/List-" + screen.name));
+    }
 }
 
 TEST_F(NotificationGolden, ANoticeWithItsSurveyButton)

@@ -3,6 +3,7 @@
 
 #include "Render/RenderSetup.h"
 #include "Support/Golden/GoldenPicture.h"
+#include "Support/ScreenSizes.h"
 #include "Traffic/DataPlan.h"
 #include "Traffic/Screens/DataPlanViewController.h"
 
@@ -37,6 +38,13 @@ namespace {
         showScreenAndFinishPass();
         // The first pass ever counts the counters as they stand: 240 MB of cellular in March.
         EXPECT_TRUE(matches("Ledger"));
+        // The same ledger on the other screens: rows, month bars and chart at one inset.
+        for (const auto& screen : otherScreens()) {
+            ScreenSizeScope size(screen.size);
+            useWindowOfScreen();
+            showScreenAndFinishPass();
+            EXPECT_TRUE(matches("Ledger-" + screen.name));
+        }
     }
 
     TEST_F(TrafficGolden, PlanScreen)
