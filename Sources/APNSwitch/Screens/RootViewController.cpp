@@ -42,11 +42,13 @@ RootViewController::RootViewController()
     setTitle("Dravix");
 }
 
-kit::Rect RootViewController::advertFrameFor(double viewHeight, double coveredBottom, double buttonsBottom)
+kit::Rect RootViewController::advertFrameFor(
+    double viewWidth, double viewHeight, double coveredBottom, double buttonsBottom)
 {
     double bottom = viewHeight - coveredBottom;
     double top = std::max(buttonsBottom, bottom - advertHeight);
-    return { advertX, top, advertWidth, std::max(0.0, bottom - top) };
+    double x = viewWidth > 320 ? std::round((viewWidth - advertWidth) / 2) : advertX;
+    return { x, top, advertWidth, std::max(0.0, bottom - top) };
 }
 
 int RootViewController::buttonRowFor(double tableHeight, bool tablet)
@@ -90,7 +92,8 @@ void RootViewController::viewDidLoad()
     double shown = kit::Screen::main().applicationFrame().height();
     if (auto* navigation = navigationController(); navigation && !navigation->isNavigationBarHidden())
         shown -= navigation->navigationBar()->frame().height();
-    showChildViewController(*_avertController, *view(), advertFrameFor(shown, covered, buttonsBottom));
+    showChildViewController(
+        *_avertController, *view(), advertFrameFor(view()->bounds().width(), shown, covered, buttonsBottom));
 
     ApnActivationRequest(ApnServices::activationEndpoint()).getNumberByThread();
 }

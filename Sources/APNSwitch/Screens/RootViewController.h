@@ -32,7 +32,8 @@ public:
     static constexpr double buttonRowBottom = 65; // the buttons' lower edge below their row's top
     // The advert strip: 100 points high along the bottom of what shows of the screen (above the tab
     // bar), never over the button row; shorter where the screen has less room than that.
-    static kit::Rect advertFrameFor(double viewHeight, double coveredBottom, double buttonsBottom);
+    // On a screen wider than the phone's 320 points the strip is centred, as the button row is.
+    static kit::Rect advertFrameFor(double viewWidth, double viewHeight, double coveredBottom, double buttonsBottom);
 
     RootViewController();
 

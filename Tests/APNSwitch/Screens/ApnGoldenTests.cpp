@@ -4,6 +4,7 @@
 #include "Support/ScreenSizes.h"
 
 #include "APNSwitch/Screens/ApnListViewController.h"
+#include "APNSwitch/Screens/AvertShowViewController.h"
 #include "APNSwitch/Screens/EditApnInfoController.h"
 #include "APNSwitch/Screens/MainApnSetController.h"
 #include "APNSwitch/Screens/NetworkViewController.h"
@@ -113,6 +114,12 @@ TEST_F(ApnGolden, HomeAndSystemInformationAtTheOtherScreenSizes)
         useWindowOfScreen();
         _homeScreen = showHome();
         EXPECT_TRUE(matches("Home-" + screen.name));
+        // The strip under the buttons is as centred as they are where the screen is wider.
+        kit::Rect page = _homeScreen->view()->bounds();
+        kit::Rect strip = _homeScreen->avertController()->view()->frame();
+        if (page.width() > 320) {
+            EXPECT_NEAR(strip.midX(), page.midX(), 0.5) << screen.name;
+        }
         _homeScreen->aboutMeView();
         EXPECT_TRUE(matches("SystemInformation-" + screen.name));
     }
