@@ -167,8 +167,10 @@ void FlowDataViewController::viewWillAppear(bool animated)
             if (auto screen = std::dynamic_pointer_cast<FlowDataViewController>(weak.lock()))
                 screen->onDetectFlowDataFailed();
         });
-    loader().detectAndPostFlowData({});
+    // The known figures first, then the pass: it runs on a worker and could otherwise already have
+    // changed the ledger that the reload reads.
     reloadLedger();
+    loader().detectAndPostFlowData({});
 }
 
 void FlowDataViewController::viewWillDisappear(bool animated)
