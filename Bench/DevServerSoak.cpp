@@ -139,8 +139,14 @@ void pushLongPolls(int index, int port, Clock::time_point end, Tally& tally)
     connection.set_read_timeout(60);
     char token[65];
     std::snprintf(token, sizeof token, "%064x", index + 1);
+    // A push is handed only to the device that registered the token, as a handset does at start.
+    std::string udid = "soak-push-" + std::to_string(index);
+    if (auto registered = connection.Post("/zefa/resource/notificationSurvey?udid=" + udid, token, "text/plain");
+        !registered || registered->status != 200)
+        ++tally.errors;
+    std::string wait = std::string("/push/wait?token=") + token + "&udid=" + udid;
     while (Clock::now() < end) {
-        auto answer = connection.Get((std::string("/push/wait?token=") + token).c_str());
+        auto answer = connection.Get(wait.c_str());
         ++tally.pushPolls;
         if (!answer || answer->status != 200) {
             ++tally.errors;

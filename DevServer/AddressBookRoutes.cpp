@@ -27,7 +27,8 @@ namespace {
 void AddressBookRoutes::install(Router& router, ServerContext& context)
 {
     router.get("/zefa/resource/addressbook", Router::bound(context, &AddressBookRoutes::backupQuery));
-    router.post("/zefa/resource/addressbook", Router::bound(context, &AddressBookRoutes::backupPost));
+    router.postBounded("/zefa/resource/addressbook", context.maximumBackupBodyBytes,
+        Router::bound(context, &AddressBookRoutes::backupPost));
     router.get("/zefa/resource/addressBookList", Router::bound(context, &AddressBookRoutes::directory));
 }
 

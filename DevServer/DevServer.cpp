@@ -1,6 +1,7 @@
 #include "DevServer/DevServer.h"
 
 #include "DevServer/AddressBookRoutes.h"
+#include "DevServer/AdminSecret.h"
 #include "DevServer/BrowserPages.h"
 #include "DevServer/DemoSeeder.h"
 #include "DevServer/ElasticThreadPool.h"
@@ -9,13 +10,17 @@
 #include "DevServer/SelfSignedCertificate.h"
 #include "DevServer/ServiceRoutes.h"
 
+#include "Platform/OwnerOnly.h"
+
 #include <httplib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -56,10 +61,14 @@ namespace {
     constexpr const char* kAddressBookPath = "/zefa/resource/addressbook";
 
     // Refuses a body past its endpoint's limit before it is read. A body without a declared length
-    // (chunked) is taken only by the address-book upload, whose limit httplib enforces while reading.
+    // (chunked) is taken only by the address-book upload, whose route counts it while reading.
     httplib::Server::HandlerResponse refuseOversizedBody(
         const httplib::Request& request, httplib::Response& response, const DevServerOptions& options)
     {
+        if (request.path.starts_with("/devserver/") && !AdminSecret::isPresented(request, options.adminToken)) {
+            Router::refuse(response, 401, "the /devserver/ routes need the admin token (printed at start)");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         bool addressBook = request.path == kAddressBookPath;
         size_t limit = addressBook ? options.maximumBackupBodyBytes : options.maximumBodyBytes;
         bool declared = request.has_header("Content-Length");
@@ -168,11 +177,10 @@ int DevServer::run()
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::error_code error;
-    std::filesystem::create_directories(_options.dataDirectory, error);
-    if (error) {
+    // The folder holds the admin token, the TLS key and every device's data: owner-only.
+    if (!OwnerOnly::createFolders(_options.dataDirectory)) {
         std::fprintf(stderr, "error: cannot create the data folder %s (%s)\n", _options.dataDirectory.c_str(),
-            error.message().c_str());
+            std::strerror(errno));
         return 1;
     }
     std::string certificateError;
@@ -180,6 +188,14 @@ int DevServer::run()
         std::fprintf(stderr, "error: %s\n", certificateError.c_str());
         return 1;
     }
+
+    std::string adminError;
+    auto adminToken = AdminSecret::ensure(_options.dataDirectory, _options.adminToken, &adminError);
+    if (!adminToken) {
+        std::fprintf(stderr, "error: %s\n", adminError.c_str());
+        return 1;
+    }
+    _options.adminToken = *adminToken;
 
     std::unique_ptr<ServerStore> store;
     try {
@@ -192,7 +208,8 @@ int DevServer::run()
 
     ShutdownLatch shutdown;
     PushHub push(*store, shutdown);
-    ServerContext context { *store, push, {}, _options.pushWaitSeconds, {}, {}, {}, {}, {} };
+    ServerContext context { *store, push, {}, _options.pushWaitSeconds, _options.maximumBackupBodyBytes, {}, {}, {}, {},
+        {} };
 
     auto tlsServer
         = std::make_unique<httplib::SSLServer>(SelfSignedCertificate::certificatePath(_options.dataDirectory).c_str(),
@@ -244,6 +261,7 @@ int DevServer::run()
         std::printf("listening on %s://%s:%d (%s)\n", listener.scheme, hostForAddress(_options.host).c_str(),
             listener.port, listener.purpose);
     std::printf("demo activation code: %s\n", DemoSeeder::demoActivationCode);
+    std::printf("admin token (for /devserver/…): %s\n", _options.adminToken.c_str());
     std::printf(
         "veltrane-devserver ready http=%d tls=%d apn=%d\n", listeners[0].port, listeners[1].port, listeners[2].port);
     std::fflush(stdout);

@@ -20,6 +20,8 @@ struct DevServerOptions {
     // persons with every field filled take about 150 MB of XML.
     size_t maximumBodyBytes = 16u << 20;
     size_t maximumBackupBodyBytes = size_t { 512 } << 20;
+    // The secret of the /devserver/… routes; empty: the one kept in the data folder.
+    std::string adminToken;
 };
 
 // The three listeners (management HTTP, enrollment HTTPS, APN) over one store. run() serves until

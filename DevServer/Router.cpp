@@ -121,6 +121,32 @@ void Router::post(const std::string& pattern, Handler handler)
     _server.Post(pattern, wrap(std::move(handler)));
 }
 
+void Router::postBounded(const std::string& pattern, std::size_t limit, Handler handler)
+{
+    _server.Post(pattern,
+        [limit, handler = wrap(std::move(handler))](
+            const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+            std::string body;
+            bool tooLarge = false;
+            bool whole = reader([&](const char* data, size_t length) {
+                if (body.size() + length > limit) {
+                    tooLarge = true;
+                    return false;
+                }
+                body.append(data, length);
+                return true;
+            });
+            if (tooLarge || !whole) {
+                // The rest of the body is left unread, so this connection cannot carry another request.
+                response.set_header("Connection", "close");
+                return refuse(response, 400, tooLarge ? "request body too large" : "the body could not be read");
+            }
+            httplib::Request withBody = request;
+            withBody.body = std::move(body);
+            handler(withBody, response);
+        });
+}
+
 void Router::answerPlist(httplib::Response& response, const PlistValue& value)
 {
     answerXml(response, value.toXml());

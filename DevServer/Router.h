@@ -28,6 +28,9 @@ public:
 
     void get(const std::string& pattern, Handler handler);
     void post(const std::string& pattern, Handler handler);
+    // A POST whose body is counted while it is read, whatever its transfer encoding, and refused
+    // (400, connection closed) once past `limit` bytes.
+    void postBounded(const std::string& pattern, std::size_t limit, Handler handler);
 
     // A handler that calls `function(context, request, response)`.
     template <typename Context, typename Function> static Handler bound(Context& context, Function function)

@@ -3,6 +3,7 @@
 #include "DevServer/PushHub.h"
 #include "DevServer/ServerStore.h"
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,7 @@ struct ServerContext {
     PushHub& push;
     ListenPorts ports;
     double pushWaitSeconds = 25;
+    std::size_t maximumBackupBodyBytes = std::size_t { 512 } << 20;
     // The company directory never changes while the server runs: its answers are made once.
     std::mutex directoryCacheMutex;
     std::unordered_map<std::string, std::string> directoryCache;

@@ -384,6 +384,14 @@ std::vector<std::string> ServerStore::pushTokens()
     return allRows(query, readText);
 }
 
+bool ServerStore::isPushTokenOf(const std::string& token, const std::string& udid)
+{
+    Lock lock(_mutex);
+    SqliteStatement query(_database, "SELECT 1 FROM push_tokens WHERE token = ?1 AND udid = ?2");
+    query.bindAll(token, udid);
+    return query.step();
+}
+
 void ServerStore::queuePush(const std::string& token, const std::string& payload)
 {
     Lock lock(_mutex);

@@ -119,6 +119,8 @@ public:
 
     void registerPushToken(const std::string& udid, const std::string& token);
     std::vector<std::string> pushTokens();
+    // Whether `udid` is the device that registered `token`.
+    bool isPushTokenOf(const std::string& token, const std::string& udid);
     void queuePush(const std::string& token, const std::string& payload);
     // The oldest push not yet handed out for the token, marked as delivered.
     std::optional<std::string> takePush(const std::string& token);

@@ -20,9 +20,15 @@ namespace {
         const auto* tokenText = Router::requireParameter(request, response, "token");
         if (!tokenText)
             return;
+        const auto* udid = Router::requireParameter(request, response, "udid");
+        if (!udid)
+            return;
         auto token = PushHub::normalizeToken(*tokenText);
         if (!token)
             return Router::refuse(response, 400, "the token must be hexadecimal");
+        // The token alone is no proof: it shows in logs. Only the device that registered it waits on it.
+        if (!context.store.isPushTokenOf(*token, *udid))
+            return Router::refuse(response, 403, "no such token for this device");
         auto push = context.push.wait(*token, context.pushWaitSeconds);
         if (!push) {
             response.status = 200;

@@ -41,6 +41,8 @@ int main(int argc, char** argv)
     app.add_option("--max-backup-body", options.maximumBackupBodyBytes, "Largest address-book upload in bytes")
         ->capture_default_str()
         ->check(CLI::Range(size_t { 1024 }, size_t { 4 } << 30));
+    app.add_option("--admin-token", options.adminToken,
+        "Secret of the /devserver/ routes (default: the one kept in the data folder, made at first start)");
     app.add_option("--push-wait", options.pushWaitSeconds, "Seconds a push long-poll waits")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 600.0));

@@ -2,6 +2,7 @@
 // library with our container and stylesheet, laid out at a handset's widths, asked for links and
 // drawn into a small picture.
 #include "Render/HtmlPage.h"
+#include "Render/LeakSuppressions.h"
 #include "Render/RenderSetup.h"
 
 #include <cairo.h>
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return new render::LitehtmlEngine();
     }();
     std::string html(reinterpret_cast<const char*>(data), size);
-    auto document = std::static_pointer_cast<render::HtmlPage>(engine->createDocument(html, "file:///article.html"));
+    auto document
+        = std::static_pointer_cast<render::HtmlPage>(engine->createDocument(html, "file:///article.html", ""));
     for (double width : { 320.0, 120.0 }) {
         kit::Size laidOut = document->layout(width);
         document->linkAt({ laidOut.width / 2, laidOut.height / 2 });

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -36,6 +37,12 @@ namespace {
         return contents;
     }
 
+    std::chrono::steady_clock::time_point deadlineAfter(double seconds)
+    {
+        auto span = std::chrono::duration<double>(std::clamp(seconds, 0.0, 365.0 * 24 * 3600));
+        return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span);
+    }
+
 } // namespace
 
 ProfileServer::ProfileServer(std::filesystem::path documentRoot, int port)
@@ -57,7 +64,7 @@ bool ProfileServer::isServableName(std::string_view name)
         && name.find('\0') == std::string_view::npos;
 }
 
-std::optional<std::string> ProfileServer::start()
+std::optional<std::string> ProfileServer::start(double lifetimeSeconds)
 {
     // Only SO_REUSEADDR: the library's default also shares the port, which would let a second server
     // bind a taken port silently.
@@ -73,16 +80,53 @@ std::optional<std::string> ProfileServer::start()
         return "could not listen on 127.0.0.1:" + std::to_string(_port)
             + (bindError ? std::string(" (") + std::strerror(bindError) + ")" : std::string());
     }
+    _deadline = deadlineAfter(lifetimeSeconds);
     _thread = std::thread([this] {
         _announcer.announce("Dravix " + std::to_string(_port), serviceType, _port);
         _server->listen_after_bind();
         _listenReturned = true;
     });
+    _watcher = std::thread([this] { watch(); });
     return std::nullopt;
+}
+
+void ProfileServer::serve(const std::string& fileName, double lifetimeSeconds)
+{
+    std::lock_guard guard(_lock);
+    _servedName = fileName;
+    _deadline = deadlineAfter(lifetimeSeconds);
+    _changed.notify_all();
+}
+
+bool ProfileServer::isServing() const
+{
+    std::lock_guard guard(_lock);
+    return _thread.joinable() && !_finished;
+}
+
+void ProfileServer::watch()
+{
+    std::unique_lock guard(_lock);
+    while (!_finished && std::chrono::steady_clock::now() < _deadline)
+        _changed.wait_until(guard, _deadline);
+    _finished = true;
+    guard.unlock();
+    // listen_after_bind() may not have reached its accept loop yet; stop() before it would be lost.
+    while (!_server->is_running() && !_listenReturned)
+        std::this_thread::yield();
+    _server->stop();
 }
 
 void ProfileServer::stop()
 {
+    if (_watcher.joinable()) {
+        {
+            std::lock_guard guard(_lock);
+            _finished = true;
+            _changed.notify_all();
+        }
+        _watcher.join();
+    }
     if (_thread.joinable()) {
         // listen_after_bind() may not have reached its accept loop yet; stop() before it would be lost.
         while (!_server->is_running() && !_listenReturned)
@@ -92,13 +136,14 @@ void ProfileServer::stop()
     }
 }
 
-void ProfileServer::answer(const httplib::Request& request, httplib::Response& response) const
+void ProfileServer::answer(const httplib::Request& request, httplib::Response& response)
 {
     std::string_view name(request.path);
     if (name.starts_with('/'))
         name.remove_prefix(1);
+    std::unique_lock guard(_lock);
     std::optional<std::string> contents;
-    if (isServableName(name))
+    if (!_finished && isServableName(name) && name == _servedName)
         contents = readRegularFile(_documentRoot / std::string(name));
     if (!contents) {
         // A short body so that the browser shows a page rather than a blank tab.
@@ -107,6 +152,9 @@ void ProfileServer::answer(const httplib::Request& request, httplib::Response& r
         return;
     }
     response.set_content(std::move(*contents), profileContentType);
+    // Handed over: nobody else gets it from this server.
+    _finished = true;
+    _changed.notify_all();
 }
 
 } // namespace veltrane

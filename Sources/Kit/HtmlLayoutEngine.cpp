@@ -90,7 +90,8 @@ std::string FallbackHtmlLayoutEngine::plainText(const std::string& html)
     return text;
 }
 
-std::shared_ptr<HtmlDocument> FallbackHtmlLayoutEngine::createDocument(const std::string& html, const std::string&)
+std::shared_ptr<HtmlDocument> FallbackHtmlLayoutEngine::createDocument(
+    const std::string& html, const std::string&, const std::string&)
 {
     return std::make_shared<PlainTextDocument>(plainText(html));
 }

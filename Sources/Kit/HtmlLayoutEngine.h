@@ -40,7 +40,11 @@ private:
 class HtmlLayoutEngine {
 public:
     virtual ~HtmlLayoutEngine() = default;
-    virtual std::shared_ptr<HtmlDocument> createDocument(const std::string& html, const std::string& baseUrl) = 0;
+    // `originUrl` is where the page came from (its pictures are judged by it); `baseUrl` is what its
+    // relative addresses resolve against.
+    virtual std::shared_ptr<HtmlDocument> createDocument(
+        const std::string& html, const std::string& baseUrl, const std::string& originUrl)
+        = 0;
 
     static std::shared_ptr<HtmlLayoutEngine> shared();
     static void setShared(std::shared_ptr<HtmlLayoutEngine> engine);
@@ -49,7 +53,8 @@ public:
 // The built-in engine: tags stripped, block ends as line breaks, text in the system font.
 class FallbackHtmlLayoutEngine final : public HtmlLayoutEngine {
 public:
-    std::shared_ptr<HtmlDocument> createDocument(const std::string& html, const std::string& baseUrl) override;
+    std::shared_ptr<HtmlDocument> createDocument(
+        const std::string& html, const std::string& baseUrl, const std::string& originUrl) override;
     // The text the fallback lays out for a page (exposed for tests).
     static std::string plainText(const std::string& html);
 };

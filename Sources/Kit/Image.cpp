@@ -4,6 +4,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -63,6 +64,35 @@ namespace {
         if (endsWith(stem, "@2x"))
             return { name };
         return { stem + "@2x" + extension, stem + extension };
+    }
+
+    // Each target pixel is the mean of the source pixels it covers.
+    Bitmap boxScaled(const Bitmap& source, int width, int height)
+    {
+        Bitmap target;
+        target.width = width;
+        target.height = height;
+        target.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y) {
+            int top = static_cast<int>(static_cast<long long>(y) * source.height / height);
+            int bottom = std::max(top + 1, static_cast<int>(static_cast<long long>(y + 1) * source.height / height));
+            for (int x = 0; x < width; ++x) {
+                int left = static_cast<int>(static_cast<long long>(x) * source.width / width);
+                int right = std::max(left + 1, static_cast<int>(static_cast<long long>(x + 1) * source.width / width));
+                std::uint64_t sums[4] = {};
+                for (int row = top; row < bottom; ++row) {
+                    const std::uint8_t* pixel = &source.rgba[(static_cast<std::size_t>(row) * source.width + left) * 4];
+                    for (int column = left; column < right; ++column, pixel += 4)
+                        for (int channel = 0; channel < 4; ++channel)
+                            sums[channel] += pixel[channel];
+                }
+                auto count = static_cast<std::uint64_t>(bottom - top) * (right - left);
+                std::uint8_t* out = &target.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+                for (int channel = 0; channel < 4; ++channel)
+                    out[channel] = static_cast<std::uint8_t>(sums[channel] / count);
+            }
+        }
+        return target;
     }
 
 } // namespace
@@ -138,6 +168,31 @@ Image Image::fromBytes(std::string_view bytes, double scale)
     bitmap.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
     stbi_image_free(pixels);
     return fromBitmap(std::move(bitmap), scale);
+}
+
+Image Image::fromBytes(std::string_view bytes, double scale, int maximumPixelSide)
+{
+    Image image = fromBytes(bytes, scale);
+    if (image.isEmpty() || maximumPixelSide <= 0)
+        return image;
+    const Bitmap& full = *image._bitmap;
+    int longest = std::max(full.width, full.height);
+    if (longest <= maximumPixelSide)
+        return image;
+    double factor = static_cast<double>(maximumPixelSide) / longest;
+    Bitmap small = boxScaled(
+        full, std::max(1, static_cast<int>(full.width * factor)), std::max(1, static_cast<int>(full.height * factor)));
+    double smallScale = image._scale * small.width / full.width;
+    return fromBitmap(std::move(small), smallScale);
+}
+
+bool Image::isPicture(std::string_view bytes)
+{
+    int width = 0, height = 0, channels = 0;
+    return !bytes.empty() && bytes.size() < (1u << 30)
+        && stbi_info_from_memory(
+            reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width, &height, &channels)
+        && width > 0 && height > 0;
 }
 
 Image Image::fromBitmap(Bitmap bitmap, double scale)

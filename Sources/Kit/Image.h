@@ -31,6 +31,14 @@ public:
     static Image fromFile(const std::filesystem::path& path);
     // PNG, JPEG, GIF or BMP bytes (for example from the network).
     static Image fromBytes(std::string_view bytes, double scale = 1);
+    // The same, with the pixels scaled down on decode so that neither side passes
+    // `maximumPixelSide`; the size in points stays the picture's own (the scale drops instead), so a
+    // page lays out alike and only the memory it holds is bounded.
+    static Image fromBytes(std::string_view bytes, double scale, int maximumPixelSide);
+    // Whether the bytes are a picture the decoder takes (its header read, nothing decoded).
+    static bool isPicture(std::string_view bytes);
+    // The bytes the decoded pixels take.
+    std::size_t byteCount() const { return _bitmap ? _bitmap->rgba.size() : 0; }
     static Image fromBitmap(Bitmap bitmap, double scale = 1);
 
     static std::filesystem::path resourcesDirectory();

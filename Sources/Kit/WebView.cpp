@@ -34,20 +34,21 @@ void WebView::begin()
     _loading = true;
 }
 
-void WebView::loadHTMLString(std::string html, std::string baseUrl)
+void WebView::loadHTMLString(std::string html, std::string baseUrl, std::string originUrl)
 {
     begin();
     _url.clear();
     std::weak_ptr<View> weak = weak_from_this();
     auto generation = *_generation;
-    _pending = RunLoop::main().schedule(0, [weak, generation, html = std::move(html), baseUrl = std::move(baseUrl)] {
-        auto self = std::static_pointer_cast<WebView>(weak.lock());
-        if (!self || *self->_generation != generation)
-            return;
-        if (auto d = self->_delegate.lock())
-            d->webViewDidStartLoad(*self);
-        self->finishWithHtml(html, baseUrl);
-    });
+    _pending = RunLoop::main().schedule(
+        0, [weak, generation, html = std::move(html), baseUrl = std::move(baseUrl), originUrl = std::move(originUrl)] {
+            auto self = std::static_pointer_cast<WebView>(weak.lock());
+            if (!self || *self->_generation != generation)
+                return;
+            if (auto d = self->_delegate.lock())
+                d->webViewDidStartLoad(*self);
+            self->finishWithHtml(html, baseUrl, originUrl);
+        });
 }
 
 void WebView::loadRequest(std::string url, double timeoutSeconds)
@@ -89,7 +90,7 @@ void WebView::loadRequest(std::string url, double timeoutSeconds)
                 Error { "HTTP", result.response->status, "HTTP status " + std::to_string(result.response->status) });
             return;
         }
-        self->finishWithHtml(result.response->body, url);
+        self->finishWithHtml(result.response->body, url, url);
     });
 }
 
@@ -98,15 +99,16 @@ void WebView::reload()
     if (!_url.empty())
         loadRequest(_url);
     else if (!_html.empty())
-        loadHTMLString(_html, _baseUrl);
+        loadHTMLString(_html, _baseUrl, _originUrl);
 }
 
-void WebView::finishWithHtml(std::string html, std::string baseUrl)
+void WebView::finishWithHtml(std::string html, std::string baseUrl, std::string originUrl)
 {
     _loading = false;
     _html = std::move(html);
     _baseUrl = std::move(baseUrl);
-    _document = HtmlLayoutEngine::shared()->createDocument(_html, _baseUrl);
+    _originUrl = std::move(originUrl);
+    _document = HtmlLayoutEngine::shared()->createDocument(_html, _baseUrl, _originUrl);
     if (_document) {
         std::weak_ptr<View> weak = weak_from_this();
         _document->setSizeChangeHandler([weak] {

@@ -44,7 +44,8 @@ public:
     // How much the page is scaled where it is drawn (1 unless fitted).
     double pageScale() const;
 
-    void loadHTMLString(std::string html, std::string baseUrl = "");
+    // `originUrl`: where the text came from (a server's article), when that is not `baseUrl`.
+    void loadHTMLString(std::string html, std::string baseUrl = "", std::string originUrl = "");
     void loadRequest(std::string url, double timeoutSeconds = 60);
     void reload();
 
@@ -63,7 +64,7 @@ public:
 
 private:
     void begin();
-    void finishWithHtml(std::string html, std::string baseUrl);
+    void finishWithHtml(std::string html, std::string baseUrl, std::string originUrl);
     void fail(const Error& error);
     void relayout();
 
@@ -74,6 +75,7 @@ private:
     std::string _html;
     std::string _url;
     std::string _baseUrl;
+    std::string _originUrl;
     std::shared_ptr<HtmlDocument> _document;
     Size _documentSize;
     Timer _pending;

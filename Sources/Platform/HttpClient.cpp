@@ -1,5 +1,7 @@
 #include "Platform/HttpClient.h"
 
+#include "Platform/PictureFetch.h"
+
 #include "Platform/RunLoop.h"
 #include "Platform/TransportFailure.h"
 #include "Platform/WorkerPool.h"
@@ -26,14 +28,26 @@ namespace {
         std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     }
 
+    struct BodyTarget {
+        std::string body;
+        std::size_t limit = maximumResponseBytes;
+    };
+
     std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target)
     {
-        auto* body = static_cast<std::string*>(target);
+        auto* into = static_cast<BodyTarget*>(target);
         std::size_t bytes = size * count;
-        if (body->size() + bytes > maximumResponseBytes)
+        if (into->body.size() + bytes > into->limit)
             return 0; // abort: a body this large is no answer the client can use
-        body->append(data, bytes);
+        into->body.append(data, bytes);
         return bytes;
+    }
+
+    // Called once a connection is made, before the request goes out: a peer on this machine or the
+    // link is refused when the request asked so.
+    int refuseLocalPeer(void*, char* primaryIp, char*, int, int)
+    {
+        return PictureFetch::isLocalAddress(primaryIp) ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
     }
 
     struct CurlDeleter {
@@ -89,7 +103,9 @@ HttpResult HttpClient::send(const HttpRequest& request, HttpCancellation& cancel
             TransportFailure::fromCurl(CURLE_FAILED_INIT, "could not create an HTTP request", request.url) };
 
     char errorText[CURL_ERROR_SIZE] = {};
-    std::string body;
+    BodyTarget body;
+    if (request.maximumBodyBytes > 0)
+        body.limit = std::min(request.maximumBodyBytes, maximumResponseBytes);
     CURL* curl = handle.get();
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -108,6 +124,8 @@ HttpResult HttpClient::send(const HttpRequest& request, HttpCancellation& cancel
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &cancellation);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeCancellableSocket);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &cancellation);
+    if (request.refuseLocalPeers)
+        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, refuseLocalPeer);
 
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
     auto addHeader
@@ -137,7 +155,7 @@ HttpResult HttpClient::send(const HttpRequest& request, HttpCancellation& cancel
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    return HttpResult { HttpResponse { status, std::move(body) }, std::nullopt };
+    return HttpResult { HttpResponse { status, std::move(body.body) }, std::nullopt };
 }
 
 HttpResult HttpClient::get(const std::string& url, double timeoutSeconds)

@@ -17,6 +17,11 @@ struct HttpRequest {
     double timeoutSeconds = 30;
     // Extra header lines ("Name: value"); the system's own requests leave this empty.
     std::vector<std::string> headers;
+    // A larger body ends the exchange with an error; 0: the client's own ceiling.
+    std::size_t maximumBodyBytes = 0;
+    // Refuses to talk to a loopback or link-local address, whatever name led there (a redirect, a
+    // name that resolves to 127.0.0.1): for addresses a server's page names.
+    bool refuseLocalPeers = false;
 };
 
 struct HttpResponse {

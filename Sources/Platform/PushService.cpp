@@ -1,5 +1,6 @@
 #include "Platform/PushService.h"
 
+#include "Platform/DeviceIdentity.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Log.h"
 #include "Platform/PlistValue.h"
@@ -59,9 +60,10 @@ void PushService::stop()
         *_handing = false;
 }
 
-std::string PushService::waitAddress(const std::string& server, const std::vector<std::uint8_t>& token)
+std::string PushService::waitAddress(
+    const std::string& server, const std::vector<std::uint8_t>& token, const std::string& deviceIdentifier)
 {
-    return server + "/push/wait?token=" + PushToken::hex(token);
+    return server + "/push/wait?token=" + PushToken::hex(token) + "&udid=" + deviceIdentifier;
 }
 
 void PushService::postToMain(std::function<void()> action)
@@ -98,7 +100,8 @@ bool PushService::listen(const std::vector<std::uint8_t>& token, RetryBackoff& b
         return pause(_options.unjoinedRecheckSeconds);
 
     auto started = std::chrono::steady_clock::now();
-    HttpRequest request { "GET", waitAddress(*server, token), {}, _options.pollTimeoutSeconds, {} };
+    HttpRequest request { "GET", waitAddress(*server, token, DeviceIdentity::uniqueIdentifier()), {},
+        _options.pollTimeoutSeconds, {} };
     HttpResult result = HttpClient::send(request, *_cancellation);
     if (_cancellation->isCancelled())
         return false;

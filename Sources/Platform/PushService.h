@@ -20,7 +20,7 @@ namespace veltrane {
 class RetryBackoff;
 
 // The platform's push service on this machine: registration answers with the device's kept token,
-// then a long-poll on the management server's push channel ("/push/wait?token=…") brings each
+// then a long-poll on the management server's push channel ("/push/wait?token=…&udid=…") brings each
 // push. The exchanges run on the service's own thread; the token and every arrival are handed to
 // the main run loop. A lost server is tried again with a growing wait, and found again after it
 // restarts; a device that has not joined yet waits until it has a server address.
@@ -60,7 +60,10 @@ public:
     // Polls answered so far, pushes or not (a measure of the channel's life for tests and logs).
     unsigned long long completedPolls() const { return _completedPolls.load(); }
 
-    static std::string waitAddress(const std::string& server, const std::vector<std::uint8_t>& token);
+    // The long-poll names the device as well as the token: the server hands a push only to the
+    // device that registered the token.
+    static std::string waitAddress(
+        const std::string& server, const std::vector<std::uint8_t>& token, const std::string& deviceIdentifier);
     // Whether an answer's status says the server has no push channel at all.
     static bool meansNoChannel(long status) { return status == 404 || status == 405 || status == 501; }
 

@@ -117,11 +117,9 @@ std::optional<std::string> Sandbox::whyUnwritable()
         for (auto missing = folder; !std::filesystem::exists(missing) && missing.has_relative_path();
              missing = missing.parent_path())
             made.push_back(missing);
-        std::error_code failure;
-        std::filesystem::create_directories(folder, failure);
         std::optional<std::string> reason;
-        if (failure) {
-            reason = refusal(failure.message());
+        if (!OwnerOnly::createFolders(folder)) {
+            reason = refusal(std::strerror(errno));
         } else {
             auto probe = folder / (".write-check-" + std::to_string(::getpid()));
             int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -132,8 +130,9 @@ std::optional<std::string> Sandbox::whyUnwritable()
                 ::unlink(probe.c_str());
             }
         }
+        std::error_code ignored;
         for (const auto& folderMade : made)
-            std::filesystem::remove(folderMade, failure);
+            std::filesystem::remove(folderMade, ignored);
         if (reason)
             return reason;
     }

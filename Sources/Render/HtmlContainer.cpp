@@ -53,8 +53,9 @@ namespace {
 
 } // namespace
 
-HtmlContainer::HtmlContainer(std::string baseUrl, std::function<void()> pictureArrived)
-    : _baseUrl(std::move(baseUrl))
+HtmlContainer::HtmlContainer(std::string baseUrl, std::string originUrl, std::function<void()> pictureArrived)
+    : _pageUrl(originUrl.empty() ? baseUrl : std::move(originUrl))
+    , _baseUrl(std::move(baseUrl))
     , _pictureArrived(std::move(pictureArrived))
 {
 }
@@ -216,13 +217,20 @@ std::string HtmlContainer::absolute(const litehtml::tchar_t* src, const litehtml
 
 void HtmlContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool)
 {
-    std::string url = absolute(src, baseurl);
-    if (url.empty() || HtmlImageStore::shared().find(url))
+    requestPicture(absolute(src, baseurl));
+}
+
+void HtmlContainer::requestPicture(const std::string& url)
+{
+    auto& store = HtmlImageStore::shared();
+    if (url.empty() || store.find(url) || store.isPending(url))
         return;
-    _requested.push_back(url);
+    if (std::find(_requested.begin(), _requested.end(), url) == _requested.end())
+        _requested.push_back(url);
     std::weak_ptr<bool> alive = _alive;
     auto arrived = _pictureArrived;
-    HtmlImageStore::shared().request(url, [alive, arrived] {
+    // Judged by where the page came from, not by a base address the page sets for itself.
+    store.request(url, _pageUrl, [alive, arrived] {
         if (auto living = alive.lock(); living && *living && arrived)
             arrived();
     });
@@ -244,7 +252,11 @@ void HtmlContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
     kit::Rect clip = rectOf(bg.clip_box);
     Drawing::fillRect(cairo, clip, colourOf(bg.color), bg.border_radius.top_left_x);
     if (!bg.image.empty()) {
-        if (const kit::Image* image = HtmlImageStore::shared().find(absolute(bg.image.c_str(), bg.baseurl.c_str()))) {
+        std::string url = absolute(bg.image.c_str(), bg.baseurl.c_str());
+        const kit::Image* image = HtmlImageStore::shared().find(url);
+        if (!image)
+            requestPicture(url); // let go by the store since the layout: asked for again
+        if (image) {
             cairo_rectangle(cairo, clip.x(), clip.y(), clip.width(), clip.height());
             cairo_clip(cairo);
             paintPicture(cairo, *image,

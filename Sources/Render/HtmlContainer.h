@@ -22,7 +22,8 @@ namespace veltrane::render {
 // HtmlImageStore; `pictureArrived` runs when one that was missing lands.
 class HtmlContainer final : public litehtml::document_container {
 public:
-    HtmlContainer(std::string baseUrl, std::function<void()> pictureArrived);
+    // `originUrl` is where the page came from; empty: the base address.
+    HtmlContainer(std::string baseUrl, std::string originUrl, std::function<void()> pictureArrived);
     ~HtmlContainer();
 
     void setViewport(kit::Size size) { _viewport = size; }
@@ -76,8 +77,10 @@ private:
         std::unordered_map<std::string, int> widths;
     };
     std::string absolute(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl) const;
+    void requestPicture(const std::string& url);
     void applyClips(cairo_t* cairo) const;
 
+    std::string _pageUrl; // where the page came from
     std::string _baseUrl;
     std::function<void()> _pictureArrived;
     std::vector<std::string> _requested;

@@ -1,6 +1,14 @@
 #include "Render/HtmlImageStore.h"
 
+#include "Kit/Screen.h"
 #include "Platform/HttpClient.h"
+#include "Platform/Log.h"
+#include "Platform/PictureFetch.h"
+#include "Platform/RunLoop.h"
+#include "Platform/WorkerPool.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace veltrane::render {
 
@@ -18,7 +26,12 @@ namespace {
         return true;
     }
 
-    constexpr double pictureTimeoutSeconds = 60;
+    // Fetching and decoding a page's pictures: a few at a time, like the other picture fetches.
+    WorkerPool& pictureWorkers()
+    {
+        static WorkerPool* pool = new WorkerPool(4); // lives for the process, never joined at exit
+        return *pool;
+    }
 
 } // namespace
 
@@ -46,18 +59,57 @@ std::string HtmlImageStore::resolve(const std::string& src, const std::string& b
     return origin + path.substr(0, path.rfind('/') + 1) + src;
 }
 
-const kit::Image* HtmlImageStore::find(const std::string& url) const
+const kit::Image* HtmlImageStore::find(const std::string& url)
 {
     auto found = _images.find(url);
-    return found == _images.end() ? nullptr : &found->second;
+    if (found == _images.end())
+        return nullptr;
+    _uses.splice(_uses.begin(), _uses, found->second.use);
+    return &found->second.image;
 }
 
 void HtmlImageStore::insert(const std::string& url, kit::Image image)
 {
-    _images[url] = std::move(image);
+    keep(url, std::move(image));
 }
 
-void HtmlImageStore::request(const std::string& url, std::function<void()> arrived)
+void HtmlImageStore::keep(const std::string& url, kit::Image image)
+{
+    if (auto old = _images.find(url); old != _images.end()) {
+        _heldBytes -= old->second.image.byteCount();
+        _uses.erase(old->second.use);
+        _images.erase(old);
+    }
+    _uses.push_front(url);
+    _heldBytes += image.byteCount();
+    _images[url] = Held { std::move(image), _uses.begin() };
+    // The newest stays even when it alone is over the budget: the page that asked shows it.
+    while (_heldBytes > budgetBytes && _uses.size() > 1) {
+        auto oldest = _images.find(_uses.back());
+        _heldBytes -= oldest->second.image.byteCount();
+        _images.erase(oldest);
+        _uses.pop_back();
+    }
+}
+
+int HtmlImageStore::maximumPixelSide()
+{
+    kit::Size screen = kit::Screen::main().bounds().size;
+    double side = std::max(screen.width, screen.height) * kit::Screen::main().scale();
+    return std::max(1, static_cast<int>(std::ceil(side)));
+}
+
+void HtmlImageStore::arrive(const std::string& url, kit::Image image)
+{
+    keep(url, std::move(image));
+    _pending.erase(url);
+    auto waiting = std::move(_waiting[url]);
+    _waiting.erase(url);
+    for (auto& callback : waiting)
+        callback();
+}
+
+void HtmlImageStore::request(const std::string& url, const std::string& pageUrl, std::function<void()> arrived)
 {
     if (_images.count(url))
         return;
@@ -65,28 +117,21 @@ void HtmlImageStore::request(const std::string& url, std::function<void()> arriv
         _waiting[url].push_back(std::move(arrived));
     if (!_pending.insert(url).second)
         return;
-    bool fetchable = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-    if (!fetchable) {
-        // Nothing else is fetched: the page shows no picture there.
+    if (!PictureFetch::mayFetch(url, pageUrl)) {
+        // Not fetched: the page shows no picture there.
+        Log::info("picture not fetched (not http(s), or a host of this machine): " + url);
         _pending.erase(url);
-        _images[url] = kit::Image();
+        keep(url, kit::Image());
         _waiting.erase(url);
         return;
     }
-    HttpRequest request;
-    request.url = url;
-    request.timeoutSeconds = pictureTimeoutSeconds;
-    HttpClient::sendAsync(request, [url](const HttpResult& result) {
-        HtmlImageStore& store = shared();
+    int side = maximumPixelSide();
+    pictureWorkers().submit([request = PictureFetch::request(url, pageUrl), url, side] {
+        HttpResult result = HttpClient::send(request);
         kit::Image image;
         if (result.response && result.response->status >= 200 && result.response->status < 300)
-            image = kit::Image::fromBytes(result.response->body);
-        store._images[url] = image;
-        store._pending.erase(url);
-        auto waiting = std::move(store._waiting[url]);
-        store._waiting.erase(url);
-        for (auto& callback : waiting)
-            callback();
+            image = kit::Image::fromBytes(result.response->body, 1, side);
+        RunLoop::main().post([url, image = std::move(image)]() mutable { shared().arrive(url, std::move(image)); });
     });
 }
 

@@ -11,10 +11,11 @@
 
 namespace veltrane::render {
 
-HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl, litehtml::context& context)
+HtmlPage::HtmlPage(
+    const std::string& html, const std::string& baseUrl, const std::string& originUrl, litehtml::context& context)
 {
     // The container (and so this callback) lives inside the page: `this` is alive when it runs.
-    _container = std::make_unique<HtmlContainer>(baseUrl, [this] {
+    _container = std::make_unique<HtmlContainer>(baseUrl, originUrl, [this] {
         _needsLayout = true;
         notifySizeMayHaveChanged();
     });
@@ -74,9 +75,10 @@ std::string LitehtmlEngine::masterStylesheet()
     return text.str();
 }
 
-std::shared_ptr<kit::HtmlDocument> LitehtmlEngine::createDocument(const std::string& html, const std::string& baseUrl)
+std::shared_ptr<kit::HtmlDocument> LitehtmlEngine::createDocument(
+    const std::string& html, const std::string& baseUrl, const std::string& originUrl)
 {
-    return std::make_shared<HtmlPage>(html, baseUrl, _context);
+    return std::make_shared<HtmlPage>(html, baseUrl, originUrl, _context);
 }
 
 } // namespace veltrane::render

@@ -18,7 +18,8 @@ namespace veltrane::render {
 // at the same width and tells the page's owner, whose content height may change.
 class HtmlPage final : public kit::HtmlDocument {
 public:
-    HtmlPage(const std::string& html, const std::string& baseUrl, litehtml::context& context);
+    HtmlPage(
+        const std::string& html, const std::string& baseUrl, const std::string& originUrl, litehtml::context& context);
 
     kit::Size layout(double width) override;
     std::optional<std::string> linkAt(kit::Point point) const override;
@@ -41,7 +42,8 @@ private:
 class LitehtmlEngine final : public kit::HtmlLayoutEngine {
 public:
     LitehtmlEngine();
-    std::shared_ptr<kit::HtmlDocument> createDocument(const std::string& html, const std::string& baseUrl) override;
+    std::shared_ptr<kit::HtmlDocument> createDocument(
+        const std::string& html, const std::string& baseUrl, const std::string& originUrl) override;
     static std::string masterStylesheet();
 
 private:

@@ -4,12 +4,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace veltrane::render {
 
@@ -59,6 +64,20 @@ namespace {
         }
         auto end = text.find('\n');
         return end == std::string::npos ? text : text.substr(0, end);
+    }
+
+    // One connection being read: what has come so far and when it must have come whole.
+    struct Sender {
+        int fd = -1;
+        std::string text;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
+    bool isSameUser(int fd)
+    {
+        ucred peer {};
+        socklen_t length = sizeof peer;
+        return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
     }
 
     bool isPlainLine(const std::string& text)
@@ -117,36 +136,95 @@ bool InstanceChannel::listen(const std::filesystem::path& socketPath)
         close(fd);
         return false;
     }
+    _wake = eventfd(0, EFD_CLOEXEC);
+    if (_wake < 0) {
+        close(fd);
+        return false;
+    }
     _socket = fd;
     _path = socketPath;
+    _reader = std::thread([this] { serve(); });
     return true;
 }
 
 std::vector<std::string> InstanceChannel::receive()
 {
-    std::vector<std::string> addresses;
-    if (_socket < 0)
-        return addresses;
+    std::lock_guard guard(_lock);
+    return std::exchange(_received, {});
+}
+
+void InstanceChannel::serve()
+{
+    std::vector<Sender> senders;
     while (true) {
-        int client = accept4(_socket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            break;
-        ucred peer {};
-        socklen_t length = sizeof peer;
-        bool sameUser = getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
-        std::string line = sameUser ? readLine(client, 500) : std::string();
-        if (sameUser && isPlainLine(line)) {
-            addresses.push_back(line);
-            static const char reply[] = "ok\n";
-            (void)!write(client, reply, sizeof reply - 1);
+        std::vector<pollfd> waiting { { _wake, POLLIN, 0 }, { _socket, POLLIN, 0 } };
+        if (senders.size() >= maximumSenders)
+            waiting[1].events = 0; // the queue waits in the kernel until a sender is done
+        auto now = std::chrono::steady_clock::now();
+        int timeoutMs = -1;
+        for (const auto& sender : senders) {
+            waiting.push_back({ sender.fd, POLLIN, 0 });
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(sender.deadline - now).count();
+            timeoutMs = timeoutMs < 0 ? static_cast<int>(std::max<long long>(left, 0))
+                                      : std::min(timeoutMs, static_cast<int>(std::max<long long>(left, 0)));
         }
-        close(client);
+        if (poll(waiting.data(), waiting.size(), timeoutMs) < 0 && errno != EINTR)
+            break;
+        if (waiting[0].revents)
+            break;
+        now = std::chrono::steady_clock::now();
+        for (std::size_t index = 0; index < senders.size(); ++index) {
+            Sender& sender = senders[index];
+            bool whole = false; // a line break came, or the sender ended its stream
+            bool done = now >= sender.deadline;
+            if (waiting[index + 2].revents) {
+                char buffer[512];
+                ssize_t count = read(sender.fd, buffer, sizeof buffer);
+                if (count > 0)
+                    sender.text.append(buffer, static_cast<std::size_t>(count));
+                whole = count == 0 || sender.text.find('\n') != std::string::npos;
+                done = done || whole || count < 0 || sender.text.size() > maximumAddressLength;
+            }
+            if (!done)
+                continue;
+            std::string line = sender.text.substr(0, sender.text.find('\n'));
+            if (whole && isPlainLine(line)) {
+                {
+                    std::lock_guard guard(_lock);
+                    _received.push_back(line);
+                }
+                static const char reply[] = "ok\n";
+                (void)!send(sender.fd, reply, sizeof reply - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            close(sender.fd);
+            sender.fd = -1;
+        }
+        std::erase_if(senders, [](const Sender& sender) { return sender.fd < 0; });
+        if (!waiting[1].revents)
+            continue;
+        while (senders.size() < maximumSenders) {
+            int client = accept4(_socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0)
+                break;
+            if (!isSameUser(client)) {
+                close(client);
+                continue;
+            }
+            senders.push_back({ client, {}, now + std::chrono::milliseconds(readDeadlineMs) });
+        }
     }
-    return addresses;
+    for (const auto& sender : senders)
+        close(sender.fd);
 }
 
 InstanceChannel::~InstanceChannel()
 {
+    if (_reader.joinable()) {
+        std::uint64_t one = 1;
+        (void)!write(_wake, &one, sizeof one);
+        _reader.join();
+        close(_wake);
+    }
     if (_socket >= 0) {
         close(_socket);
         std::error_code ignored;

@@ -1,10 +1,14 @@
 #include "Widgets/DelayImageView.h"
 
 #include "Platform/HttpClient.h"
+#include "Platform/PictureFetch.h"
 #include "Platform/RunLoop.h"
 #include "Widgets/DecodedImageCache.h"
 #include "Widgets/ImageCache.h"
 #include "Widgets/PressShade.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace veltrane {
 
@@ -66,9 +70,15 @@ void DelayImageView::downloading(Fetch fetch)
     std::optional<kit::Image> picture = DecodedImageCache::load(fetch.path);
     bool fetchFailed = false;
     if (!picture) {
-        HttpResult result = HttpClient::get(ImageCache::escapeUrl(fetch.url), ImageFetchPool::fetchTimeoutSeconds);
+        // The feeds' pictures come from the management server, wherever it runs: its host is not
+        // judged, but the time-out and the size bound hold.
+        HttpRequest request;
+        request.url = ImageCache::escapeUrl(fetch.url);
+        request.timeoutSeconds = PictureFetch::timeoutSeconds;
+        request.maximumBodyBytes = PictureFetch::maximumBytes;
+        HttpResult result = HttpClient::send(request);
         if (result.response) {
-            // Whatever the server answered is what gets cached, as downloaded.
+            // Kept as downloaded, when it is a picture; an error page is shown as none and not kept.
             ImageCache::write(fetch.path, result.response->body);
             picture = DecodedImageCache::store(fetch.path, result.response->body);
         } else {

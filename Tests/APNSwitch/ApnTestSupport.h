@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace veltrane::testsupport {
 
@@ -67,6 +70,18 @@ inline std::string fileContents(const std::filesystem::path& path)
     std::ostringstream contents;
     contents << file.rdbuf();
     return contents.str();
+}
+
+// Whether `condition` comes true while servers work on their own threads (a safety bound only).
+inline bool eventually(const std::function<bool()>& condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // Installs a recording URL opener for the test's lifetime, then puts the previous one back.

@@ -79,42 +79,77 @@ TEST_F(ProfilePublisherTest, ServesOnlyRegularProfilesOfTheDocumentsDirectory)
     EXPECT_EQ(address, ProfilePublisher::addressFor(base, "ravelo.mobileconfig"));
     EXPECT_EQ(opener.opened(), std::vector<std::string> { address });
 
+    for (std::string path : { "/Settings.plist", "/internet_ravelo", "/missing.mobileconfig", "/link.mobileconfig",
+             "/folder.mobileconfig", "/.mobileconfig", "/../secret.mobileconfig", "/%2e%2e/secret.mobileconfig",
+             "/..%2fsecret.mobileconfig", "//ravelo.mobileconfig", "/folder.mobileconfig/../ravelo.mobileconfig", "/" })
+        EXPECT_EQ(fetch(base, path).first, 404) << path;
+
     std::string contentType;
     auto [status, body] = fetch(base, "/ravelo.mobileconfig", &contentType);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(body, "<plist>profile bytes</plist>\n");
     EXPECT_EQ(contentType, "application/x-apple-aspen-config");
-
-    for (std::string path : { "/Settings.plist", "/internet_ravelo", "/missing.mobileconfig", "/link.mobileconfig",
-             "/folder.mobileconfig", "/.mobileconfig", "/../secret.mobileconfig", "/%2e%2e/secret.mobileconfig",
-             "/..%2fsecret.mobileconfig", "//ravelo.mobileconfig", "/folder.mobileconfig/../ravelo.mobileconfig", "/" })
-        EXPECT_EQ(fetch(base, path).first, 404) << path;
 }
 
-TEST_F(ProfilePublisherTest, EveryServerKeepsServingAfterLaterPublications)
+TEST_F(ProfilePublisherTest, AProfilePublishedForALinkOrAFolderIsNotServed)
 {
-    publisher.openSafari("ravelo.mobileconfig");
-    publisher.openSafari("ravelo.mobileconfig");
+    for (std::string name : { "link.mobileconfig", "folder.mobileconfig" }) {
+        publisher.openSafari(name);
+        EXPECT_EQ(fetch(publisher.publishingPort() - ProfilePublisher::portStep, "/" + name).first, 404) << name;
+    }
+}
+
+TEST_F(ProfilePublisherTest, AServerHandsOutItsOneFileOnceAndOthersNothing)
+{
+    ASSERT_TRUE(AtomicFile::write(home.documents() / "other.mobileconfig", "<plist>other password</plist>"));
+    std::string address = publisher.openSafari("ravelo.mobileconfig");
+    // Another profile of the same folder is not this server's to give.
+    EXPECT_EQ(fetch(base, "/other.mobileconfig").first, 404);
+    EXPECT_TRUE(publisher.isServing());
     EXPECT_EQ(fetch(base, "/ravelo.mobileconfig").first, 200);
+    // Fetched: whoever asks next (any local user can connect) gets nothing.
+    ASSERT_TRUE(testsupport::eventually([&] { return !publisher.isServing(); }));
+    EXPECT_NE(fetch(base, "/ravelo.mobileconfig").first, 200);
+}
+
+TEST_F(ProfilePublisherTest, AProfileNobodyFetchesIsOfferedNoLongerThanItsTime)
+{
+    publisher.setServingSeconds(0.2);
+    publisher.openSafari("ravelo.mobileconfig");
+    ASSERT_TRUE(testsupport::eventually([&] { return !publisher.isServing(); }));
+    EXPECT_NE(fetch(base, "/ravelo.mobileconfig").first, 200);
+}
+
+TEST_F(ProfilePublisherTest, APortTakenByAnotherProcessIsPassedOverForTheNextOfTheSequence)
+{
+    // Another process holds the publishing port and would answer with its own profile.
+    ProfilePublisher squatter(base);
+    ASSERT_TRUE(squatter.startServer());
+    std::string address = publisher.openSafari("ravelo.mobileconfig");
+    EXPECT_TRUE(logged("Error starting HTTP Server: could not listen on 127.0.0.1:" + std::to_string(base) + " "));
+    EXPECT_EQ(address, ProfilePublisher::addressFor(base + 2, "ravelo.mobileconfig"));
+    EXPECT_EQ(opener.opened(), std::vector<std::string> { address });
+    EXPECT_EQ(publisher.publishingPort(), base + 4);
     EXPECT_EQ(fetch(base + 2, "/ravelo.mobileconfig").first, 200);
 }
 
-TEST_F(ProfilePublisherTest, ATakenPortIsLoggedAndTheAddressStillOpened)
+TEST(ProfilePublisherPort, WhenNoPortOfTheSequenceCanBeBoundNothingIsOpened)
 {
-    ProfilePublisher earlier(base);
-    ASSERT_TRUE(earlier.startServer());
-    // Servers log from their own threads, so the log is searched rather than cleared.
-    EXPECT_FALSE(publisher.startServer());
-    EXPECT_TRUE(logged("Error starting HTTP Server: could not listen on 127.0.0.1:" + std::to_string(base) + " "));
-
-    std::string address = publisher.openSafari("ravelo.mobileconfig");
-    EXPECT_EQ(opener.opened(), std::vector<std::string> { address });
-    EXPECT_EQ(publisher.publishingPort(), base + 2);
-    // The browser still gets the profile from the earlier server on that port.
-    EXPECT_EQ(fetch(base, "/ravelo.mobileconfig").first, 200);
+    testsupport::TemporaryHome home;
+    testsupport::RecordingOpenerScope opener;
+    int base = testsupport::freePublishingPortBase(ProfilePublisher::portAttempts);
+    std::vector<std::unique_ptr<ProfilePublisher>> squatters;
+    for (int attempt = 0; attempt < ProfilePublisher::portAttempts; ++attempt) {
+        squatters.push_back(std::make_unique<ProfilePublisher>(base + attempt * ProfilePublisher::portStep));
+        ASSERT_TRUE(squatters.back()->startServer());
+    }
+    ProfilePublisher publisher(base);
+    EXPECT_EQ(publisher.openSafari("ravelo.mobileconfig"), "");
+    EXPECT_TRUE(opener.opened().empty());
+    EXPECT_TRUE(logged("no loopback port could be had for the profile ravelo.mobileconfig"));
 }
 
-TEST_F(ProfilePublisherTest, BackgroundStartNeedsMoreThanOneSecondAndUsesTheNextPort)
+TEST_F(ProfilePublisherTest, BackgroundStartNeedsMoreThanOneSecondAndTheNextPublicationTakesItsServer)
 {
     publisher.openSafari("ravelo.mobileconfig");
     publisher.applicationDidEnterBackground([] { return 1.0; });
@@ -123,7 +158,11 @@ TEST_F(ProfilePublisherTest, BackgroundStartNeedsMoreThanOneSecondAndUsesTheNext
 
     publisher.applicationDidEnterBackground([] { return 1.5; });
     publisher.waitForBackgroundStart();
-    EXPECT_EQ(fetch(base + 2, "/ravelo.mobileconfig").first, 200);
+    // It listens, but serves nothing until a publication gives it a file.
+    EXPECT_EQ(fetch(base + 2, "/ravelo.mobileconfig").first, 404);
     EXPECT_EQ(publisher.publishingPort(), base + 2);
-    EXPECT_EQ(opener.opened().size(), 1u);
+    EXPECT_EQ(
+        publisher.openSafari("ravelo.mobileconfig"), ProfilePublisher::addressFor(base + 2, "ravelo.mobileconfig"));
+    EXPECT_EQ(fetch(base + 2, "/ravelo.mobileconfig").first, 200);
+    EXPECT_EQ(opener.opened().size(), 2u);
 }

@@ -54,7 +54,7 @@ protected:
     // The address-book requests the server has logged, as "GET status", "POST upload"...
     std::vector<std::string> addressBookRequests()
     {
-        auto answer = HttpClient::get(_server.baseUrl() + "/devserver/requests?path=/zefa/resource/addressbook", 10);
+        auto answer = HttpClient::get(_server.adminUrl("/devserver/requests?path=/zefa/resource/addressbook"), 10);
         std::vector<std::string> lines;
         auto log = answer.response ? PlistValue::parse(answer.response->body) : std::nullopt;
         if (!log || !log->isArray())

@@ -2,6 +2,11 @@
 #include "DevServerFixture.h"
 #include "Support/RawBytes.h"
 
+#include <httplib.h>
+
+#include <algorithm>
+#include <csignal>
+
 using namespace veltrane;
 using namespace veltrane::testsupport;
 
@@ -170,6 +175,52 @@ TEST_F(DevServerBodyLimits, TheBackupUploadAloneTakesLargeBodies)
     EXPECT_EQ(traffic.response->body, "request body too large\n");
     EXPECT_EQ(statusOf(HttpClient::post(backupUrl, std::string(70000, ' '))), 400);
     auto status = plistOf(HttpClient::get(limited.url("/zefa/resource/addressbook?os=ios&udid=limits&status")));
+    ASSERT_TRUE(status && status->isDictionary() && status->dictionary().size() == 1);
+    EXPECT_EQ(status->dictionary().begin()->second, PlistValue(60));
+}
+
+// A body of unknown length (chunked) is held to the same limit, counted as it comes in.
+TEST_F(DevServerBodyLimits, AChunkedUploadIsHeldToTheBackupLimitWhileItIsRead)
+{
+    // The server may close while the client still sends a refused body.
+    std::signal(SIGPIPE, SIG_IGN);
+    RunningDevServer limited({ "--max-backup-body", "65536" });
+    PlistArray content;
+    for (long long id = 1; id <= 60; ++id)
+        content.push_back(person(id, "NEW", "某人"));
+    const std::string fits = backupBody(content);
+    ASSERT_LT(fits.size(), 65536u);
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        { "within the limit", fits, 200 },
+        { "past the limit", std::string(200000, ' '), 400 },
+        { "far past the limit", std::string(8u << 20, ' '), 400 },
+    };
+    for (const auto& item : cases) {
+        httplib::Client client("127.0.0.1", limited.process.ports().http);
+        client.set_read_timeout(30);
+        std::size_t sent = 0;
+        auto answer = client.Post(
+            "/zefa/resource/addressbook?os=ios&udid=chunked",
+            [&](size_t, httplib::DataSink& sink) {
+                std::size_t piece = std::min<std::size_t>(16384, item.body.size() - sent);
+                if (piece > 0 && !sink.write(item.body.data() + sent, piece))
+                    return false;
+                sent += piece;
+                if (sent == item.body.size())
+                    sink.done();
+                return true;
+            },
+            "application/xml");
+        // The server may close the connection before all of a refused body was sent.
+        int status = answer ? answer->status : 400;
+        EXPECT_EQ(status, item.status) << item.what;
+    }
+    auto status = plistOf(HttpClient::get(limited.url("/zefa/resource/addressbook?os=ios&udid=chunked&status")));
     ASSERT_TRUE(status && status->isDictionary() && status->dictionary().size() == 1);
     EXPECT_EQ(status->dictionary().begin()->second, PlistValue(60));
 }

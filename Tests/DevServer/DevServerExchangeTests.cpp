@@ -265,12 +265,12 @@ TEST_F(DevServerExchanges, PushLongPollDeliversANewNoticeOrAnswersEmpty)
         200);
 
     // Nothing pending: the poll ends empty after the server's wait (one second here).
-    auto idle = HttpClient::get(url("/push/wait?token=" + token));
+    auto idle = HttpClient::get(url("/push/wait?token=" + token + "&udid=push-device"));
     ASSERT_EQ(statusOf(idle), 200);
     EXPECT_TRUE(idle.response->body.empty());
 
     HttpResult delivered;
-    std::thread waiter([&] { delivered = HttpClient::get(url("/push/wait?token=" + token)); });
+    std::thread waiter([&] { delivered = HttpClient::get(url("/push/wait?token=" + token + "&udid=push-device")); });
     PlistValue notice(
         PlistDictionary { { "title", "紧急通知" }, { "body", "今天下午三点开会" }, { "origin", "办公室" } });
     auto added = HttpClient::post(url("/devserver/notifications"), notice.toXml());
@@ -279,7 +279,7 @@ TEST_F(DevServerExchanges, PushLongPollDeliversANewNoticeOrAnswersEmpty)
     // Either the waiting poll or, if it ended before the push, the next one carries it.
     auto payload = plistOf(delivered);
     if (!payload)
-        payload = plistOf(HttpClient::get(url("/push/wait?token=" + token)));
+        payload = plistOf(HttpClient::get(url("/push/wait?token=" + token + "&udid=push-device")));
     ASSERT_TRUE(payload);
     EXPECT_EQ(text(*payload->get("aps"), "alert"), "紧急通知");
     EXPECT_EQ(text(*payload, "notificationId"), text(*plistOf(added), "id"));
@@ -322,6 +322,59 @@ TEST_F(DevServerExchanges, EnrollmentPageOnHttpsAndApnListener)
     ASSERT_EQ(statusOf(advert), 200);
     EXPECT_NE(advert.response->body.find("<img"), std::string::npos);
     EXPECT_EQ(statusOf(HttpClient::get(apn + "/pages/Ad/advert.png")), 200);
+}
+
+TEST_F(DevServerExchanges, APushReachesOnlyTheDeviceThatRegisteredItsToken)
+{
+    const std::string token = "ffeeddccbbaa99887766554433221100";
+    ASSERT_EQ(statusOf(HttpClient::post(
+                  url("/zefa/resource/notificationSurvey?udid=owner-device"), "<ffeeddcc bbaa9988 77665544 33221100>")),
+        200);
+    // The token shows in logs; with it alone, or with another device's id, nobody takes the push.
+    EXPECT_EQ(statusOf(HttpClient::get(url("/push/wait?token=" + token))), 400);
+    EXPECT_EQ(statusOf(HttpClient::get(url("/push/wait?token=" + token + "&udid=someone-else"))), 403);
+    auto added = HttpClient::post(
+        url("/devserver/notifications"), PlistValue(PlistDictionary { { "title", "只给本机" } }).toXml());
+    ASSERT_EQ(statusOf(added), 200);
+    EXPECT_EQ(statusOf(HttpClient::get(url("/push/wait?token=" + token + "&udid=someone-else"))), 403);
+    auto payload = plistOf(HttpClient::get(url("/push/wait?token=" + token + "&udid=owner-device")));
+    ASSERT_TRUE(payload) << "the owner's push was taken by another";
+    EXPECT_EQ(text(*payload->get("aps"), "alert"), "只给本机");
+}
+
+TEST_F(DevServerExchanges, TheAdminRoutesNeedTheAdminTokenAndTheHandsetsPagesDoNot)
+{
+    const auto& process = server->process;
+    ASSERT_FALSE(process.adminToken().empty()) << process.output();
+    struct Case {
+        const char* method;
+        std::string path;
+    };
+    const Case adminRoutes[] = {
+        { "GET", "/devserver/requests" },
+        { "GET", "/devserver/device?udid=" + kUdid },
+        { "POST", "/devserver/notifications" },
+    };
+    const std::string notice = PlistValue(PlistDictionary { { "title", "谁都能发？" } }).toXml();
+    auto send = [&](const Case& route, const std::string& url, std::vector<std::string> headers = {}) {
+        return HttpClient::send(
+            HttpRequest { route.method, url, route.method == std::string("POST") ? notice : "", 10, headers });
+    };
+    for (const auto& route : adminRoutes) {
+        EXPECT_EQ(statusOf(send(route, process.baseUrl() + route.path)), 401) << route.path;
+        std::string wrong
+            = process.baseUrl() + route.path + (route.path.find('?') == std::string::npos ? "?" : "&") + "admin=guess";
+        EXPECT_EQ(statusOf(send(route, wrong)), 401) << route.path;
+        EXPECT_EQ(
+            statusOf(send(route, process.baseUrl() + route.path, { "Authorization: Bearer " + process.adminToken() })),
+            200)
+            << route.path;
+        EXPECT_EQ(statusOf(send(route, process.adminUrl(route.path))), 200) << route.path;
+    }
+    // What a handset's browser opens stays open.
+    for (const std::string& page : { process.baseUrl() + "/zefa/survey/fillsurvey.seam?id=1&udid=" + kUdid,
+             process.apnBaseUrl() + "/pages/Ad/getAd.do", process.apnBaseUrl() + "/pages/ApnSata/activeApn.do" })
+        EXPECT_NE(statusOf(HttpClient::get(page)), 401) << page;
 }
 
 } // namespace

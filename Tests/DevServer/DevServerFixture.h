@@ -41,7 +41,12 @@ struct RunningDevServer {
     {
         process.start(data.path() / "server", extraArgs);
     }
-    std::string url(const std::string& pathAndQuery) const { return process.baseUrl() + pathAndQuery; }
+    // The admin routes get the admin token; a test of the refusal uses process.baseUrl().
+    std::string url(const std::string& pathAndQuery) const
+    {
+        return pathAndQuery.starts_with("/devserver/") ? process.adminUrl(pathAndQuery)
+                                                       : process.baseUrl() + pathAndQuery;
+    }
 
     TemporaryDirectory data;
     DevServerProcess process;

@@ -50,14 +50,7 @@ TEST(ApnBrowser, ChromiumDownloadsThePublishedProfileAndNothingElse)
     EXPECT_EQ(opener.opened(), (std::vector<std::string> { first.publishedAddress, second.publishedAddress }));
 
     testsupport::HeadlessChromium browser(*chromium, home.path() / "browser");
-    auto downloaded = browser.download(first.publishedAddress, "ravelo.mobileconfig");
-    ASSERT_TRUE(downloaded);
-    EXPECT_EQ(*downloaded, testsupport::fileContents(home.documents() / "ravelo.mobileconfig"));
-    downloaded = browser.download(second.publishedAddress, "corp.example.mobileconfig");
-    ASSERT_TRUE(downloaded);
-    EXPECT_EQ(*downloaded, testsupport::fileContents(home.documents() / "corp.example.mobileconfig"));
-
-    // The settings store and the record files beside the profiles are not handed out.
+    // While the profiles are on offer: the settings store and the record files beside the profiles are not handed out.
     ASSERT_TRUE(AtomicFile::write(home.documents() / "Settings.plist", "<plist/>"));
     for (std::string name : { "Settings.plist", "internet_ravelo", "CurrentAPNFileName" }) {
         ASSERT_TRUE(std::filesystem::exists(home.documents() / name)) << name;
@@ -71,4 +64,12 @@ TEST(ApnBrowser, ChromiumDownloadsThePublishedProfileAndNothingElse)
     for (std::string path :
         { "/../outside.mobileconfig", "/%2e%2e/outside.mobileconfig", "/..%2foutside.mobileconfig" })
         EXPECT_EQ(rawStatus(base + 2, path), 404) << path;
+
+    // Each server hands out its one profile, then stops: nobody else fetches the password.
+    auto downloaded = browser.download(first.publishedAddress, "ravelo.mobileconfig");
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(*downloaded, testsupport::fileContents(home.documents() / "ravelo.mobileconfig"));
+    downloaded = browser.download(second.publishedAddress, "corp.example.mobileconfig");
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(*downloaded, testsupport::fileContents(home.documents() / "corp.example.mobileconfig"));
 }

@@ -1,3 +1,4 @@
+#include "Platform/DeviceIdentity.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Log.h"
 #include "Platform/PlistValue.h"
@@ -79,7 +80,8 @@ struct PushFixture {
         service->start();
         ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !tokens.empty(); }));
         auto posted = HttpClient::post(
-            server.baseUrl() + "/zefa/resource/notificationSurvey?udid=push-test", deviceTokenBody(tokens.front()));
+            server.baseUrl() + "/zefa/resource/notificationSurvey?udid=" + DeviceIdentity::uniqueIdentifier(),
+            deviceTokenBody(tokens.front()));
         ASSERT_TRUE(posted.succeeded());
         ASSERT_EQ(posted.response->status, 200) << posted.response->body;
     }
@@ -130,7 +132,8 @@ TEST(PushToken, IsMadeOnceKeptOwnerOnlyAndRenewedWhenDamaged)
 TEST(PushToken, HexIsLowerCaseWithoutSeparators)
 {
     EXPECT_EQ(PushToken::hex({ 0x00, 0x0a, 0xff, 0x10 }), "000aff10");
-    EXPECT_EQ(PushService::waitAddress("http://h:1", { 0xab, 0xcd }), "http://h:1/push/wait?token=abcd");
+    EXPECT_EQ(
+        PushService::waitAddress("http://h:1", { 0xab, 0xcd }, "0f0f"), "http://h:1/push/wait?token=abcd&udid=0f0f");
 }
 
 TEST(RetryBackoff, DoublesUpToTheCeilingAndStartsOverAfterASuccess)

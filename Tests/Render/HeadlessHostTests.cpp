@@ -104,7 +104,7 @@ namespace {
         server.start();
         std::string url = server.baseUrl() + "/slow.png";
         auto web = kit::make<kit::WebView>(kit::Rect { 0, 20, 320, 460 });
-        web->loadHTMLString("<p>正文</p><img src=\"" + url + "\">");
+        web->loadHTMLString("<p>正文</p><img src=\"" + url + "\">", "", server.baseUrl() + "/news/1");
         _window->addSubview(web);
         RunLoop::main().advance(0.1);
         ASSERT_TRUE(render::HtmlImageStore::shared().isPending(url));

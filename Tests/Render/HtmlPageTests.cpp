@@ -2,11 +2,14 @@
 
 #include "Kit/HtmlLayoutEngine.h"
 #include "Kit/WebView.h"
+#include "Platform/HttpClient.h"
+#include "Platform/PictureFetch.h"
 #include "Render/FrameRenderer.h"
 #include "Render/HtmlContainer.h"
 #include "Render/HtmlImageStore.h"
 #include "Render/HtmlInputBounds.h"
 #include "Render/HtmlPage.h"
+#include "Render/ImageSurfaceCache.h"
 #include "Support/LoopbackServer.h"
 #include "Support/MainLoopWait.h"
 
@@ -23,7 +26,7 @@ namespace {
         kit::Size layout(const std::string& html, double width = 300)
         {
             auto document = kit::HtmlLayoutEngine::shared()->createDocument(
-                "<body style=\"margin:0\">" + html + "</body>", "http://news.example/a/item.html");
+                "<body style=\"margin:0\">" + html + "</body>", "http://news.example/a/item.html", "");
             return document->layout(width);
         }
     };
@@ -76,7 +79,7 @@ namespace {
     {
         auto document = kit::HtmlLayoutEngine::shared()->createDocument(
             "<body style=\"margin:0\"><a href=\"../survey?id=4\">调查问卷</a><p>正文</p></body>",
-            "http://news.example/a/item.html");
+            "http://news.example/a/item.html", "");
         document->layout(300);
         EXPECT_EQ(document->linkAt({ 10, 8 }), std::optional<std::string>("http://news.example/a/../survey?id=4"));
         EXPECT_EQ(document->linkAt({ 10, 200 }), std::nullopt);
@@ -202,6 +205,152 @@ namespace {
             EXPECT_EQ(HtmlInputBounds::bounded(check.html), check.bounded) << check.what;
         std::string huge(HtmlInputBounds::maximumBytes + 4096, 'x');
         EXPECT_EQ(HtmlInputBounds::bounded(huge).size(), HtmlInputBounds::maximumBytes);
+    }
+
+    // A picture of `side` × `side` pixels in one colour: small as a file, large once decoded.
+    std::string plainPng(int side)
+    {
+        kit::Bitmap bitmap;
+        bitmap.width = side;
+        bitmap.height = side;
+        bitmap.rgba.assign(static_cast<std::size_t>(side) * side * 4, 200);
+        auto surface = render::ImageSurfaceCache::makeSurface(bitmap);
+        std::string png = Snapshot::encodePng(surface);
+        cairo_surface_destroy(surface);
+        return png;
+    }
+
+    TEST_F(HtmlPageTest, ThePictureStoreDecodesToTheScreenAndLetsGoOfTheLeastRecent)
+    {
+        auto& store = render::HtmlImageStore::shared();
+        const std::string png = plainPng(4096);
+        testsupport::LoopbackServer server;
+        server.server().Get(R"(/big(\d+)\.png)",
+            [&](const httplib::Request&, httplib::Response& response) { response.set_content(png, "image/png"); });
+        server.start();
+        const std::string page = server.baseUrl() + "/news/item.html";
+        const int pictures = 30;
+        for (int index = 0; index < pictures; ++index)
+            store.request(server.baseUrl() + "/big" + std::to_string(index) + ".png", page, {});
+        ASSERT_TRUE(testsupport::runMainLoopUntil([&] { return !store.hasPendingFetches(); }));
+        EXPECT_LE(store.heldBytes(), render::HtmlImageStore::budgetBytes);
+        const kit::Image* newest = store.find(server.baseUrl() + "/big" + std::to_string(pictures - 1) + ".png");
+        ASSERT_NE(newest, nullptr);
+        ASSERT_FALSE(newest->isEmpty());
+        EXPECT_LE(
+            std::max(newest->bitmap()->width, newest->bitmap()->height), render::HtmlImageStore::maximumPixelSide());
+        // Laid out at its own size: only the pixels were spared.
+        EXPECT_NEAR(newest->size().width, 4096, 8);
+        EXPECT_EQ(store.find(server.baseUrl() + "/big0.png"), nullptr) << "the least recently used is let go";
+    }
+
+    TEST_F(HtmlPageTest, AnArticleFromAServerCannotMakeTheAppFetchFromThisMachine)
+    {
+        std::vector<std::string> asked;
+        std::mutex askedLock;
+        testsupport::LoopbackServer local;
+        local.server().Get(R"(/.*)", [&](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard guard(askedLock);
+            asked.push_back(request.path);
+            response.set_content(plainPng(8), "image/png");
+        });
+        local.start();
+        const std::string here = "127.0.0.1:" + std::to_string(local.port());
+        struct Case {
+            const char* what;
+            std::string pageUrl;
+            bool fetches;
+        };
+        const Case cases[] = {
+            { "an article from a server elsewhere", "http://news.example/a/item.html", false },
+            { "an article from this machine (the development server)", "http://" + here + "/a/item.html", true },
+        };
+        int round = 0;
+        for (const auto& check : cases) {
+            // Addresses of their own each round: the store remembers what it refused.
+            const std::string tag = "?round=" + std::to_string(++round);
+            const std::string html = "<body style=\"margin:0\"><img src=\"http://" + here + "/img.png" + tag + "\">"
+                + "<div style=\"width:20px;height:20px;background-image:url(http://" + here + "/css.png" + tag
+                + ")\"></div>" + "<img src=\"http://localhost:" + std::to_string(local.port()) + "/name.png" + tag
+                + "\"><img src=\"file:///etc/passwd\"></body>";
+            {
+                std::lock_guard guard(askedLock);
+                asked.clear();
+            }
+            auto document = kit::HtmlLayoutEngine::shared()->createDocument(html, "", check.pageUrl);
+            document->layout(300);
+            auto page = std::static_pointer_cast<render::HtmlPage>(document);
+            ASSERT_TRUE(
+                testsupport::runMainLoopUntil([&] { return !render::HtmlImageStore::shared().hasPendingFetches(); }));
+            auto surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
+            auto cairo = cairo_create(surface);
+            page->draw(cairo, { 0, 0, 300, 300 });
+            cairo_destroy(cairo);
+            cairo_surface_destroy(surface);
+            ASSERT_TRUE(
+                testsupport::runMainLoopUntil([&] { return !render::HtmlImageStore::shared().hasPendingFetches(); }));
+            std::lock_guard guard(askedLock);
+            if (check.fetches)
+                EXPECT_EQ(asked.size(), 3u) << check.what;
+            else
+                EXPECT_TRUE(asked.empty()) << check.what << ": " << (asked.empty() ? "" : asked.front());
+        }
+    }
+
+    TEST(PictureFetch, OnlyWebAddressesAndNoHostOfThisMachineUnlessThePageCameFromOne)
+    {
+        struct Case {
+            const char* url;
+            const char* pageUrl;
+            bool allowed;
+        };
+        const char* remote = "http://news.example/a.html";
+        const Case cases[] = {
+            { "http://cdn.example/a.png", remote, true },
+            { "HTTPS://cdn.example:8443/a.png?x=1", remote, true },
+            { "file:///etc/passwd", remote, false },
+            { "ftp://cdn.example/a.png", remote, false },
+            { "data:image/png;base64,iVBORw0KGgo=", remote, false },
+            { "http://127.0.0.1:631/a.png", remote, false },
+            { "http://127.9.9.9/a.png", remote, false },
+            { "http://localhost/a.png", remote, false },
+            { "http://LocalHost./a.png", remote, false },
+            { "http://printer.localhost/a.png", remote, false },
+            { "http://[::1]:8080/a.png", remote, false },
+            { "http://[::ffff:127.0.0.1]/a.png", remote, false },
+            { "http://169.254.169.254/latest/meta-data", remote, false },
+            { "http://[fe80::1]/a.png", remote, false },
+            { "http://0.0.0.0/a.png", remote, false },
+            { "http://2130706433/a.png", remote, false },
+            { "http://0x7f000001/a.png", remote, false },
+            { "http://127.1/a.png", remote, false },
+            { "http://someone@127.0.0.1/a.png", remote, false },
+            { "http://127.0.0.1:8080/pictures/a.png", "http://127.0.0.1:8080/news/1", true },
+            { "http://localhost:8080/a.png", "http://[::1]:8080/news/1", true },
+            { "http://127.0.0.1/a.png", "", false },
+        };
+        for (const auto& check : cases)
+            EXPECT_EQ(PictureFetch::mayFetch(check.url, check.pageUrl), check.allowed)
+                << check.url << " for " << check.pageUrl;
+    }
+
+    TEST(PictureFetch, APeerOnThisMachineIsRefusedOnceConnectedAndTheBodyIsBounded)
+    {
+        testsupport::LoopbackServer server;
+        const std::string big(PictureFetch::maximumBytes + 1024, 'x');
+        server.server().Get("/small.png",
+            [](const httplib::Request&, httplib::Response& response) { response.set_content("png", "image/png"); });
+        server.server().Get("/big.png",
+            [&](const httplib::Request&, httplib::Response& response) { response.set_content(big, "image/png"); });
+        server.start();
+        // Whatever name led there, a request for a remote page's picture does not talk to this machine.
+        auto refused = HttpClient::send(PictureFetch::request(server.baseUrl() + "/small.png", "http://news.example/"));
+        EXPECT_FALSE(refused.succeeded());
+        auto allowed = HttpClient::send(PictureFetch::request(server.baseUrl() + "/small.png", server.baseUrl() + "/"));
+        ASSERT_TRUE(allowed.succeeded());
+        EXPECT_EQ(allowed.response->body, "png");
+        EXPECT_FALSE(
+            HttpClient::send(PictureFetch::request(server.baseUrl() + "/big.png", server.baseUrl() + "/")).succeeded());
     }
 
 } // namespace

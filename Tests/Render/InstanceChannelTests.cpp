@@ -1,12 +1,16 @@
 #include "Render/InstanceChannel.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <future>
+#include <thread>
 
 namespace veltrane {
 namespace {
@@ -71,6 +75,33 @@ namespace {
         std::ofstream(_socket) << "stale";
         InstanceChannel next;
         EXPECT_TRUE(next.listen(_socket));
+    }
+
+    TEST_F(InstanceChannelTest, ASenderThatTricklesItsBytesHoldsUpNobodyAndIsCutAtTheDeadline)
+    {
+        InstanceChannel channel;
+        ASSERT_TRUE(channel.listen(_socket));
+        // One byte at a time, never a line break, for far longer than the channel waits.
+        auto trickled = std::async(std::launch::async, [&] {
+            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, _socket.c_str(), sizeof address.sun_path - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                return false;
+            bool cut = false;
+            for (int sent = 0; sent < 200 && !cut; ++sent) {
+                cut = ::send(fd, "z", 1, MSG_NOSIGNAL) != 1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            ::close(fd);
+            return cut;
+        });
+        std::vector<std::string> received;
+        EXPECT_TRUE(handOverWhileServing(channel, "zefa://10.1.2.3:80?code=7", received));
+        EXPECT_EQ(received, std::vector<std::string> { "zefa://10.1.2.3:80?code=7" });
+        EXPECT_TRUE(trickled.get()) << "the channel kept reading a sender that never finished";
+        EXPECT_TRUE(channel.receive().empty());
     }
 
 } // namespace

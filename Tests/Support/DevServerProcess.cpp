@@ -155,6 +155,11 @@ DevServerPorts DevServerProcess::start(const std::filesystem::path& dataDir, con
         }
         _output.append(buffer, static_cast<size_t>(count));
     }
+    constexpr std::string_view adminLine = "admin token (for /devserver/…): ";
+    if (auto at = _output.find(adminLine); at != std::string::npos) {
+        auto start = at + adminLine.size();
+        _adminToken = _output.substr(start, _output.find('\n', start) - start);
+    }
     // Keep reading so the server never blocks on a full pipe; the text is not needed any more.
     int fd = _outputFd;
     _drain = std::thread([fd] {

@@ -40,6 +40,14 @@ public:
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_ports.http); }
     std::string tlsBaseUrl() const { return "https://127.0.0.1:" + std::to_string(_ports.tls); }
     std::string apnBaseUrl() const { return "http://127.0.0.1:" + std::to_string(_ports.apn); }
+    // The secret of the /devserver/… routes, as the server printed it.
+    const std::string& adminToken() const { return _adminToken; }
+    // "http://127.0.0.1:<http>" + `pathAndQuery` with the admin token added as a query value.
+    std::string adminUrl(const std::string& pathAndQuery) const
+    {
+        return baseUrl() + pathAndQuery + (pathAndQuery.find('?') == std::string::npos ? "?" : "&")
+            + "admin=" + _adminToken;
+    }
     // What the server printed on stdout up to its ready line (its address lines, ready line).
     std::string output() const;
     // The server process, for benches that read its memory from /proc; -1 when not running.
@@ -64,6 +72,7 @@ private:
     DevServerPorts _ports;
     std::thread _drain;
     std::string _output;
+    std::string _adminToken;
 };
 
 } // namespace veltrane::testsupport

@@ -12,6 +12,7 @@
 #include "Widgets/ImageCache.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -121,22 +122,43 @@ namespace {
         EXPECT_EQ(requestsFor("/pic a.png"), 1);
     }
 
-    TEST_F(DelayImageViewTest, AnErrorPageIsCachedAfterOneRetryAndShowsNothing)
+    TEST_F(DelayImageViewTest, AnErrorPageIsNeverKeptAsAPictureAndShowsNothing)
     {
         std::string url = server.baseUrl() + "/missing.png";
         view->setUrl(url);
         ASSERT_TRUE(waitUntilFetched());
-        EXPECT_TRUE(view->image().isEmpty());
-        // The retry found the page in the cache: the server was asked once.
-        EXPECT_EQ(requestsFor("/missing.png"), 1);
-        EXPECT_EQ(ImageCache::read(view->cachePath()), errorPage);
-        EXPECT_FALSE(view->backgroundColor() == kit::Color::lightGrayColor());
-
-        view->setUrl(url);
-        EXPECT_EQ(view->activityView(), nullptr);
-        EXPECT_TRUE(view->image().isEmpty());
         ImageFetchPool::waitIdle();
-        EXPECT_EQ(requestsFor("/missing.png"), 1);
+        EXPECT_TRUE(view->image().isEmpty());
+        // Not kept on disk as a picture: the next start asks the server again.
+        EXPECT_EQ(ImageCache::read(view->cachePath()), std::nullopt);
+        EXPECT_FALSE(ImageCache::write(view->cachePath(), errorPage));
+        EXPECT_FALSE(view->backgroundColor() == kit::Color::lightGrayColor());
+    }
+
+    TEST_F(DelayImageViewTest, TheDiskCacheLetsGoOfTheLeastRecentlyUsedPastItsBudget)
+    {
+        const std::string picture = testsupport::pngBytes(64, 64);
+        ImageCache::setBudgetBytes(picture.size() * 4);
+        auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100);
+        std::vector<std::string> paths;
+        for (int index = 0; index < 6; ++index) {
+            paths.push_back(ImageCache::pathForUrl("http://h/p" + std::to_string(index) + ".png"));
+            ASSERT_TRUE(ImageCache::write(paths.back(), picture));
+            // Seconds apart, so that the order of use does not rest on the clock's grain.
+            std::filesystem::last_write_time(paths.back(), longAgo + std::chrono::seconds(index));
+            if (index == 3) {
+                ASSERT_TRUE(ImageCache::read(paths[0])); // used again: the newest of all
+            }
+        }
+        ImageCache::setBudgetBytes(ImageCache::defaultBudgetBytes);
+        std::uintmax_t total = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(ImageCache::directory()))
+            total += entry.file_size();
+        EXPECT_LE(total, picture.size() * 4);
+        for (int kept : { 0, 3, 4, 5 })
+            EXPECT_TRUE(ImageCache::read(paths[kept])) << kept;
+        for (int gone : { 1, 2 })
+            EXPECT_FALSE(ImageCache::read(paths[gone])) << gone;
     }
 
     TEST_F(DelayImageViewTest, ATransportErrorLeavesGreyAfterTwoAttempts)

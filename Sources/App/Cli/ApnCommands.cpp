@@ -100,9 +100,12 @@ namespace {
         }
     };
 
-    // Keeps the loopback servers up for `seconds` or until Ctrl-C, then stops them.
-    void serve(double seconds, const std::string& address)
+    // Keeps the loopback server up until the profile is fetched, for `seconds` at most or until
+    // Ctrl-C, then stops it. A publication that found no port is the task's failure.
+    int serve(double seconds, const std::string& address)
     {
+        if (address.empty())
+            return fail("no loopback port could be bound to publish the profile (see the log)");
         // The handler goes in before the address is printed: whoever reads the address may interrupt at once.
         serveInterrupted = false;
         struct sigaction action { };
@@ -115,9 +118,11 @@ namespace {
             std::cerr << "serving for " << seconds << " s (Ctrl-C stops)\n";
             // A signal does not wake the loop; a short timer does.
             auto wake = RunLoop::main().scheduleRepeating(0.1, [] {});
-            RunLoop::main().runUntil([] { return serveInterrupted.load(); }, seconds);
+            RunLoop::main().runUntil(
+                [] { return serveInterrupted.load() || !ProfilePublisher::shared().isServing(); }, seconds);
         }
         ProfilePublisher::shared().stopAllServers();
+        return int(ExitSuccess);
     }
 
     void useBrowser(bool noBrowser)
@@ -229,6 +234,7 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         }
         command->callback(context.run([on, printResulting] {
             useBrowser(noBrowser);
+            ProfilePublisher::shared().setServingSeconds(serveSeconds);
             ApnStore store;
             auto result = store.openInternetFile(listKind(kind), apnName, on);
             if (result.outcome == ApnStore::SwitchOutcome::NoSuchRecord)
@@ -237,7 +243,7 @@ void registerApnCommands(CLI::App& app, CliContext& context)
                 return fail(std::string(missingProfileMessage(listKind(kind))));
             printResulting(result.records);
             if (on)
-                serve(serveSeconds, result.publishedAddress);
+                return serve(serveSeconds, result.publishedAddress);
             return int(ExitSuccess);
         }));
     };
@@ -260,6 +266,7 @@ void registerApnCommands(CLI::App& app, CliContext& context)
     quick->add_flag("--no-browser", noBrowser, "print the address without opening a browser");
     quick->callback(context.run([] {
         useBrowser(noBrowser);
+        ProfilePublisher::shared().setServingSeconds(serveSeconds);
         ApnStore store;
         auto result = store.quickInstall(listKind(kind));
         if (result.outcome == ApnStore::QuickOutcome::NoActiveRecord) {
@@ -270,8 +277,7 @@ void registerApnCommands(CLI::App& app, CliContext& context)
         }
         if (result.outcome == ApnStore::QuickOutcome::ProfileMissing)
             return fail("当前apn已被删除");
-        serve(serveSeconds, result.publishedAddress);
-        return int(ExitSuccess);
+        return serve(serveSeconds, result.publishedAddress);
     }));
 
     static bool checkProfile = false;

@@ -1,5 +1,6 @@
 #include "News/Screens/NewsItemWebView.h"
 
+#include "Core/SettingsStore.h"
 #include "Kit/TextMeasurer.h"
 
 #include <algorithm>
@@ -80,7 +81,8 @@ void NewsItemWebView::startLoading()
         kit::FlexibleLeftMargin | kit::FlexibleRightMargin | kit::FlexibleTopMargin | kit::FlexibleBottomMargin);
     addSubview(_indicator);
     _indicator->startAnimating();
-    loadHTMLString(_item.textAt("bodys"));
+    // The article came from the management server: its pictures are judged by that host.
+    loadHTMLString(_item.textAt("bodys"), "", SettingsStore::shared().string(SettingsKey::ServerUrl).value_or(""));
 }
 
 void NewsItemWebView::stopIndicator()

@@ -116,7 +116,7 @@ protected:
     // The queries of the requests the server logged for `path`, oldest first.
     std::vector<std::string> loggedQueries(const std::string& path)
     {
-        auto answer = HttpClient::get(_session->server().baseUrl() + "/devserver/requests?path=" + path, 10);
+        auto answer = HttpClient::get(_session->server().adminUrl("/devserver/requests?path=" + path), 10);
         std::vector<std::string> queries;
         auto log = answer.response ? PlistValue::parse(answer.response->body) : std::nullopt;
         if (!log || !log->isArray())

@@ -32,9 +32,9 @@ bool listHolds(const std::string& title)
     return false;
 }
 
-bool serverKnowsToken(const std::string& serverUrl, const std::string& udid)
+bool serverKnowsToken(const DevServerProcess& server, const std::string& udid)
 {
-    auto summary = HttpClient::get(serverUrl + "/devserver/device?udid=" + udid);
+    auto summary = HttpClient::get(server.adminUrl("/devserver/device?udid=" + udid));
     return summary.succeeded() && summary.response->body.find("<key>pushTokens</key>") != std::string::npos
         && summary.response->body.find("<string>") != std::string::npos;
 }
@@ -72,7 +72,7 @@ TEST(PushDelivery, ANoticeAddedOnTheServerReachesTheRunningAppWithinOnePoll)
     delegate->setHooks(hooks);
     delegate->didFinishLaunchingWithOptions(std::nullopt);
 
-    std::string server = session.server().baseUrl();
+    const DevServerProcess& server = session.server();
     std::string udid = DeviceIdentity::uniqueIdentifier();
     ASSERT_TRUE(testsupport::runMainLoopUntil([&] {
         RunLoop::main().post([] {}); // look again after each turn: the server is asked, not waited on
@@ -80,7 +80,7 @@ TEST(PushDelivery, ANoticeAddedOnTheServerReachesTheRunningAppWithinOnePoll)
     }));
     auto token = PushToken::loadOrCreate(Sandbox::libraryDirectory() / "PushToken");
     ASSERT_TRUE(token);
-    auto summary = HttpClient::get(server + "/devserver/device?udid=" + udid);
+    auto summary = HttpClient::get(server.adminUrl("/devserver/device?udid=" + udid));
     EXPECT_NE(summary.response->body.find(PushToken::hex(*token)), std::string::npos) << summary.response->body;
 
     auto added = DevServerProcess::runToEnd({ "admin", "--data", (session.home().path() / "server").string(),
