@@ -114,9 +114,11 @@ std::shared_ptr<kit::TableViewCell> RootViewController::cellForRowAtIndexPath(
     bool tablet = kit::Device::current().userInterfaceIdiom() == kit::UserInterfaceIdiom::Pad
         && systemAtLeast3_2(kit::Device::current().systemVersion());
     if (path.row == buttonRowFor(table.frame().height(), tablet)) {
-        // The row of buttons keeps its 320 points, centred on wider screens.
+        // The row of buttons keeps its 320 points, centred on wider screens: centred in the content
+        // view as it is now, and kept centred as the table stretches the cell to its own width.
         auto row = makeButtonRow();
-        row->setFrame(row->frame().offsetBy(std::floor((table.frame().width() - buttonRowWidth) / 2), 0));
+        double width = cell->contentView()->bounds().width();
+        row->setFrame(row->frame().offsetBy(std::floor((width - buttonRowWidth) / 2), 0));
         row->setAutoresizingMask(kit::FlexibleLeftMargin | kit::FlexibleRightMargin);
         cell->contentView()->addSubview(row);
     }

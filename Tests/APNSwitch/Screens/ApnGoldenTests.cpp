@@ -119,6 +119,16 @@ TEST_F(ApnGolden, HomeAndSystemInformationAtTheOtherScreenSizes)
         kit::Rect strip = _homeScreen->avertController()->view()->frame();
         if (page.width() > 320) {
             EXPECT_NEAR(strip.midX(), page.midX(), 0.5) << screen.name;
+            // 设置, the row's middle button: 80 points wide.
+            std::shared_ptr<kit::Button> middle;
+            for (const auto& button : kit::ViewQuery::findAll<kit::Button>(*_homeScreen->view()))
+                if (button->frame().width() == 80)
+                    middle = button;
+            ASSERT_TRUE(middle);
+            kit::Point centre = kit::ViewQuery::centerInWindow(*middle);
+            // The row's 320 points are centred; within them the buttons sit 28 points from the left
+            // and 18 from the right, as on the phone.
+            EXPECT_EQ(centre.x, page.midX() - 160 + 165) << screen.name << ": the button row is centred";
         }
         _homeScreen->aboutMeView();
         EXPECT_TRUE(matches("SystemInformation-" + screen.name));
