@@ -80,9 +80,8 @@ void AddressBookRoutes::backupPost(ServerContext& context, const httplib::Reques
         latest.wait(); // it reads `udid` and the store
         return Router::refuse(response, 400, reason);
     }
-    auto stored = context.store.storeBackup(*udid, std::move(*upload), latest.get());
-    Router::answerPlist(response, PlistValue(PlistDictionary { { "status", "ok" }, { "version", stored.versionId } }));
-    ReleasedMemory::releaseInBackground(std::move(stored.state));
+    auto versionId = context.store.storeBackup(*udid, std::move(*upload), latest.get());
+    Router::answerPlist(response, PlistValue(PlistDictionary { { "status", "ok" }, { "version", versionId } }));
 }
 
 PlistValue AddressBookRoutes::directorySections(const std::vector<DirectoryPerson>& persons)

@@ -1,5 +1,7 @@
 #include "DevServer/ServerStore.h"
 
+#include "DevServer/ReleasedMemory.h"
+
 #include <ctime>
 #include <optional>
 
@@ -487,23 +489,22 @@ std::string ServerStore::insertBackupVersion(
 
 std::string ServerStore::storeBackup(const std::string& udid, BackupUpload upload)
 {
-    return storeBackup(udid, std::move(upload), latestBackup(udid)).versionId;
+    return storeBackup(udid, std::move(upload), latestBackup(udid));
 }
 
-ServerStore::StoredVersion ServerStore::storeBackup(
-    const std::string& udid, BackupUpload upload, std::optional<BackupVersion> latest)
+std::string ServerStore::storeBackup(const std::string& udid, BackupUpload upload, std::optional<BackupVersion> latest)
 {
     Lock lock(_mutex);
     SqliteTransaction transaction(_database);
     // Another upload of the device may have landed since `latest` was read.
     if (versionIdOf(latestBackupSummary(udid)) != versionIdOf(latest))
         latest = latestBackup(udid);
-    StoredVersion stored;
-    stored.state = recordsAnswer(AddressBookBackup::applyChanges(
+    auto state = recordsAnswer(AddressBookBackup::applyChanges(
         latest ? std::move(latest->records) : PlistArray {}, std::move(upload.content)));
-    stored.versionId = insertBackupVersion(udid, upload, stored.state);
+    auto versionId = insertBackupVersion(udid, upload, state);
     transaction.commit();
-    return stored;
+    keepState(udid, versionId, std::move(state));
+    return versionId;
 }
 
 void ServerStore::storeIdMap(const std::string& udid, const ContactIdMap& idMap, const std::string& rawBody)
@@ -513,14 +514,35 @@ void ServerStore::storeIdMap(const std::string& udid, const ContactIdMap& idMap,
     SqliteStatement(_database, "INSERT INTO id_maps (udid, body, created) VALUES (?1, ?2, ?3)")
         .bindAll(udid, SqliteBlob { rawBody }, nowText())
         .run();
-    auto latest = latestBackup(udid);
+    auto latest = latestBackupSummary(udid);
     if (latest && !idMap.empty()) {
         BackupUpload renumbering;
         renumbering.name = "id update";
-        auto answer = recordsAnswer(AddressBookBackup::applyIdMap(std::move(latest->records), idMap));
-        insertBackupVersion(udid, renumbering, answer);
+        auto answer = recordsAnswer(AddressBookBackup::applyIdMap(recordsToRenumber(udid, latest->versionId), idMap));
+        auto versionId = insertBackupVersion(udid, renumbering, answer);
+        transaction.commit();
+        keepState(udid, versionId, std::move(answer));
+        return;
     }
     transaction.commit();
+}
+
+PlistArray ServerStore::recordsToRenumber(const std::string& udid, const std::string& versionId)
+{
+    if (_keptState && _keptState->udid == udid && _keptState->versionId == versionId) {
+        auto answer = std::move(_keptState->answer);
+        _keptState.reset();
+        return std::move(answer.dictionary().find(kRecordListKey)->array());
+    }
+    auto latest = latestBackup(udid);
+    return latest ? std::move(latest->records) : PlistArray {};
+}
+
+void ServerStore::keepState(const std::string& udid, const std::string& versionId, PlistValue answer)
+{
+    if (_keptState)
+        ReleasedMemory::releaseInBackground(std::move(_keptState->answer));
+    _keptState = KeptState { udid, versionId, std::move(answer) };
 }
 
 void ServerStore::addDirectoryPerson(const DirectoryPerson& person)

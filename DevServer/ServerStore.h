@@ -135,15 +135,9 @@ public:
     std::optional<std::string> backupAnswer(const std::string& udid, const std::string& versionId);
     // Applies the upload to the device's latest state and keeps the result as a new version.
     std::string storeBackup(const std::string& udid, BackupUpload upload);
-    // A new version and its state as stored ({"recordlist": [...]}), handed back so the caller
-    // chooses when the large tree is freed.
-    struct StoredVersion {
-        std::string versionId;
-        PlistValue state;
-    };
     // The same with the latest version already read (its parse may run beside the upload's);
     // should another upload have landed since, the state it made is read again.
-    StoredVersion storeBackup(const std::string& udid, BackupUpload upload, std::optional<BackupVersion> latest);
+    std::string storeBackup(const std::string& udid, BackupUpload upload, std::optional<BackupVersion> latest);
     // Keeps the map and, when the device has a backup, a new version with the identifiers replaced.
     void storeIdMap(const std::string& udid, const ContactIdMap& idMap, const std::string& rawBody);
 
@@ -165,11 +159,24 @@ private:
     void createSchema();
     // `answer` is the version's records answer; its state is kept as that answer's XML.
     std::string insertBackupVersion(const std::string& udid, const BackupUpload& upload, const PlistValue& answer);
+    // The records of the device's latest version, `versionId`, which an id map renumbers: the ones
+    // kept when they are that version's, else read back from the store.
+    PlistArray recordsToRenumber(const std::string& udid, const std::string& versionId);
+    void keepState(const std::string& udid, const std::string& versionId, PlistValue answer);
 
     std::recursive_mutex _mutex;
     SqliteDatabase _database;
     // The request log writes on a connection of its own, outside `_mutex`.
     std::unique_ptr<RequestLog> _requestLog;
+    // The last state the store wrote, still parsed: the id map a restore posts renumbers the latest
+    // state, which would otherwise be read back and parsed (8 MB for 10,000 persons). One device's
+    // state at most.
+    struct KeptState {
+        std::string udid;
+        std::string versionId;
+        PlistValue answer;
+    };
+    std::optional<KeptState> _keptState;
 };
 
 } // namespace veltrane::devserver

@@ -38,11 +38,41 @@ TEST(ServerStoreBackups, AStateReadBeforeAnotherUploadLandedIsReadAgain)
 
     auto stored = store.storeBackup("device", uploadOf(3), std::move(readEarly));
 
-    EXPECT_EQ(stored.versionId, "v3");
+    EXPECT_EQ(stored, "v3");
     auto latest = store.latestBackup("device");
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->versionId, "v3");
     EXPECT_EQ(latest->personCount, 3);
     EXPECT_EQ(idsOf(latest->records), (std::vector<long long> { 1, 2, 3 }));
-    EXPECT_EQ(idsOf(stored.state.get("recordlist")->array()), (std::vector<long long> { 1, 2, 3 }));
+}
+
+// An id map renumbers its own device's latest state, whether the store still holds that state
+// parsed (it wrote it last), holds another device's, or has been opened afresh.
+TEST(ServerStoreBackups, AnIdMapRenumbersItsDevicesLatestState)
+{
+    testsupport::TemporaryHome home;
+    auto idsOfLatest = [&](ServerStore& store, const std::string& udid) {
+        auto latest = store.latestBackup(udid);
+        return latest ? idsOf(latest->records) : std::vector<long long> {};
+    };
+    {
+        ServerStore store(home.path());
+        store.storeBackup("a", uploadOf(1));
+        store.storeBackup("a", uploadOf(2));
+        store.storeBackup("b", uploadOf(1));
+
+        store.storeIdMap("a", { { 1, 10 } }, "{}");
+        EXPECT_EQ(idsOfLatest(store, "a"), (std::vector<long long> { 2, 10 }));
+        store.storeIdMap("a", { { 10, 20 } }, "{}");
+        EXPECT_EQ(idsOfLatest(store, "a"), (std::vector<long long> { 2, 20 }));
+        store.storeIdMap("b", { { 1, 5 } }, "{}");
+        EXPECT_EQ(idsOfLatest(store, "b"), (std::vector<long long> { 5 }));
+        store.storeBackup("b", uploadOf(6));
+        store.storeIdMap("a", { { 2, 7 } }, "{}");
+        EXPECT_EQ(idsOfLatest(store, "a"), (std::vector<long long> { 7, 20 }));
+        EXPECT_EQ(idsOfLatest(store, "b"), (std::vector<long long> { 5, 6 }));
+    }
+    ServerStore reopened(home.path());
+    reopened.storeIdMap("b", { { 6, 8 } }, "{}");
+    EXPECT_EQ(idsOfLatest(reopened, "b"), (std::vector<long long> { 5, 8 }));
 }
