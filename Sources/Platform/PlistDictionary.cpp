@@ -69,6 +69,11 @@ void PlistDictionary::reserve(std::size_t count)
 {
     _entries.reserve(count);
 }
+void PlistDictionary::shrinkToFit()
+{
+    _entries.shrink_to_fit();
+}
+
 std::size_t PlistDictionary::size() const
 {
     return _entries.size();

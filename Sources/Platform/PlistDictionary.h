@@ -33,6 +33,8 @@ public:
     void set(std::string key, PlistValue value);
     bool remove(std::string_view key);
     void reserve(std::size_t count);
+    // Gives back the room grown past its entries, for readers that built it one entry at a time.
+    void shrinkToFit();
     // Appends without looking for an existing key; for parsers that already know keys are new.
     void append(std::string key, PlistValue value);
     // Appends the key with an empty value and answers that value, for parsers that fill it in place.

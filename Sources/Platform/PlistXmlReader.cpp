@@ -203,6 +203,7 @@ namespace {
             if (name == "dict" || name == "array") {
                 if (_frames.back().pendingKey)
                     return fail("a key without a value");
+                shrinkToFit(*_frames.back().container);
                 _frames.pop_back();
                 return;
             }
@@ -215,6 +216,16 @@ namespace {
                 return fail("a malformed <" + std::string(name) + "> value");
             if (PlistValue* slot = place())
                 *slot = std::move(*value);
+        }
+
+        // A container grown entry by entry holds up to twice the room it needs; in a large answer
+        // of small dictionaries that was a third of the tree.
+        static void shrinkToFit(PlistValue& container)
+        {
+            if (container.isDictionary())
+                container.dictionary().shrinkToFit();
+            else
+                container.array().shrink_to_fit();
         }
 
         void characters(const char* text, int length)
@@ -383,7 +394,16 @@ std::optional<PlistValue> PlistXmlReader::read(std::string_view xml, std::size_t
     builder.context = context;
     // No network, no external subset; documents deeper than libxml2's own default are ours to judge.
     xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
-    xmlParseChunk(context, xml.data() + head, static_cast<int>(xml.size()) - head, 1);
+    // Fed in pieces: the parser copies what it is given into its own buffer, so one chunk of the
+    // whole text held a second copy of a large answer while it was read.
+    constexpr std::size_t kPiece = 256 * 1024;
+    std::size_t offset = static_cast<std::size_t>(head);
+    do {
+        std::size_t piece = std::min(kPiece, xml.size() - offset);
+        bool last = offset + piece == xml.size();
+        xmlParseChunk(context, xml.data() + offset, static_cast<int>(piece), last ? 1 : 0);
+        offset += piece;
+    } while (offset < xml.size() && builder.failure.empty());
     bool wellFormed = context->wellFormed != 0;
     // The parser makes a document of its own to hold a declared internal subset, even for a SAX reader.
     if (context->myDoc) {

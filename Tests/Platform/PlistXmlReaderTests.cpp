@@ -38,11 +38,10 @@ std::string document(const std::string& encoding, const std::string& title)
         + title + "</string></dict></array></plist>\n";
 }
 
-} // namespace
-
-TEST(PlistXmlReader, EveryEncodingADocumentDeclaresOrMarksReadsAsTheSameValues)
+// The same document in every encoding it may come in, `chinese` as its title, reads back alike.
+void expectEveryEncodingReads(const std::string& chinese)
 {
-    const std::string chinese = "公司新闻：通知";
+    SCOPED_TRACE(chinese.size());
     struct Case {
         const char* name;
         std::string bytes;
@@ -74,6 +73,19 @@ TEST(PlistXmlReader, EveryEncodingADocumentDeclaresOrMarksReadsAsTheSameValues)
         EXPECT_EQ(entry.get("id")->text(), "7");
         EXPECT_EQ(entry.get("title")->string(), each.title);
     }
+}
+
+} // namespace
+
+// Also with a title long enough that the reader takes the document in several pieces, its
+// characters cut between them.
+TEST(PlistXmlReader, EveryEncodingADocumentDeclaresOrMarksReadsAsTheSameValues)
+{
+    std::string longTitle;
+    for (int repeat = 0; repeat < 60000; ++repeat)
+        longTitle += "公司新闻：通知";
+    for (const std::string& chinese : { std::string("公司新闻：通知"), longTitle })
+        expectEveryEncodingReads(chinese);
 }
 
 TEST(PlistXmlReader, BytesThatContradictTheirEncodingAreNoPropertyList)
