@@ -2,7 +2,7 @@
 // PlistValue (libxml2's reader building our values, our writer) and through libplist alone (writing a tree it already
 // holds, and building that tree from plain structs first as a program without our layer would), to keep the wrapper's
 // overhead in sight; and a 6000-record list (about 2.7 MB) against Python's plistlib. sideBySide reports the ratios in
-// one run.
+// one run; bigAnswer the peak memory and the time of reading a 70 MB answer.
 #include "Platform/PlistValue.h"
 #include "SideBySide.h"
 
@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iconv.h>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -247,24 +248,31 @@ void writeThroughLibplistFromStructs(benchmark::State& state)
 
 // The document of the comparison with Python: 6000 dictionaries of 8 fields (texts, an integer and
 // a date), about 2.7 MB of XML.
+// `count` records; with a note of `noteLength` characters each when it is not zero.
+std::string recordListXml(int count, std::size_t noteLength)
+{
+    PlistArray records;
+    for (int number = 0; number < count; ++number) {
+        PlistDictionary record {
+            { "name", "张小" + std::to_string(number) },
+            { "department", "市场部 Marketing" },
+            { "mobile", "138" + std::to_string(10000000 + number) },
+            { "email", "person" + std::to_string(number) + "@example.com" },
+            { "title", "Senior Engineer" },
+            { "address", "北京市海淀区中关村大街" + std::to_string(number) + "号" },
+            { "id", 100000 + number },
+            { "modified", PlistDate { 1700000000.0 + number * 60 } },
+        };
+        if (noteLength > 0)
+            record.append("note", PlistValue(std::string(noteLength, 'n') + std::to_string(number)));
+        records.push_back(PlistValue(std::move(record)));
+    }
+    return PlistValue(std::move(records)).toXml();
+}
+
 const std::string& recordsXml()
 {
-    static const std::string xml = [] {
-        PlistArray records;
-        for (int number = 0; number < 6000; ++number) {
-            records.push_back(PlistDictionary {
-                { "name", "张小" + std::to_string(number) },
-                { "department", "市场部 Marketing" },
-                { "mobile", "138" + std::to_string(10000000 + number) },
-                { "email", "person" + std::to_string(number) + "@example.com" },
-                { "title", "Senior Engineer" },
-                { "address", "北京市海淀区中关村大街" + std::to_string(number) + "号" },
-                { "id", 100000 + number },
-                { "modified", PlistDate { 1700000000.0 + number * 60 } },
-            });
-        }
-        return PlistValue(std::move(records)).toXml();
-    }();
+    static const std::string xml = recordListXml(6000, 0);
     return xml;
 }
 
@@ -310,8 +318,9 @@ double libplistWrite(const std::string& xml)
     return median;
 }
 
-// Python's plistlib on the same bytes: median parse and write milliseconds, or nothing without python3.
-std::optional<std::pair<double, double>> plistlibMilliseconds(const std::string& xml)
+// Python's plistlib on the same bytes: median parse and write milliseconds (the write left out, as
+// zero, when `parseOnly`), or nothing without python3.
+std::optional<std::pair<double, double>> plistlibMilliseconds(const std::string& xml, bool parseOnly = false)
 {
     auto folder = std::filesystem::temp_directory_path() / ("bench-plist-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -325,9 +334,10 @@ def median(work):
         start = time.perf_counter(); work(); times.append((time.perf_counter() - start) * 1000)
     return statistics.median(times)
 value = plistlib.loads(data)
-print(median(lambda: plistlib.loads(data)), median(lambda: plistlib.dumps(value)))
+print(median(lambda: plistlib.loads(data)), 0 if len(sys.argv) > 2 else median(lambda: plistlib.dumps(value)))
 )PY";
-    std::string command = "python3 '" + (folder / "time.py").string() + "' '" + (folder / "records.xml").string() + "'";
+    std::string command = "python3 '" + (folder / "time.py").string() + "' '" + (folder / "records.xml").string() + "'"
+        + (parseOnly ? " parse" : "");
     std::optional<std::pair<double, double>> result;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         double parse = 0, write = 0;
@@ -400,9 +410,68 @@ void sideBySide(benchmark::State& state)
     }
 }
 
+// The process's resident set now and at its peak since the last reset, in bytes, from /proc.
+struct ResidentSet {
+    double now = 0;
+    double peak = 0;
+};
+
+ResidentSet residentSet()
+{
+    ResidentSet set;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            set.now = std::stod(line.substr(6)) * 1024;
+        else if (line.rfind("VmHWM:", 0) == 0)
+            set.peak = std::stod(line.substr(6)) * 1024;
+    }
+    return set;
+}
+
+// Starts the peak of the resident set afresh from where it is now.
+void resetPeakResidentSet()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A large answer, 100,000 records (about 70 MB): the peak memory its read takes, the document
+// itself included, over the document's size; and its time over plistlib's.
+void bigAnswer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto document = recordListXml(100000, 250);
+        ::malloc_trim(0);
+        resetPeakResidentSet();
+        const double before = residentSet().now;
+        auto value = PlistValue::parse(document);
+        const auto after = residentSet();
+        const double peak = after.peak;
+        state.counters["big_answer_tree_MB"] = (after.now - before) / 1e6;
+        if (!value) {
+            state.SkipWithError("the large answer did not read");
+            return;
+        }
+        value.reset();
+        ::malloc_trim(0);
+        const double size = static_cast<double>(document.size());
+        state.counters["big_answer_MB"] = size / 1e6;
+        state.counters["big_answer_peak_MB"] = (peak - before + size) / 1e6;
+        state.counters["big_answer_rss_over_size"] = (peak - before + size) / size;
+        double parse = medianMilliseconds(5, [&] { benchmark::DoNotOptimize(PlistValue::parse(document)); });
+        state.counters["big_answer_parse_ms"] = parse;
+        if (auto python = plistlibMilliseconds(document, true)) {
+            state.counters["big_answer_plistlib_ms"] = python->first;
+            state.counters["big_answer_over_plistlib"] = parse / python->first;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(sideBySide)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(bigAnswer)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseThroughPlistValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseThroughLibplist)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeThroughPlistValue)->Unit(benchmark::kMillisecond);
