@@ -5,10 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 using namespace veltrane;
 
 namespace {
+
+// The address a publication opens: the first publishing port, or a later one of its sequence when
+// tests running side by side hold the earlier ones.
+std::regex publishedAddress(const std::string& apn)
+{
+    return std::regex("http://127\\.0\\.0\\.1:(3234[5-9]|323[5-9][0-9]|32[4-9][0-9]{2})/" + apn + "\\.mobileconfig\n");
+}
 
 class ApnCliTest : public ::testing::Test {
 protected:
@@ -86,7 +94,7 @@ TEST_F(ApnCliTest, ActivateEditAndDeleteFollowTheStore)
     auto activated = run({ "activate", "intranet", "vpn.corp", "--serve", "0", "--no-browser" });
     ASSERT_EQ(activated.exitCode, 0) << activated.err;
     EXPECT_NE(activated.out.find("YES\t专线\tvpn.corp"), std::string::npos);
-    EXPECT_NE(activated.out.find("http://127.0.0.1:32345/vpn.corp.mobileconfig\n"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(activated.out, publishedAddress("vpn.corp"))) << activated.out;
     EXPECT_EQ(run({ "current" }).out, "专网(专线)\n");
 
     auto profile = run({ "profile", "vpn.corp" });
@@ -136,7 +144,7 @@ TEST_F(ApnCliTest, QuickInstallPublishesTheActiveRecordAndServingStopsOnInterrup
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (cli.standardOutput().find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(cli.standardOutput(), "http://127.0.0.1:32345/tesmik.mobileconfig\n");
+    EXPECT_TRUE(std::regex_match(cli.standardOutput(), publishedAddress("tesmik"))) << cli.standardOutput();
     cli.signal(SIGINT);
     EXPECT_EQ(cli.wait(), 0);
     std::ifstream current(home.documents() / "CurrentAPNFileName");
