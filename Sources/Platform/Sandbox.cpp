@@ -18,11 +18,17 @@ namespace veltrane {
 
 namespace {
 
-    std::mutex homeLock;
+    // Never destroyed: a worker still finishing an exchange while the process exits may ask for
+    // the home (a transport failure looks for a staged network file in it).
+    std::mutex& homeLock()
+    {
+        static std::mutex* lock = new std::mutex();
+        return *lock;
+    }
     std::filesystem::path& currentHome()
     {
-        static std::filesystem::path home = Sandbox::defaultHome();
-        return home;
+        static std::filesystem::path* home = new std::filesystem::path(Sandbox::defaultHome());
+        return *home;
     }
 
     std::filesystem::path ensured(std::filesystem::path folder)
@@ -48,7 +54,7 @@ namespace {
 
 void Sandbox::setHome(const std::filesystem::path& home)
 {
-    std::lock_guard guard(homeLock);
+    std::lock_guard guard(homeLock());
     currentHome() = std::filesystem::absolute(home);
 }
 
@@ -88,7 +94,7 @@ std::optional<std::string> Sandbox::prepareHome(const std::filesystem::path& hom
 
 std::filesystem::path Sandbox::home()
 {
-    std::lock_guard guard(homeLock);
+    std::lock_guard guard(homeLock());
     return currentHome();
 }
 
