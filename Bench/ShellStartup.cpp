@@ -16,6 +16,8 @@
 
 #include "Support/TemporaryHome.h"
 
+#include "JoinedHandset.h"
+
 #include "LaunchedApp.h"
 
 #include <benchmark/benchmark.h>
@@ -33,21 +35,10 @@ namespace {
 
 using namespace veltrane;
 
-// A joined handset past the introduction, with no server to answer: the shell's first requests
-// fail at once and nothing waits on the network.
-void storeJoinedHandset()
-{
-    auto& settings = SettingsStore::shared();
-    settings.resetForTesting();
-    settings.setValue(SettingsKey::CodeKey, PlistValue(""));
-    settings.setValue(SettingsKey::WizardDone, PlistValue(true));
-    settings.save();
-}
-
 void BM_ProgramStartToFirstFrame(benchmark::State& state)
 {
     testsupport::TemporaryHome home;
-    storeJoinedHandset();
+    bench::storeJoinedHandset();
     auto script = home.path() / "first-frame.txt";
     std::ofstream(script) << "shot first\n";
     std::string program = std::string(VELTRANE_BINARY_DIR) + "/Sources/App/veltrane";
@@ -77,7 +68,7 @@ void BM_LaunchToFirstFrameInProcess(benchmark::State& state)
 {
     render::RenderSetup::install();
     testsupport::TemporaryHome home;
-    storeJoinedHandset();
+    bench::storeJoinedHandset();
     render::FrameRenderer frames { { 320, 480 }, 2 };
     frames.setTimeText([] { return std::string("09:41"); });
     for (auto _ : state) {
@@ -95,7 +86,7 @@ void BM_TabSwitchWithItsFrame(benchmark::State& state)
 {
     render::RenderSetup::install();
     testsupport::TemporaryHome home;
-    storeJoinedHandset();
+    bench::storeJoinedHandset();
     LaunchedApp app;
     kit::Simulator finger(app.shell->window());
     render::FrameRenderer frames { { 320, 480 }, 2 };

@@ -6,6 +6,8 @@
 
 #include "Support/TemporaryHome.h"
 
+#include "JoinedHandset.h"
+
 #include "SideBySide.h"
 
 #include <benchmark/benchmark.h>
@@ -59,19 +61,10 @@ std::vector<std::string> minimalFirstFrame(const std::filesystem::path& folder)
 }
 
 // A joined handset past the introduction, with no server to answer: its first requests fail at once.
-void storeJoinedHandset()
-{
-    auto& settings = SettingsStore::shared();
-    settings.resetForTesting();
-    settings.setValue(SettingsKey::CodeKey, PlistValue(""));
-    settings.setValue(SettingsKey::WizardDone, PlistValue(true));
-    settings.save();
-}
-
 void BM_ColdStartOverMinimal(benchmark::State& state)
 {
     testsupport::TemporaryHome joined;
-    storeJoinedHandset();
+    bench::storeJoinedHandset();
     auto folder = joined.path() / "bench";
     auto joinedApp = appToFirstFrame(joined.path(), folder);
     auto minimal = minimalFirstFrame(folder);
